@@ -1,0 +1,38 @@
+# The two commands a newcomer needs: `make run` and `make test`. Both install what is missing
+# (Debian/Ubuntu packages), configure with a CMake preset and build with Ninja.
+.PHONY: run test test-sanitize bench format format-check configure build
+
+BUILD := build/dev
+
+run:
+	scripts/install-deps --run
+	cmake --preset dev
+	cmake --build --preset dev
+	@if [ -x $(BUILD)/src/tarvelio ]; then $(BUILD)/src/tarvelio; else $(BUILD)/src/tarvelio-cli --help; fi
+
+test:
+	scripts/install-deps
+	cmake --preset dev
+	cmake --build --preset dev
+	ctest --preset dev
+
+# The suite once more under AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
+test-sanitize:
+	scripts/install-deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+bench:
+	scripts/install-deps
+	cmake --preset dev
+	cmake --build --preset dev
+	$(BUILD)/bench/history_bench
+
+SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
+
+format:
+	clang-format -i $(SOURCES)
+
+format-check:
+	clang-format --dry-run --Werror $(SOURCES)

@@ -1,0 +1,85 @@
+// Loading a large history file and numbering every draw: the path from start-up to the first
+// analysis. Run: build/dev/bench/history_bench
+#include "core/qxc_core_algorithm.h"
+#include "history/qxc_data_fetcher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using tarvelio::DrawRecord;
+
+std::vector<DrawRecord> generate(std::size_t count) {
+  std::mt19937 rng(12345);  // fixed: the same data on every run, so figures compare
+  std::uniform_int_distribution<int> digit(0, 9), back(0, 14), day(1, 28), month(1, 12);
+  std::vector<DrawRecord> draws(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    DrawRecord& d = draws[i];
+    d.issue = std::to_string(3'000'000 - i);
+    d.date = {2000 + static_cast<int>(i % 900), month(rng), day(rng)};
+    for (int& f : d.front_numbers) f = digit(rng);
+    d.back_number = back(rng);
+  }
+  return draws;
+}
+
+class HistoryFixture : public benchmark::Fixture {
+ public:
+  void SetUp(const benchmark::State& state) override {
+    path_ = std::filesystem::temp_directory_path() /
+            ("tarvelio-bench-" + std::to_string(getpid()) + ".txt");
+    std::ostringstream quiet;
+    tarvelio::QXCDataFetcher(quiet).save_to_file(generate(static_cast<std::size_t>(state.range(0))),
+                                                 path_.string());
+  }
+  void TearDown(const benchmark::State&) override { std::filesystem::remove(path_); }
+
+ protected:
+  std::filesystem::path path_;
+};
+
+BENCHMARK_DEFINE_F(HistoryFixture, LoadAndEncode)(benchmark::State& state) {
+  std::ostringstream console;
+  tarvelio::QXCDataFetcher fetcher(console);
+  tarvelio::QXCSequenceNumberConverter codec(console);
+  for (auto _ : state) {
+    const auto draws = fetcher.load_from_file(path_.string());
+    std::vector<int> sequences;
+    sequences.reserve(draws.size());
+    for (const auto& d : draws) {
+      if (auto s = codec.encode_to_sequence(d.front_numbers, d.back_number))
+        sequences.push_back(*s);
+    }
+    benchmark::DoNotOptimize(sequences.data());
+    if (sequences.size() != static_cast<std::size_t>(state.range(0)))
+      state.SkipWithError("lost draws");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK_REGISTER_F(HistoryFixture, LoadAndEncode)
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_DEFINE_F(HistoryFixture, Save)(benchmark::State& state) {
+  std::ostringstream console;
+  tarvelio::QXCDataFetcher fetcher(console);
+  const auto draws = fetcher.load_from_file(path_.string());
+  for (auto _ : state) fetcher.save_to_file(draws, path_.string());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_REGISTER_F(HistoryFixture, Save)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

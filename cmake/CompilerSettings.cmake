@@ -1,0 +1,12 @@
+# One interface target carries the warning and sanitizer flags; every project target links it.
+add_library(tarvelio_options INTERFACE)
+target_compile_options(tarvelio_options INTERFACE -Wall -Wextra -Wpedantic)
+if(TARVELIO_WERROR)
+  target_compile_options(tarvelio_options INTERFACE -Werror)
+endif()
+
+if(TARVELIO_SANITIZE)
+  target_compile_options(tarvelio_options INTERFACE
+    -fsanitize=${TARVELIO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(tarvelio_options INTERFACE -fsanitize=${TARVELIO_SANITIZE})
+endif()

@@ -1,0 +1,55 @@
+#include "core/date.h"
+
+#include "core/text_utils.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace tarvelio {
+
+namespace {
+
+// Reads between `min_digits` and `max_digits` decimal digits, nothing else.
+std::optional<int> read_digits(std::string_view part, std::size_t min_digits,
+                               std::size_t max_digits) {
+  int value = 0;
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < part.size()) {
+    const auto digit = text::digit_value(text::next_code_point(part, pos));
+    if (!digit || ++count > max_digits) return std::nullopt;
+    value = value * 10 + *digit;
+  }
+  if (count < min_digits) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool Date::is_valid(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int last = month == 2 && leap ? 29 : kDays[month - 1];
+  return day <= last;
+}
+
+std::optional<Date> Date::parse(std::string_view text) {
+  const std::size_t first = text.find('-');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = text.find('-', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const auto year = read_digits(text.substr(0, first), 4, 4);
+  const auto month = read_digits(text.substr(first + 1, second - first - 1), 1, 2);
+  const auto day = read_digits(text.substr(second + 1), 1, 2);
+  if (!year || !month || !day || !is_valid(*year, *month, *day)) return std::nullopt;
+  return Date{*year, *month, *day};
+}
+
+std::string Date::to_string() const {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+  return buffer;
+}
+
+}  // namespace tarvelio

@@ -1,0 +1,93 @@
+#include "core/qxc_core_algorithm.h"
+
+#include "core/text_utils.h"
+
+#include <algorithm>
+
+namespace tarvelio {
+
+namespace {
+
+std::array<int, 6> digits_of(std::int64_t front_value) {
+  std::array<int, 6> digits{};
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    *it = static_cast<int>(front_value % 10);
+    front_value /= 10;
+  }
+  return digits;
+}
+
+}  // namespace
+
+QXCSequenceNumberConverter::QXCSequenceNumberConverter(std::ostream& console)
+    : console_(&console) {}
+
+std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
+    std::span<const int> front_numbers, int back_number) const {
+  std::string error;
+  if (front_numbers.size() != static_cast<std::size_t>(front_count)) {
+    error = "前区位数应为 " + std::to_string(front_count) + " 位";
+  } else {
+    for (std::size_t p = 0; p < front_numbers.size() && error.empty(); ++p) {
+      const int d = front_numbers[p];
+      if (d < 0 || d >= front_max) {
+        error = "前区第" + std::to_string(p + 1) + "位 " + std::to_string(d) + " 超出范围 [0, 9]";
+      }
+    }
+    if (error.empty() && (back_number < 0 || back_number >= back_max)) {
+      error = "后区 " + std::to_string(back_number) + " 超出范围 [0, 14]";
+    }
+  }
+  if (!error.empty()) {
+    *console_ << "编码失败：" << error << '\n';
+    return std::nullopt;
+  }
+  int front_value = 0;
+  for (int d : front_numbers) front_value = front_value * 10 + d;
+  return front_value * back_max + back_number + 1;
+}
+
+std::optional<DecodedTicket> QXCSequenceNumberConverter::decode_from_sequence(
+    std::int64_t sequence_number) const {
+  if (sequence_number < 1 || sequence_number > total_combinations) {
+    *console_ << "解码失败：序列号应在 [1, " << text::group_thousands(total_combinations)
+              << "] 范围内" << '\n';
+    return std::nullopt;
+  }
+  const std::int64_t index = sequence_number - 1;
+  DecodedTicket ticket;
+  ticket.back_number = static_cast<int>(index % back_max);
+  ticket.front_numbers = digits_of(index / back_max);
+  return ticket;
+}
+
+std::int64_t QXCSequenceNumberConverter::get_front_sequence_only(
+    std::span<const int> front_numbers) const {
+  std::uint64_t front_value = 0;
+  for (int d : front_numbers) {
+    front_value = front_value * 10 + static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
+  }
+  return static_cast<std::int64_t>(front_value + 1);
+}
+
+std::array<int, 6> QXCSequenceNumberConverter::from_front_sequence_to_front_numbers(
+    std::int64_t front_sequence) const {
+  if (front_sequence < 1 || front_sequence > front_combinations) {
+    throw std::out_of_range("前区序列号应在 [1, " + text::group_thousands(front_combinations) +
+                            "] 范围内");
+  }
+  return digits_of(front_sequence - 1);
+}
+
+bool QXCSequenceNumberConverter::verify_conversion(std::span<const int> front_numbers,
+                                                   int back_number) const {
+  const auto sequence = encode_to_sequence(front_numbers, back_number);
+  if (!sequence) return false;
+  const auto decoded = decode_from_sequence(*sequence);
+  if (!decoded) return false;
+  return std::equal(front_numbers.begin(), front_numbers.end(), decoded->front_numbers.begin(),
+                    decoded->front_numbers.end()) &&
+         decoded->back_number == back_number;
+}
+
+}  // namespace tarvelio

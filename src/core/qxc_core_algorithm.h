@@ -1,0 +1,53 @@
+// The two-way mapping between a 7-star ticket (six ordered front digits 0-9 and a back number
+// 0-14) and its sequence number 1-15,000,000: F x 15 + back + 1, F being the six digits read
+// as one decimal number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace tarvelio {
+
+struct DecodedTicket {
+  std::array<int, 6> front_numbers{};
+  int back_number = 0;
+
+  friend bool operator==(const DecodedTicket&, const DecodedTicket&) = default;
+};
+
+class QXCSequenceNumberConverter {
+ public:
+  explicit QXCSequenceNumberConverter(std::ostream& console = std::cout);
+
+  // Null after a failure, which is printed on the console ("编码失败：...").
+  std::optional<int> encode_to_sequence(std::span<const int> front_numbers, int back_number) const;
+
+  // Null after a failure, which is printed on the console ("解码失败：...").
+  std::optional<DecodedTicket> decode_from_sequence(std::int64_t sequence_number) const;
+
+  // The fold of the digits plus one, whatever their number and values; no validation.
+  // Arithmetic wraps (two's complement) rather than overflowing for absurdly long input.
+  std::int64_t get_front_sequence_only(std::span<const int> front_numbers) const;
+
+  // Throws std::out_of_range ("前区序列号应在 [1, 1,000,000] 范围内") and prints nothing.
+  std::array<int, 6> from_front_sequence_to_front_numbers(std::int64_t front_sequence) const;
+
+  bool verify_conversion(std::span<const int> front_numbers, int back_number) const;
+
+  const std::string lottery_type = "qxc";
+  const int front_count = 6;
+  const int front_max = 10;
+  const int back_max = 15;
+  const int front_combinations = 1'000'000;
+  const int total_combinations = 15'000'000;
+
+ private:
+  std::ostream* console_;
+};
+
+}  // namespace tarvelio

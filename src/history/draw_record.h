@@ -1,0 +1,40 @@
+// One draw of the history and the reader of one line of the history text format, shared by
+// the history file, the download and the prize check.
+#pragma once
+
+#include "core/date.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tarvelio {
+
+struct DrawRecord {
+  std::string issue;  // as written, never normalised
+  Date date;
+  std::array<int, 6> front_numbers{};  // position order; ranges are not checked on reading
+  int back_number = 0;
+
+  friend bool operator==(const DrawRecord&, const DrawRecord&) = default;
+};
+
+enum class HistoryLineKind {
+  ignored,   // blank, "#" comment, or fewer than nine fields
+  draw,      // a draw line that reads
+  malformed  // nine or more fields, but the date or a number does not read
+};
+
+struct HistoryLine {
+  HistoryLineKind kind = HistoryLineKind::ignored;
+  DrawRecord record;  // set for draw lines
+  std::string error;  // set for malformed lines: what did not read
+};
+
+// Reads one line (without its line end) of the history text format.
+HistoryLine read_history_line(std::string_view line);
+
+// The line that the history file holds for a record: nine fields, single blanks.
+std::string format_history_line(const DrawRecord& record);
+
+}  // namespace tarvelio

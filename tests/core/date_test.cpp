@@ -1,0 +1,28 @@
+#include "core/date.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvelio {
+namespace {
+
+TEST(Date, ParsesRealDaysWithOneOrTwoDigitFields) {
+  EXPECT_EQ(Date::parse("2026-01-03"), (Date{2026, 1, 3}));
+  EXPECT_EQ(Date::parse("2026-1-3"), (Date{2026, 1, 3}));
+  EXPECT_EQ(Date::parse("2024-02-29"), (Date{2024, 2, 29}));
+  EXPECT_EQ(Date::parse("2000-2-29"), (Date{2000, 2, 29}));
+  EXPECT_EQ(Date::parse("２０２６-１２-３１"), (Date{2026, 12, 31}));
+  EXPECT_EQ((Date{2026, 1, 3}).to_string(), "2026-01-03");
+  EXPECT_EQ((Date{987, 11, 30}).to_string(), "0987-11-30");
+}
+
+TEST(Date, RejectsWhatIsNotACalendarDay) {
+  for (const char* text :
+       {"2026-02-30", "2026-13-01", "2026-00-10", "2026-01-00", "2025-02-29", "1900-02-29",
+        "2026-04-31", "26-01-03", "20260-01-03", "2026-001-03", "2026-01-003", "2026/01/03",
+        "2026-01", "2026-01-03-", "-2026-01-03", "2026-+1-03", "2026-01-0x", "", "0000-01-01"}) {
+    EXPECT_EQ(Date::parse(text), std::nullopt) << text;
+  }
+}
+
+}  // namespace
+}  // namespace tarvelio

@@ -1,0 +1,49 @@
+#include "history/draw_record.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvelio {
+namespace {
+
+TEST(HistoryLine, TellsCommentsDrawsAndMalformedLinesApart) {
+  struct Case {
+    const char* line;
+    HistoryLineKind kind;
+  };
+  const Case cases[] = {
+      {"", HistoryLineKind::ignored},
+      {" \t\u3000", HistoryLineKind::ignored},
+      {"# 七星彩历史开奖数据", HistoryLineKind::ignored},
+      {"  \t# 2026001 2026-01-03 5 0 8 2 7 4 9", HistoryLineKind::ignored},
+      {"2026001 2026-01-03 5 0 8 2 7 4", HistoryLineKind::ignored},  // eight fields
+      {"2026001 2026-13-01 5 0 8", HistoryLineKind::ignored},        // short lines are not read
+      {"2026001 2026-01-03 5 0 8 2 7 4 9", HistoryLineKind::draw},
+      {"2026001 2026-01-03 5 0 8 2 7 4 9 extra tail", HistoryLineKind::draw},
+      {"2026001 2026-02-30 5 0 8 2 7 4 9", HistoryLineKind::malformed},
+      {"2026001 2026-01-03 5 x 8 2 7 4 9", HistoryLineKind::malformed},
+      {"2026001 2026-01-03 5 0 8 2 7 4 nine", HistoryLineKind::malformed},
+      {"2026001 2026-01-03 5 0 8 2 7 4 9999999999", HistoryLineKind::malformed},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_history_line(c.line).kind, c.kind) << c.line;
+  }
+}
+
+TEST(HistoryLine, ReadsFieldsAsWrittenWithoutRangeChecks) {
+  const auto line = read_history_line("\u3000A001\u30002026-1-3\t\t12 -0 +8 ８ 7 4  20 \r");
+  ASSERT_EQ(line.kind, HistoryLineKind::draw);
+  EXPECT_EQ(line.record.issue, "A001");
+  EXPECT_EQ(line.record.date, (Date{2026, 1, 3}));
+  EXPECT_EQ(line.record.front_numbers, (std::array<int, 6>{12, 0, 8, 8, 7, 4}));
+  EXPECT_EQ(line.record.back_number, 20);
+  EXPECT_EQ(format_history_line(line.record), "A001 2026-01-03 12 0 8 8 7 4 20");
+}
+
+TEST(HistoryLine, MalformedLinesSayWhatDidNotRead) {
+  EXPECT_EQ(read_history_line("1 2026-02-30 1 2 3 4 5 6 7").error, "日期“2026-02-30”无效");
+  EXPECT_EQ(read_history_line("1 2026-02-03 1 2 x 4 5 6 7").error, "前区第3位“x”不是整数");
+  EXPECT_EQ(read_history_line("1 2026-02-03 1 2 3 4 5 6 +").error, "后区“+”不是整数");
+}
+
+}  // namespace
+}  // namespace tarvelio

@@ -1,0 +1,159 @@
+#include "history/qxc_data_fetcher.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tarvelio {
+namespace {
+
+using test::read_bytes;
+using test::TempDir;
+using test::write_bytes;
+
+const std::string kHeader =
+    "# 七星彩历史开奖数据\n"
+    "# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n";
+
+DrawRecord record(std::string issue, Date date, std::array<int, 6> front, int back) {
+  return DrawRecord{std::move(issue), date, front, back};
+}
+
+class HistoryFile : public ::testing::Test {
+ protected:
+  std::ostringstream console;
+  QXCDataFetcher fetcher{console};
+  TempDir dir;
+  std::string path = dir.file("qxc_history_data.txt");
+
+  std::vector<DrawRecord> load_text(const std::string& text) {
+    write_bytes(path, text);
+    console.str("");
+    return fetcher.load_from_file(path);
+  }
+};
+
+TEST_F(HistoryFile, SaveWritesTheExactFormatAndLoadsBack) {
+  const std::vector<DrawRecord> data = {
+      record("2026002", {2026, 1, 6}, {1, 2, 3, 4, 5, 6}, 14),
+      record("2026001", {2026, 1, 3}, {5, 0, 8, 2, 7, 4}, 9),
+      record("A001", {2025, 12, 30}, {12, 0, 0, 0, 0, -3}, 20),
+      record("2026001", {2026, 1, 3}, {5, 0, 8, 2, 7, 4}, 9),  // duplicates are kept
+  };
+  ASSERT_TRUE(fetcher.save_to_file(data, path));
+  EXPECT_EQ(console.str(), "数据已保存到 " + path + "\n");
+  EXPECT_EQ(read_bytes(path), kHeader +
+                                  "2026002 2026-01-06 1 2 3 4 5 6 14\n"
+                                  "2026001 2026-01-03 5 0 8 2 7 4 9\n"
+                                  "A001 2025-12-30 12 0 0 0 0 -3 20\n"
+                                  "2026001 2026-01-03 5 0 8 2 7 4 9\n");
+  console.str("");
+  EXPECT_EQ(fetcher.load_from_file(path), data);
+  EXPECT_EQ(console.str(), "");
+}
+
+TEST_F(HistoryFile, EmptyListSavesOnlyTheHeader) {
+  ASSERT_TRUE(fetcher.save_to_file({}, path));
+  EXPECT_EQ(read_bytes(path), kHeader);
+  console.str("");
+  EXPECT_TRUE(fetcher.load_from_file(path).empty());
+  EXPECT_EQ(console.str(), "");
+  EXPECT_TRUE(load_text("").empty());
+  EXPECT_EQ(console.str(), "");
+}
+
+TEST_F(HistoryFile, ReadsTheLooseFormsOfTheLineFormat) {
+  const auto data = load_text(
+      "# comment\r\n"
+      "  \t# 2026009 2026-01-03 5 0 8 2 7 4 9\r\n"
+      "\r\n"
+      "2026003 2026-1-3 5 0 8 2 7 4\r\n"  // eight fields: skipped
+      "  2026002\t\t2026-1-3   1  2 3 4 5 6 7 ignored tail  \r\n"
+      "2026001\u30002026-01-01\u30009 9 9 9 9 9 14\n"
+      "2026000 2025-12-30 0 0 0 0 0 0 0\r"  // a lone CR ends a line too
+      "2025999 2025-12-28 1 1 1 1 1 1 1");
+  ASSERT_EQ(data.size(), 4u);
+  EXPECT_EQ(data[0], record("2026002", {2026, 1, 3}, {1, 2, 3, 4, 5, 6}, 7));
+  EXPECT_EQ(data[1], record("2026001", {2026, 1, 1}, {9, 9, 9, 9, 9, 9}, 14));
+  EXPECT_EQ(data[2].issue, "2026000");
+  EXPECT_EQ(data[3].issue, "2025999");
+  EXPECT_EQ(console.str(), "");
+}
+
+TEST_F(HistoryFile, AnyMalformedLineEmptiesTheWholeLoad) {
+  const std::string good = "2026001 2026-01-03 5 0 8 2 7 4 9\n";
+  struct Case {
+    std::string bad_line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"2026002 2026-02-30 5 0 8 2 7 4 9", "读取数据失败：第4行日期“2026-02-30”无效\n"},
+      {"2026002 2026-01-03 5 x 8 2 7 4 9", "读取数据失败：第4行前区第2位“x”不是整数\n"},
+      {"2026002 2026-01-03 5 0 8 2 7 4 9.0", "读取数据失败：第4行后区“9.0”不是整数\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(load_text(kHeader + good + c.bad_line + "\n" + good + good).empty()) << c.bad_line;
+    EXPECT_EQ(console.str(), c.message);
+  }
+}
+
+TEST_F(HistoryFile, InvalidUtf8FailsTheLoad) {
+  EXPECT_TRUE(load_text(kHeader + "2026001 2026-01-03 5 0 8 2 7 4 9\n# \xFF\xFE\n").empty());
+  EXPECT_EQ(console.str(), "读取数据失败：第4行含有无效的UTF-8字节\n");
+}
+
+TEST_F(HistoryFile, ByteOrderMarkIsNotPartOfTheFirstLine) {
+  const auto data = load_text(
+      "\xEF\xBB\xBF"
+      "2026001 2026-01-03 5 0 8 2 7 4 9\n");
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0].issue, "2026001");
+}
+
+TEST_F(HistoryFile, MissingFileAndUnreadablePath) {
+  EXPECT_TRUE(fetcher.load_from_file(dir.file("nothing.txt")).empty());
+  EXPECT_EQ(console.str(), "文件不存在：" + dir.file("nothing.txt") + "\n");
+
+  console.str("");
+  EXPECT_TRUE(fetcher.load_from_file(dir.path().string()).empty());  // a directory
+  EXPECT_EQ(console.str(), "读取数据失败：Is a directory\n");
+}
+
+TEST_F(HistoryFile, DefaultNameLivesInTheWorkingDirectory) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_TRUE(fetcher.load_from_file().empty());
+  EXPECT_EQ(console.str(), "文件不存在：qxc_history_data.txt\n");
+  const std::vector<DrawRecord> data = {record("1", {2026, 1, 3}, {1, 2, 3, 4, 5, 6}, 7)};
+  EXPECT_TRUE(fetcher.save_to_file(data));
+  EXPECT_EQ(fetcher.load_from_file(), data);
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(HistoryFile, FailedSaveLeavesTheOldFileAsItWas) {
+  const std::vector<DrawRecord> old_data = {record("1", {2026, 1, 3}, {1, 2, 3, 4, 5, 6}, 7)};
+  ASSERT_TRUE(fetcher.save_to_file(old_data, path));
+  const std::string before = read_bytes(path);
+
+  // A record that would not read back as itself is refused before anything is written.
+  for (const std::string issue : {"2026 001", "", "#2026001", "2026\u3000001"}) {
+    console.str("");
+    EXPECT_FALSE(fetcher.save_to_file(
+        {old_data[0], record(issue, {2026, 1, 5}, {1, 1, 1, 1, 1, 1}, 1)}, path));
+    EXPECT_TRUE(console.str().starts_with("保存数据失败：")) << console.str();
+    EXPECT_EQ(read_bytes(path), before);
+  }
+
+  // A file that cannot be created: its parent is a regular file.
+  console.str("");
+  EXPECT_FALSE(fetcher.save_to_file(old_data, path + "/inner.txt"));
+  EXPECT_EQ(console.str(), "保存数据失败：Not a directory\n");
+  EXPECT_EQ(read_bytes(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace tarvelio
