@@ -1,4 +1,5 @@
 #include "core/date.h"
+#include "core/local_time.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,14 @@ TEST(Date, RejectsWhatIsNotACalendarDay) {
         "2026-01", "2026-01-03-", "-2026-01-03", "2026-+1-03", "2026-01-0x", "", "0000-01-01"}) {
     EXPECT_EQ(Date::parse(text), std::nullopt) << text;
   }
+}
+
+TEST(LocalTime, ZeroFilledTwentyFourHourClock) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(format_local_time(0), "1970-01-01 00:00:00");
+  EXPECT_EQ(format_local_time(1'767'452'405), "2026-01-03 15:00:05");
+  EXPECT_EQ(local_time_now().size(), 19u);
 }
 
 }  // namespace
