@@ -1,0 +1,93 @@
+// How the draws spread over the ten-thousand groups (blocks of 10,000 consecutive sequence
+// numbers): counts, per-group details, a summary and an XLSX workbook of the counts.
+#pragma once
+
+#include "core/date.h"
+#include "core/sequence_entry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvelio {
+
+// Group number -> number of entries in it (at least 1), ascending by group.
+using GroupCounts = std::map<int, std::size_t>;
+
+struct GroupDetail {
+  std::size_t count = 0;
+  // Parallel lists, in the order of the input entries.
+  std::vector<int> sequences;
+  std::vector<std::string> issues;
+  std::vector<Date> dates;
+
+  friend bool operator==(const GroupDetail&, const GroupDetail&) = default;
+};
+
+struct GroupSummary {
+  std::size_t total_sequences = 0;
+  std::size_t total_groups = 0;
+  std::size_t max_count = 0;
+  std::size_t min_count = 0;
+  double average_count = 0.0;              // total_sequences / total_groups, not rounded
+  std::vector<int> most_frequent_groups;   // ascending
+  std::vector<int> least_frequent_groups;  // ascending
+};
+
+// The workbook could not be written. what() is "<file>: <description>"; description() is the
+// platform's (or the workbook library's) own wording of the cause.
+class WorkbookSaveError : public std::runtime_error {
+ public:
+  WorkbookSaveError(const std::string& filename, const std::string& description);
+  const std::string& filename() const { return filename_; }
+  const std::string& description() const { return description_; }
+
+ private:
+  std::string filename_;
+  std::string description_;
+};
+
+class QXCTenThousandAnalyzer {
+ public:
+  explicit QXCTenThousandAnalyzer(std::ostream& console = std::cout);
+
+  // Prints the group lines (or "没有数据可供分析" for an empty list) on the console.
+  GroupCounts analyze_ten_thousand_groups(const std::vector<SequenceEntry>& sequence_numbers) const;
+
+  // Prints nothing.
+  std::map<int, GroupDetail> get_detailed_group_info(
+      const std::vector<SequenceEntry>& sequence_numbers) const;
+
+  // First and last sequence number of a group; any int, no validation.
+  std::pair<std::int64_t, std::int64_t> get_group_range(int group_number) const;
+
+  // (s - 1) div 10,000 + 1, rounding down also for negative numbers: 0 and -5 are in group 0.
+  int find_group_for_sequence(int sequence_number) const;
+
+  // Counts the groups (printing as analyze_ten_thousand_groups does); empty for an empty list.
+  std::optional<GroupSummary> get_statistics_summary(
+      const std::vector<SequenceEntry>& sequence_numbers) const;
+
+  // Writes the counts as a one-sheet workbook under `filename`, replacing an existing file.
+  // Returns false, writing nothing, for an empty list. The workbook library is always linked
+  // into the engine, so there is no "writer missing" outcome.
+  //
+  // Throws WorkbookSaveError when the file cannot be saved: the one failure of this engine that
+  // reaches the caller as an exception. The workbook is written beside the target under a
+  // temporary name and renamed over it, so a failed save leaves an existing file untouched.
+  bool export_to_excel(const std::vector<SequenceEntry>& sequence_numbers,
+                       const std::string& filename) const;
+
+  const std::string lottery_type = "qxc";
+
+ private:
+  std::ostream* console_;
+};
+
+}  // namespace tarvelio
