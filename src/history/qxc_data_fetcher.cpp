@@ -2,14 +2,17 @@
 
 #include "core/atomic_file.h"
 #include "core/text_utils.h"
+#include "history/draw_source.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace tarvelio {
 
@@ -73,9 +76,142 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
   return line;
 }
 
+constexpr int kHttpOk = 200;
+constexpr int kHttpTooManyRequests = 429;
+constexpr int kPauseAfterFailure = 2;        // seconds
+constexpr int kPauseFactorAfterTooMany = 2;  // seconds per attempt number
+
+std::vector<HttpHeader> download_headers() {
+  return {
+      {"User-Agent",
+       "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "Chrome/120.0.0.0 Safari/537.36"},
+      {"Accept", "text/plain, */*; q=0.1"},
+  };
+}
+
+// An issue read as a whole decimal number of any length, so that issues far beyond 64 bits
+// still order correctly: the sign and the digits without leading zeros.
+struct IssueNumber {
+  bool negative = false;
+  std::string digits;  // empty for zero
+};
+
+std::optional<IssueNumber> read_issue_number(std::string_view issue) {
+  IssueNumber number;
+  std::size_t pos = 0;
+  if (!issue.empty() && (issue.front() == '+' || issue.front() == '-')) {
+    number.negative = issue.front() == '-';
+    pos = 1;
+  }
+  if (pos == issue.size()) return std::nullopt;
+  while (pos < issue.size()) {
+    const auto digit = text::digit_value(text::next_code_point(issue, pos));
+    if (!digit) return std::nullopt;
+    if (number.digits.empty() && *digit == 0) continue;
+    number.digits.push_back(static_cast<char>('0' + *digit));
+  }
+  if (number.digits.empty()) number.negative = false;  // -0 is 0
+  return number;
+}
+
+// Negative, zero or positive as the magnitude of a is smaller than, equal to or larger than b's.
+int compare_magnitude(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
+bool less(const IssueNumber& a, const IssueNumber& b) {
+  if (a.negative != b.negative) return a.negative;
+  const int magnitude = compare_magnitude(a.digits, b.digits);
+  return a.negative ? magnitude > 0 : magnitude < 0;
+}
+
+constexpr std::string_view kByteOrderMarkText = "\uFEFF";
+
+// The draws of a downloaded body, largest issue number first, equal numbers in text order;
+// nullopt with `error` set when a draw's issue is not a whole number.
+std::optional<std::vector<DrawRecord>> read_download(std::string_view body, std::string& error) {
+  const std::string decoded = text::sanitize_utf8(body);
+  std::string_view rest = decoded;
+  // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
+  if (rest.starts_with(kByteOrderMarkText)) rest.remove_prefix(kByteOrderMarkText.size());
+  rest = text::trim(rest);
+
+  std::vector<DrawRecord> records;
+  std::vector<IssueNumber> numbers;
+  // Only LF ends a line: a lone CR stays inside its line, the CR of CR LF is trimmed away.
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    HistoryLine parsed = read_history_line(line);
+    if (parsed.kind != HistoryLineKind::draw) continue;
+    auto number = read_issue_number(parsed.record.issue);
+    if (!number) {
+      error = "期号“" + parsed.record.issue + "”不是整数";
+      return std::nullopt;
+    }
+    numbers.push_back(std::move(*number));
+    records.push_back(std::move(parsed.record));
+  }
+
+  std::vector<std::size_t> order(records.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return less(numbers[b], numbers[a]); });
+  std::vector<DrawRecord> sorted;
+  sorted.reserve(records.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(records[i]));
+  return sorted;
+}
+
 }  // namespace
 
-QXCDataFetcher::QXCDataFetcher(std::ostream& console) : console_(&console) {}
+void sleep_seconds(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+
+QXCDataFetcher::QXCDataFetcher(std::ostream& console)
+    : QXCDataFetcher(draw_source_url(), console) {}
+
+QXCDataFetcher::QXCDataFetcher(std::string url, std::ostream& console, DownloadOptions options)
+    : qxc_url(std::move(url)),
+      headers(download_headers()),
+      timeout(options.timeout),
+      console_(&console),
+      sleep_(options.sleep ? std::move(options.sleep) : Sleeper(sleep_seconds)) {}
+
+std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
+  for (int attempt = 1; attempt <= max_retries; ++attempt) {
+    *console_ << "正在获取七星彩数据 (尝试 " << attempt << "/" << max_retries << ")..." << '\n';
+    std::string error;
+    try {
+      const HttpResult result = http_get(HttpRequest{qxc_url, headers, timeout});
+      error = result.error;
+      if (result.response) {
+        const long status = result.response->status;
+        if (status == kHttpTooManyRequests) {
+          const int wait = kPauseFactorAfterTooMany * attempt;
+          *console_ << "请求过于频繁，等待 " << wait << " 秒后重试..." << '\n';
+          sleep_(wait);
+          continue;
+        }
+        if (status != kHttpOk) {
+          *console_ << "获取七星彩数据失败，状态码：" << status << '\n';
+          return {};
+        }
+        if (auto records = read_download(result.response->body, error)) {
+          *console_ << "成功获取 " << records->size() << " 期七星彩数据" << '\n';
+          return std::move(*records);
+        }
+      }
+    } catch (const std::exception& e) {  // out of memory on a huge body: a failed attempt
+      error = e.what();
+    }
+    *console_ << "获取七星彩数据出错：" << error << '\n';
+    if (attempt < max_retries) sleep_(kPauseAfterFailure);
+  }
+  return {};
+}
 
 bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data,
                                   const std::string& filename) const {

@@ -1,9 +1,12 @@
-// The draw history: the local history file (save and load) and, with the download, the
-// draw source. Progress and error lines go to the console stream given at construction.
+// The draw history: the local history file (save and load) and its download from the draw
+// source. Progress and error lines go to the console stream given at construction.
 #pragma once
 
 #include "history/draw_record.h"
+#include "history/http_client.h"
 
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,9 +15,29 @@ namespace tarvelio {
 
 inline constexpr const char* kHistoryFileName = "qxc_history_data.txt";
 
+// Pauses the calling thread for whole seconds; the download's waits between attempts go
+// through it so that tests can record them instead of waiting.
+using Sleeper = std::function<void(int seconds)>;
+
+void sleep_seconds(int seconds);
+
+struct DownloadOptions {
+  std::chrono::seconds timeout{15};  // for connecting and for each wait for data
+  Sleeper sleep = sleep_seconds;
+};
+
 class QXCDataFetcher {
  public:
+  // Downloads from the draw source URL of the run (draw_source_url()).
   explicit QXCDataFetcher(std::ostream& console = std::cout);
+  // Downloads from `url` (the command line's --source).
+  explicit QXCDataFetcher(std::string url, std::ostream& console = std::cout,
+                          DownloadOptions options = {});
+
+  // The whole draw history, newest first by issue number, or an empty list when no attempt
+  // succeeded. Makes up to `max_retries` attempts, pausing between them; reports every step
+  // on the console and never throws.
+  std::vector<DrawRecord> fetch_qxc_data(int max_retries = 3) const;
 
   // Writes the two header lines and one line per record, in list order. The file is
   // replaced atomically: a failed save leaves the previous file as it was.
@@ -26,9 +49,14 @@ class QXCDataFetcher {
   std::vector<DrawRecord> load_from_file(const std::string& filename = kHistoryFileName) const;
 
   const std::string lottery_type = "qxc";
+  const std::string qxc_url;
+  // Sent with every download, in this order, in place of the client's own headers.
+  const std::vector<HttpHeader> headers;
+  const std::chrono::seconds timeout;
 
  private:
   std::ostream* console_;
+  Sleeper sleep_;
 };
 
 }  // namespace tarvelio

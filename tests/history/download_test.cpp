@@ -1,0 +1,297 @@
+#include "history/qxc_data_fetcher.h"
+
+#include "support/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tarvelio {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Header;
+using test::LoopbackHttpServer;
+using test::RefusingPort;
+using test::ScriptedResponse;
+
+const std::string kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/120.0.0.0 Safari/537.36";
+const std::string kAccept = "text/plain, */*; q=0.1";
+
+std::string attempt_line(int n, int of) {
+  return "正在获取七星彩数据 (尝试 " + std::to_string(n) + "/" + std::to_string(of) + ")...";
+}
+std::string success_line(int count) {
+  return "成功获取 " + std::to_string(count) + " 期七星彩数据";
+}
+std::string busy_line(int wait) {
+  return "请求过于频繁，等待 " + std::to_string(wait) + " 秒后重试...";
+}
+const std::string kErrorPrefix = "获取七星彩数据出错：";
+
+std::vector<std::string> issues(const std::vector<DrawRecord>& records) {
+  std::vector<std::string> result;
+  for (const DrawRecord& r : records) result.push_back(r.issue);
+  return result;
+}
+
+// A real server on 127.0.0.1, a 1-second time-out and a sleeper that only records its pauses.
+class Download : public ::testing::Test {
+ protected:
+  LoopbackHttpServer server;
+  std::ostringstream console;
+  std::vector<int> pauses;
+  QXCDataFetcher fetcher{server.url(), console,
+                         DownloadOptions{1s, [this](int seconds) { pauses.push_back(seconds); }}};
+
+  std::vector<DrawRecord> fetch(std::vector<ScriptedResponse> script, int max_retries = 3) {
+    server.set_script(std::move(script));
+    return fetcher.fetch_qxc_data(max_retries);
+  }
+
+  std::vector<std::string> console_lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(console.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_TRUE(console.str().empty() || console.str().back() == '\n');
+    return lines;
+  }
+};
+
+TEST_F(Download, SendsTheTwoHeadersAndReadsTheDraws) {
+  EXPECT_EQ(fetcher.qxc_url, server.url());
+  EXPECT_EQ(fetcher.headers,
+            (std::vector<HttpHeader>{{"User-Agent", kUserAgent}, {"Accept", kAccept}}));
+  EXPECT_EQ(QXCDataFetcher(console).timeout, 15s);
+
+  const auto records = fetch({ScriptedResponse::ok("2026001 2026-1-3 5 0 8 2 7 4 9\n"
+                                                   "2026002 2026-01-06 1 2 3 4 5 6 14 extra\n")
+                                  .with_header("Content-Type", "text/plain; charset=GBK")});
+  EXPECT_EQ(records, (std::vector<DrawRecord>{
+                         {"2026002", {2026, 1, 6}, {1, 2, 3, 4, 5, 6}, 14},
+                         {"2026001", {2026, 1, 3}, {5, 0, 8, 2, 7, 4}, 9},
+                     }));
+  EXPECT_EQ(console_lines(), (std::vector<std::string>{attempt_line(1, 3), success_line(2)}));
+  EXPECT_TRUE(pauses.empty());
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].request_line, "GET /7xc_asc.txt HTTP/1.1");
+  EXPECT_EQ(requests[0].headers, (std::vector<Header>{
+                                     {"Host", "127.0.0.1:" + std::to_string(server.port())},
+                                     {"User-Agent", kUserAgent},
+                                     {"Accept", kAccept},
+                                 }));
+}
+
+TEST_F(Download, OrdersByIssueNumberLargestFirstKeepingTextOrderForEqualNumbers) {
+  const auto records =
+      fetch({ScriptedResponse::ok("0999 2026-01-01 1 1 1 1 1 1 1\n"
+                                  "1000 2026-01-02 2 2 2 2 2 2 2\n"
+                                  "998 2026-01-03 3 3 3 3 3 3 3\n"
+                                  "1000 2026-01-04 4 4 4 4 4 4 4\n"
+                                  "123456789012345678901234567889 2026-01-05 5 5 5 5 5 5 5\n"
+                                  "123456789012345678901234567890 2026-01-06 6 6 6 6 6 6 6\n"
+                                  "-5 2026-01-07 7 7 7 7 7 7 7\n"
+                                  "+7 2026-01-08 8 8 8 8 8 8 8\n"
+                                  "-0 2026-01-09 9 9 9 9 9 9 9\n"
+                                  "-12 2026-01-10 0 0 0 0 0 0 0\n"
+                                  "0 2026-01-11 0 0 0 0 0 0 1\n")});
+  EXPECT_EQ(issues(records), (std::vector<std::string>{
+                                 "123456789012345678901234567890",
+                                 "123456789012345678901234567889",
+                                 "1000",
+                                 "1000",
+                                 "0999",
+                                 "998",
+                                 "+7",
+                                 "-0",
+                                 "0",
+                                 "-5",
+                                 "-12",
+                             }));
+  ASSERT_EQ(records.size(), 11u);
+  EXPECT_EQ(records[2].date, (Date{2026, 1, 2}));  // the duplicate earlier in the text first
+  EXPECT_EQ(records[3].date, (Date{2026, 1, 4}));
+  EXPECT_EQ(console_lines().back(), success_line(11));
+}
+
+TEST_F(Download, MalformedDrawLinesAreSkippedAndNotCounted) {
+  const auto records =
+      fetch({ScriptedResponse::ok("# 七星彩\n"
+                                  "\n"
+                                  "2026001 2026-01-03 5 0 8 2 7 4 9\n"
+                                  "2026002 2026-13-01 1 2 3 4 5 6 7\n"
+                                  "2026003 2026-01-08 1 x 3 4 5 6 7\n"
+                                  "2026004 2026-01-10 1 2 3 4 5 6\n"  // eight fields
+                                  "2026005 2026-01-13 1 2 3 4 5 6 y\n"
+                                  "2026006 2026-01-15 1 2 3 4 5 6 7\n")});
+  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026006", "2026001"}));
+  EXPECT_EQ(console_lines(), (std::vector<std::string>{attempt_line(1, 3), success_line(2)}));
+}
+
+TEST_F(Download, IssueThatIsNotAWholeNumberFailsEveryAttempt) {
+  const auto records =
+      fetch({ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\n"
+                                  "2026A01 2026-01-06 1 2 3 4 5 6 7\n")});
+  EXPECT_TRUE(records.empty());
+  EXPECT_EQ(server.request_count(), 3u);
+  EXPECT_EQ(pauses, (std::vector<int>{2, 2}));
+  const std::string error = kErrorPrefix + "期号“2026A01”不是整数";
+  EXPECT_EQ(console_lines(),
+            (std::vector<std::string>{attempt_line(1, 3), error, attempt_line(2, 3), error,
+                                      attempt_line(3, 3), error}));
+
+  for (const std::string issue : {"+", "-", "--1", "1.0", "0x1F", "1e3"}) {
+    console.str("");
+    EXPECT_TRUE(fetch({ScriptedResponse::ok(issue + " 2026-01-03 5 0 8 2 7 4 9\n")}, 1).empty());
+    EXPECT_EQ(console_lines(),
+              (std::vector<std::string>{attempt_line(1, 1),
+                                        kErrorPrefix + "期号“" + issue + "”不是整数"}))
+        << issue;
+  }
+}
+
+TEST_F(Download, TooManyRequestsPausesLongerEachTime) {
+  const auto records =
+      fetch({ScriptedResponse::with_status(429), ScriptedResponse::with_status(429),
+             ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\n")});
+  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026001"}));
+  EXPECT_EQ(pauses, (std::vector<int>{2, 4}));
+  EXPECT_EQ(console_lines(),
+            (std::vector<std::string>{attempt_line(1, 3), busy_line(2), attempt_line(2, 3),
+                                      busy_line(4), attempt_line(3, 3), success_line(1)}));
+}
+
+TEST_F(Download, TooManyRequestsOnEveryAttemptStillPausesAfterTheLast) {
+  EXPECT_TRUE(fetch({ScriptedResponse::with_status(429)}).empty());
+  EXPECT_EQ(server.request_count(), 3u);
+  EXPECT_EQ(pauses, (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(console_lines(),
+            (std::vector<std::string>{attempt_line(1, 3), busy_line(2), attempt_line(2, 3),
+                                      busy_line(4), attempt_line(3, 3), busy_line(6)}));
+}
+
+TEST_F(Download, OtherStatusesEndTheDownloadAtOnce) {
+  for (const int status : {404, 500, 204}) {
+    console.str("");
+    const std::size_t before = server.request_count();
+    EXPECT_TRUE(fetch({ScriptedResponse::with_status(status, "2026001 2026-01-03 5 0 8 2 7 4 9\n")})
+                    .empty());
+    EXPECT_EQ(server.request_count(), before + 1) << status;
+    EXPECT_EQ(console_lines(),
+              (std::vector<std::string>{attempt_line(1, 3),
+                                        "获取七星彩数据失败，状态码：" + std::to_string(status)}));
+  }
+  EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(Download, TimeOutsAreRetriedUntilTheAnswerComes) {
+  const std::string body = "2026001 2026-01-03 5 0 8 2 7 4 9\n";
+  const auto records = fetch({
+      ScriptedResponse::ok(body).delayed(30s),         // nothing at all
+      ScriptedResponse::ok(body).pausing_at(10, 30s),  // the head and a piece of the body
+      ScriptedResponse::ok(body),
+  });
+  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026001"}));
+  EXPECT_EQ(pauses, (std::vector<int>{2, 2}));
+  const std::string timeout = kErrorPrefix + "等待数据超时：1 秒内未收到数据";
+  EXPECT_EQ(console_lines(),
+            (std::vector<std::string>{attempt_line(1, 3), timeout, attempt_line(2, 3), timeout,
+                                      attempt_line(3, 3), success_line(1)}));
+}
+
+TEST_F(Download, TransferBrokenMidBodyIsRetried) {
+  const std::string body = "2026001 2026-01-03 5 0 8 2 7 4 9\n2026002 2026-01-06 1 2 3 4 5 6 7\n";
+  const auto records = fetch(
+      {ScriptedResponse::ok(body).declaring_length(body.size() + 100), ScriptedResponse::ok(body)});
+  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026002", "2026001"}));
+  EXPECT_EQ(pauses, (std::vector<int>{2}));
+  const auto lines = console_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[1].starts_with(kErrorPrefix));
+  EXPECT_GT(lines[1].size(), kErrorPrefix.size());
+  EXPECT_EQ(lines[3], success_line(2));
+}
+
+TEST_F(Download, ConnectionRefusedFailsEveryAttempt) {
+  const RefusingPort closed;
+  const QXCDataFetcher refused(closed.url(), console,
+                               DownloadOptions{1s, [this](int s) { pauses.push_back(s); }});
+  EXPECT_TRUE(refused.fetch_qxc_data(2).empty());
+  EXPECT_EQ(pauses, (std::vector<int>{2}));
+  const auto lines = console_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], attempt_line(1, 2));
+  EXPECT_EQ(lines[2], attempt_line(2, 2));
+  for (const std::size_t i : {1u, 3u}) {
+    EXPECT_TRUE(lines[i].starts_with(kErrorPrefix)) << lines[i];
+    EXPECT_NE(lines[i].find(std::to_string(closed.port())), std::string::npos) << lines[i];
+  }
+}
+
+TEST_F(Download, InvalidUtf8BecomesReplacementCharacters) {
+  const auto records = fetch({ScriptedResponse::ok(
+      "# \xB2\xE2\xCA\xD4\n"                            // GBK bytes in a comment
+      "2026001 2026-01-03 5 0 8 2 7 4 9 \xFF\xFE\n"     // in an ignored tenth field
+      "2026002 2026-01-06 1 2 \xC3 4 5 6 7\n"           // in a front value: malformed, skipped
+      "2026003 2026-01-08 1 2 3 4 5 6 7\xE4\xB8\n")});  // glued to the back number
+  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026001"}));
+  EXPECT_EQ(console_lines(), (std::vector<std::string>{attempt_line(1, 3), success_line(1)}));
+
+  // In an issue it is no digit, so the attempt fails like any issue that is not a number.
+  console.str("");
+  EXPECT_TRUE(fetch({ScriptedResponse::ok("20\xFF"
+                                          "01 2026-01-03 5 0 8 2 7 4 9\n")},
+                    1)
+                  .empty());
+  EXPECT_EQ(console_lines().back(), kErrorPrefix + "期号“20\uFFFD01”不是整数");
+}
+
+TEST_F(Download, BodyWithoutDrawLinesSucceedsWithNoDraws) {
+  for (const std::string body : {"", "# 七星彩历史开奖数据\n# 格式\n", " \r\n\t\n\u3000"}) {
+    console.str("");
+    EXPECT_TRUE(fetch({ScriptedResponse::ok(body)}).empty());
+    EXPECT_EQ(console_lines(), (std::vector<std::string>{attempt_line(1, 3), success_line(0)}));
+  }
+  EXPECT_EQ(server.request_count(), 3u);
+  EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(Download, OnlyLineFeedEndsALine) {
+  EXPECT_EQ(issues(fetch({ScriptedResponse::ok("\xEF\xBB\xBF"
+                                               "2026001 2026-01-03 5 0 8 2 7 4 9\r\n"
+                                               "2026002 2026-01-06 1 2 3 4 5 6 7\r\n")})),
+            (std::vector<std::string>{"2026002", "2026001"}));
+  // Lone CRs: one line, of which only the first nine fields count.
+  EXPECT_EQ(fetch({ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\r"
+                                        "2026002 2026-01-06 1 2 3 4 5 6 7\r")}),
+            (std::vector<DrawRecord>{{"2026001", {2026, 1, 3}, {5, 0, 8, 2, 7, 4}, 9}}));
+}
+
+TEST_F(Download, RedirectIsFollowedWithTheSameHeaders) {
+  const auto records = fetch({ScriptedResponse::redirect("/mirror/7xc_asc.txt"),
+                              ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\n")});
+  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026001"}));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/mirror/7xc_asc.txt");
+  EXPECT_EQ(requests[1].header("User-Agent"), kUserAgent);
+  EXPECT_EQ(requests[1].header("Accept"), kAccept);
+  EXPECT_EQ(console_lines(), (std::vector<std::string>{attempt_line(1, 3), success_line(1)}));
+}
+
+TEST_F(Download, NoAttemptsSendNothingAndPrintNothing) {
+  for (const int max_retries : {0, -1}) {
+    EXPECT_TRUE(
+        fetch({ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\n")}, max_retries).empty());
+  }
+  EXPECT_EQ(server.request_count(), 0u);
+  EXPECT_EQ(console.str(), "");
+  EXPECT_TRUE(pauses.empty());
+}
+
+}  // namespace
+}  // namespace tarvelio

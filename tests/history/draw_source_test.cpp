@@ -1,0 +1,67 @@
+#include "history/draw_source.h"
+#include "history/qxc_data_fetcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+namespace tarvelio {
+namespace {
+
+// Sets or removes the variable for one test and puts the previous value back afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DrawSource, BuiltInDefaultUnlessTheEnvironmentNamesAnother) {
+  {
+    const ScopedVariable unset("TARVELIO_SOURCE_URL", nullptr);
+    EXPECT_EQ(draw_source_url(), "https://data.17500.cn/7xc_asc.txt");
+  }
+  {
+    const ScopedVariable empty("TARVELIO_SOURCE_URL", "");  // empty counts as unset
+    EXPECT_EQ(draw_source_url(), "https://data.17500.cn/7xc_asc.txt");
+  }
+  const ScopedVariable set("TARVELIO_SOURCE_URL", "http://127.0.0.1:8000/7xc_asc.txt");
+  EXPECT_EQ(draw_source_url(), "http://127.0.0.1:8000/7xc_asc.txt");
+  // The command line's value outranks the environment.
+  EXPECT_EQ(draw_source_url("http://mirror.test/7xc_asc.txt"), "http://mirror.test/7xc_asc.txt");
+}
+
+TEST(DrawSource, FetcherTakesItsUrlWhenConstructed) {
+  std::ostringstream console;
+  const ScopedVariable set("TARVELIO_SOURCE_URL", "http://127.0.0.1:8000/7xc_asc.txt");
+  const QXCDataFetcher from_environment(console);
+  EXPECT_EQ(from_environment.qxc_url, "http://127.0.0.1:8000/7xc_asc.txt");
+  ::setenv("TARVELIO_SOURCE_URL", "http://later.test/7xc_asc.txt", 1);
+  EXPECT_EQ(from_environment.qxc_url, "http://127.0.0.1:8000/7xc_asc.txt");
+
+  const QXCDataFetcher given("http://mirror.test/7xc_asc.txt", console);
+  EXPECT_EQ(given.qxc_url, "http://mirror.test/7xc_asc.txt");
+}
+
+}  // namespace
+}  // namespace tarvelio

@@ -1,0 +1,403 @@
+#include "support/loopback_http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+#include <utility>
+
+namespace tarvelio::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxRequestHead = 1 << 20;
+// How long a finished connection waits for the client to close its side, so that closing ours
+// never resets data the client has not read yet.
+constexpr auto kLingerLimit = std::chrono::seconds(2);
+
+[[noreturn]] void throw_errno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool has_header(const std::vector<Header>& headers, std::string_view name) {
+  for (const Header& header : headers) {
+    if (equal_ignoring_case(header.name, name)) return true;
+  }
+  return false;
+}
+
+const char* reason_phrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Unknown";
+  }
+}
+
+std::string response_head(const ScriptedResponse& response) {
+  std::string head =
+      "HTTP/1.1 " + std::to_string(response.status) + " " + reason_phrase(response.status) + "\r\n";
+  for (const Header& header : response.headers) head += header.name + ": " + header.value + "\r\n";
+  if (!has_header(response.headers, "Content-Length") &&
+      !has_header(response.headers, "Transfer-Encoding")) {
+    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  }
+  if (!has_header(response.headers, "Connection")) head += "Connection: close\r\n";
+  head += "\r\n";
+  return head;
+}
+
+bool parse_request_head(std::string_view head, RecordedRequest& request) {
+  std::size_t end = head.find("\r\n");
+  request.request_line = std::string(head.substr(0, end));
+  const std::size_t first_blank = request.request_line.find(' ');
+  if (first_blank == std::string::npos) return false;
+  const std::size_t second_blank = request.request_line.find(' ', first_blank + 1);
+  request.method = request.request_line.substr(0, first_blank);
+  request.target = request.request_line.substr(first_blank + 1, second_blank - first_blank - 1);
+  while (end != std::string_view::npos) {
+    head.remove_prefix(end + 2);
+    end = head.find("\r\n");
+    const std::string_view line = head.substr(0, end);
+    if (line.empty()) continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    request.headers.push_back(
+        {std::string(line.substr(0, colon)), std::string(trim_blanks(line.substr(colon + 1)))});
+  }
+  return true;
+}
+
+// One accepted connection. Every wait also watches the server's wake-up pipe, so that stopping
+// the server never hangs on a client.
+class Connection {
+ public:
+  Connection(int socket, int wake) : socket_(socket), wake_(wake) {}
+
+  bool read_request(RecordedRequest& request) {
+    std::string received;
+    std::size_t head_end;
+    while ((head_end = received.find("\r\n\r\n")) == std::string::npos) {
+      if (received.size() > kMaxRequestHead || !receive_more(received)) return false;
+    }
+    if (!parse_request_head(std::string_view(received).substr(0, head_end + 2), request)) {
+      return false;
+    }
+    std::size_t body_length = 0;
+    if (const auto length = request.header("Content-Length")) {
+      const char* end = length->data() + length->size();
+      const auto [stop, error] = std::from_chars(length->data(), end, body_length);
+      if (error != std::errc() || stop != end || body_length > kMaxRequestHead) return false;
+    }
+    const std::size_t body_start = head_end + 4;
+    while (received.size() < body_start + body_length) {
+      if (!receive_more(received)) return false;
+    }
+    request.body = received.substr(body_start, body_length);
+    return true;
+  }
+
+  // Sends the response with its delay and pauses; false when the client or the server quit.
+  bool respond(const ScriptedResponse& response) {
+    if (response.delay.count() > 0 && !pause(response.delay)) return false;
+    if (response.raw) return send_all(*response.raw);
+    if (!send_all(response_head(response))) return false;
+    const std::string_view body = response.body;
+    std::size_t sent = 0;
+    for (const ScriptedResponse::Pause& p : response.pauses) {
+      const std::size_t until = std::min(p.body_offset, body.size());
+      if (until > sent && !send_all(body.substr(sent, until - sent))) return false;
+      sent = std::max(sent, until);
+      if (!pause(p.length)) return false;
+    }
+    return send_all(body.substr(sent));
+  }
+
+  // Ends our side and waits a little for the client to end its own.
+  void linger() {
+    ::shutdown(socket_, SHUT_WR);
+    const auto deadline = Clock::now() + kLingerLimit;
+    char scratch[4096];
+    while (wait(POLLIN, deadline) == Ready::yes) {
+      const ssize_t n = ::recv(socket_, scratch, sizeof scratch, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
+    }
+  }
+
+ private:
+  enum class Ready { yes, timed_out, stopped };
+
+  Ready wait(short events, std::optional<Clock::time_point> deadline) {
+    for (;;) {
+      int timeout_ms = -1;
+      if (deadline) {
+        const auto left = *deadline - Clock::now();
+        if (left <= Clock::duration::zero()) return Ready::timed_out;
+        timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+      }
+      pollfd fds[2] = {{socket_, events, 0}, {wake_, POLLIN, 0}};
+      const int n = ::poll(fds, 2, timeout_ms);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 || fds[1].revents != 0) return Ready::stopped;
+      if (fds[0].revents != 0) return Ready::yes;
+    }
+  }
+
+  bool receive_more(std::string& received) {
+    char buffer[4096];
+    for (;;) {
+      if (wait(POLLIN, std::nullopt) != Ready::yes) return false;
+      const ssize_t n = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        return true;
+      }
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+    }
+  }
+
+  // Waits `length`, discarding anything the client sends; false when it closes or the server
+  // stops first.
+  bool pause(std::chrono::milliseconds length) {
+    const auto deadline = Clock::now() + length;
+    char scratch[4096];
+    for (;;) {
+      switch (wait(POLLIN, deadline)) {
+        case Ready::timed_out:
+          return true;
+        case Ready::stopped:
+          return false;
+        case Ready::yes:
+          break;
+      }
+      const ssize_t n = ::recv(socket_, scratch, sizeof scratch, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        return false;
+      }
+    }
+  }
+
+  bool send_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (wait(POLLOUT, std::nullopt) != Ready::yes) return false;
+      const ssize_t n = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  int socket_;
+  int wake_;
+};
+
+// A TCP socket bound to an ephemeral port of 127.0.0.1; the port is stored in `port`.
+int bound_loopback_socket(std::uint16_t& port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) throw_errno("socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t size = sizeof address;
+  if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    const int error = errno;
+    ::close(s);
+    errno = error;
+    throw_errno("bind");
+  }
+  port = ntohs(address.sin_port);
+  return s;
+}
+
+std::string loopback_url(std::uint16_t port, std::string_view path) {
+  return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
+}
+
+}  // namespace
+
+ScriptedResponse ScriptedResponse::ok(std::string body) {
+  return with_status(200, std::move(body));
+}
+
+ScriptedResponse ScriptedResponse::with_status(int status, std::string body) {
+  ScriptedResponse response;
+  response.status = status;
+  response.body = std::move(body);
+  return response;
+}
+
+ScriptedResponse ScriptedResponse::redirect(std::string location, int status) {
+  return with_status(status).with_header("Location", std::move(location));
+}
+
+ScriptedResponse ScriptedResponse::raw_bytes(std::string bytes) {
+  ScriptedResponse response;
+  response.raw = std::move(bytes);
+  return response;
+}
+
+ScriptedResponse ScriptedResponse::with_header(std::string name, std::string value) && {
+  headers.push_back({std::move(name), std::move(value)});
+  return std::move(*this);
+}
+
+ScriptedResponse ScriptedResponse::delayed(std::chrono::milliseconds length) && {
+  delay = length;
+  return std::move(*this);
+}
+
+ScriptedResponse ScriptedResponse::pausing_at(std::size_t body_offset,
+                                              std::chrono::milliseconds length) && {
+  pauses.push_back({body_offset, length});
+  return std::move(*this);
+}
+
+ScriptedResponse ScriptedResponse::declaring_length(std::size_t length) && {
+  return std::move(*this).with_header("Content-Length", std::to_string(length));
+}
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+  for (const Header& h : headers) {
+    if (equal_ignoring_case(h.name, name)) return h.value;
+  }
+  return std::nullopt;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script)
+    : script_(std::move(script)) {
+  int wake[2];
+  if (::pipe(wake) != 0) throw_errno("pipe");
+  wake_read_ = wake[0];
+  wake_write_ = wake[1];
+  try {
+    listener_ = bound_loopback_socket(port_);
+    if (::listen(listener_, SOMAXCONN) != 0) throw_errno("listen");
+  } catch (...) {
+    if (listener_ >= 0) ::close(listener_);
+    ::close(wake_read_);
+    ::close(wake_write_);
+    throw;
+  }
+  thread_ = std::thread([this] { run(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+  const char stop = 1;
+  while (::write(wake_write_, &stop, 1) < 0 && errno == EINTR) {
+  }
+  thread_.join();
+  ::close(listener_);
+  ::close(wake_read_);
+  ::close(wake_write_);
+}
+
+void LoopbackHttpServer::set_script(std::vector<ScriptedResponse> script) {
+  const std::lock_guard lock(mutex_);
+  script_ = std::move(script);
+  answered_ = 0;
+}
+
+std::string LoopbackHttpServer::url(std::string_view path) const {
+  return loopback_url(port_, path);
+}
+
+std::vector<RecordedRequest> LoopbackHttpServer::requests() const {
+  const std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::size_t LoopbackHttpServer::request_count() const {
+  const std::lock_guard lock(mutex_);
+  return requests_.size();
+}
+
+void LoopbackHttpServer::run() {
+  for (;;) {
+    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    const int client = ::accept(listener_, nullptr, nullptr);
+    if (client < 0) continue;
+    serve(client);
+    ::close(client);
+  }
+}
+
+void LoopbackHttpServer::serve(int client) {
+  Connection connection(client, wake_read_);
+  RecordedRequest request;
+  if (!connection.read_request(request)) return;
+  const ScriptedResponse response = [&] {
+    const std::lock_guard lock(mutex_);
+    requests_.push_back(std::move(request));
+    if (script_.empty()) return ScriptedResponse::with_status(404, "no response scripted\n");
+    return script_[std::min(answered_++, script_.size() - 1)];
+  }();
+  if (connection.respond(response)) connection.linger();
+}
+
+RefusingPort::RefusingPort() { socket_ = bound_loopback_socket(port_); }
+
+RefusingPort::~RefusingPort() { ::close(socket_); }
+
+std::string RefusingPort::url(std::string_view path) const { return loopback_url(port_, path); }
+
+}  // namespace tarvelio::test

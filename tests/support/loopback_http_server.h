@@ -1,0 +1,113 @@
+// A real HTTP/1.1 server on 127.0.0.1 for tests: it answers each request with the next entry of
+// a script (status, headers, body, pauses, a short body, raw bytes) and records every request.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tarvelio::test {
+
+struct Header {
+  std::string name;
+  std::string value;
+
+  friend bool operator==(const Header&, const Header&) = default;
+};
+
+struct ScriptedResponse {
+  struct Pause {
+    std::size_t body_offset;  // the pause comes before this byte of the body
+    std::chrono::milliseconds length;
+  };
+
+  int status = 200;
+  // Sent as given. Content-Length (body size) and "Connection: close" are added unless a header
+  // of that name is here, so a larger declared length makes the connection end mid-body.
+  std::vector<Header> headers;
+  std::string body;
+  std::chrono::milliseconds delay{0};  // before anything is sent
+  std::vector<Pause> pauses;           // ascending offsets
+  std::optional<std::string> raw;      // sent verbatim in place of status, headers and body
+
+  static ScriptedResponse ok(std::string body);
+  static ScriptedResponse with_status(int status, std::string body = {});
+  static ScriptedResponse redirect(std::string location, int status = 302);
+  static ScriptedResponse raw_bytes(std::string bytes);
+
+  ScriptedResponse with_header(std::string name, std::string value) &&;
+  ScriptedResponse delayed(std::chrono::milliseconds length) &&;
+  ScriptedResponse pausing_at(std::size_t body_offset, std::chrono::milliseconds length) &&;
+  ScriptedResponse declaring_length(std::size_t length) &&;
+};
+
+struct RecordedRequest {
+  std::string request_line;  // "GET /7xc_asc.txt HTTP/1.1"
+  std::string method;
+  std::string target;
+  std::vector<Header> headers;  // as sent, in order
+  std::string body;
+
+  // The value of the first header of that name (names compare ignoring ASCII case).
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// Serves one connection at a time and closes it after each response. A pause ends early when
+// the client goes away or the server is destroyed, so a client's time-out never makes a test
+// wait for the whole pause. The destructor stops the server even while a client is connected.
+class LoopbackHttpServer {
+ public:
+  explicit LoopbackHttpServer(std::vector<ScriptedResponse> script = {});
+  ~LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  // Request n gets entry n; once the script is used up its last entry answers every further
+  // request; an empty script answers 404. Setting a script starts again at its first entry.
+  void set_script(std::vector<ScriptedResponse> script);
+
+  std::uint16_t port() const { return port_; }
+  std::string url(std::string_view path = "/7xc_asc.txt") const;
+
+  std::vector<RecordedRequest> requests() const;
+  std::size_t request_count() const;
+
+ private:
+  void run();
+  void serve(int client);
+
+  int listener_ = -1;
+  int wake_read_ = -1;
+  int wake_write_ = -1;
+  std::uint16_t port_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<ScriptedResponse> script_;
+  std::size_t answered_ = 0;
+  std::vector<RecordedRequest> requests_;
+  std::thread thread_;
+};
+
+// A port on 127.0.0.1 that is bound but not listening, so that connecting to it is refused for
+// as long as the object lives.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  std::string url(std::string_view path = "/7xc_asc.txt") const;
+
+ private:
+  int socket_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace tarvelio::test
