@@ -27,7 +27,7 @@ bench:
 	scripts/install-deps
 	cmake --preset dev
 	cmake --build --preset dev
-	$(BUILD)/bench/history_bench
+	for b in history_bench analysis_bench groups_bench; do $(BUILD)/bench/$$b || exit 1; done
 
 SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
 
