@@ -3,9 +3,13 @@
 // pane adds its own final line end.
 #pragma once
 
+#include "analysis/qxc_analysis_module.h"
+#include "analysis/qxc_prediction_module.h"
+#include "analysis/qxc_ten_thousand_analyzer.h"
 #include "core/sequence_entry.h"
 #include "history/draw_record.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,5 +18,14 @@ namespace tarvelio {
 // `entries` are the numbered draws, newest first; `draws` the draw each entry came from.
 std::string sequencing_report(const std::vector<SequenceEntry>& entries,
                               const std::vector<const DrawRecord*>& draws);
+
+// The first 50 differences of the count.
+std::string absolute_value_report(std::span<const AbsoluteValueCount> stats);
+
+// The first 100 tickets, then how many more there are.
+std::string prediction_report(std::span<const PredictedTicket> tickets);
+
+// The 30 lowest-numbered groups that occur.
+std::string ten_thousand_report(const GroupCounts& counts);
 
 }  // namespace tarvelio
