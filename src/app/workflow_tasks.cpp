@@ -92,6 +92,10 @@ const char* rounding_mode(const AnalysisParameters& p) {
 
 }  // namespace
 
+std::optional<std::int64_t> parse_period(std::string_view period_text) {
+  return text::parse_whole_number(period_text, text::Overflow::saturate);
+}
+
 TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task) {
   try {
     return task();
@@ -170,16 +174,16 @@ TaskEnd abs_task(const SequenceList& sequences, const EngineSet& engines,
     return TaskEnd::notice;
   }
   if (!engines.analyzer) throw TaskFailure("绝对值分析器尚未创建，" + std::string(kNeedUpdate));
-  std::optional<std::int64_t> period;
-  if (const auto typed = read_typed_number(parameters.period_text)) period = typed->value;
   const auto stats = engines.analyzer->analyze_absolute_values(
-      *sequences, period, parameters.round_to_thousand, parameters.round_to_ten_thousand);
+      *sequences, parse_period(parameters.period_text), parameters.round_to_thousand,
+      parameters.round_to_ten_thousand);
   sink.log(absolute_value_report(stats));
   return TaskEnd::completed;
 }
 
 TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
-                     const AnalysisParameters& parameters, TaskSink& sink) {
+                     const AnalysisParameters& parameters, TaskSink& sink,
+                     std::vector<PredictedTicket>* tickets_out) {
   StepTrail trail;
   try {
     trail.enter("检查序列号数据");
@@ -253,6 +257,7 @@ TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
 
     trail.enter("生成预测报告");
     sink.log(prediction_report(tickets));
+    if (tickets_out) *tickets_out = tickets;
     return TaskEnd::completed;
   } catch (const PredictionFailure&) {
     throw;

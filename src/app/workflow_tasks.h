@@ -6,11 +6,17 @@
 #include "app/task_sink.h"
 #include "history/qxc_data_fetcher.h"
 
+#include <cstdint>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarvelio {
+
+struct PredictedTicket;
 
 // The raw texts and states of the parameter area, read on the UI thread when a command starts
 // and interpreted by the task. Defaults are the window's initial values.
@@ -21,6 +27,10 @@ struct AnalysisParameters {
   bool round_to_thousand = false;
   bool round_to_ten_thousand = true;
 };
+
+// The period typed into "分析期数:": a whole number (blanks, a sign and Unicode digits allowed,
+// any length), or null for every other text, meaning all draws.
+std::optional<std::int64_t> parse_period(std::string_view period_text);
 
 // Runs a task; a failure becomes "错误：{message}" in the sink.
 TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task);
@@ -45,9 +55,10 @@ TaskEnd abs_task(const SequenceList& sequences, const EngineSet& engines,
                  const AnalysisParameters& parameters, TaskSink& sink);
 
 // Recounts the differences, keeps those meeting the count condition and lists the predicted
-// tickets. Meant to run under run_prediction_task.
+// tickets. Meant to run under run_prediction_task. The tickets also go to `tickets` if given.
 TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
-                     const AnalysisParameters& parameters, TaskSink& sink);
+                     const AnalysisParameters& parameters, TaskSink& sink,
+                     std::vector<PredictedTicket>* tickets = nullptr);
 
 // Lists how the numbered draws spread over the ten-thousand groups (first 30 groups).
 TaskEnd ten_thousand_task(const SequenceList& sequences, const EngineSet& engines, TaskSink& sink);

@@ -1,0 +1,183 @@
+#include "cli/cli.h"
+
+#include "analysis/qxc_analysis_module.h"
+#include "analysis/qxc_prediction_module.h"
+#include "analysis/qxc_ten_thousand_analyzer.h"
+#include "app/workflow_tasks.h"
+#include "history/draw_source.h"
+#include "history/qxc_data_fetcher.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+
+namespace tarvelio {
+
+namespace {
+
+// Prints what the window's result pane would receive; keeps what the window would store.
+class PrintingSink : public TaskSink {
+ public:
+  explicit PrintingSink(std::ostream* out) : out_(out) {}
+  void log(const std::string& text) override {
+    if (out_) *out_ << text << '\n';
+  }
+  void store_draws(DrawList d) override { draws = std::move(d); }
+  void store_sequences(SequenceList s) override { sequences = std::move(s); }
+  void store_engines(EngineSet e) override { engines = std::move(e); }
+  void update_info() override {}
+  void show_info(const std::string&, const std::string&) override {}
+
+  DrawList draws;
+  SequenceList sequences;
+  EngineSet engines;
+
+ private:
+  std::ostream* out_;
+};
+
+int exit_status(TaskEnd end) { return end == TaskEnd::completed ? 0 : 1; }
+
+struct Options {
+  std::string history = kHistoryFileName;
+  std::string source;
+  std::string rounding = "ten-thousand";
+  std::string export_file;
+  AnalysisParameters parameters;
+};
+
+void add_rounding(CLI::App* command, Options& options) {
+  command->add_option("--round", options.rounding, "四舍五入方式（默认 ten-thousand）")
+      ->check(CLI::IsMember({"none", "thousand", "ten-thousand"}));
+}
+
+void add_period(CLI::App* command, Options& options) {
+  command->add_option("--period", options.parameters.period_text, "分析期数（默认全部）");
+}
+
+void add_prediction_options(CLI::App* command, Options& options) {
+  add_period(command, options);
+  command->add_option("--condition", options.parameters.min_text, "最小次数条件（默认 >=8）");
+  command->add_option("--max", options.parameters.max_text, "最大预测注数（默认 100）");
+  add_rounding(command, options);
+}
+
+// Loads the history file and numbers its draws, as the window has them after steps 1 and 2.
+struct Session {
+  DrawList draws;
+  EngineSet engines;
+};
+
+Session load_session(const Options& options, std::ostream& err) {
+  const QXCDataFetcher fetcher(err);
+  auto draws =
+      std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(options.history));
+  return Session{std::move(draws), make_engine_set(err)};
+}
+
+SequenceList number_quietly(const Session& session) {
+  PrintingSink quiet(nullptr);
+  run_task(quiet, [&] { return sequence_task(session.draws, session.engines, quiet); });
+  return quiet.sequences;
+}
+
+}  // namespace
+
+int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  Options options;
+  CLI::App app{"Tarvelio 命令行：七星彩开奖数据分析（与窗口相同的引擎与报告）", "tarvelio-cli"};
+  app.set_version_flag("--version", std::string("tarvelio-cli ") + TARVELIO_VERSION);
+  app.add_option("--history", options.history, "历史数据文件（默认 qxc_history_data.txt）");
+  app.add_option("--source", options.source,
+                 "开奖数据源地址（默认取环境变量 TARVELIO_SOURCE_URL 或内置地址）");
+  app.require_subcommand(1);
+
+  auto* update = app.add_subcommand("update", "联网下载开奖数据并写入历史数据文件");
+  auto* sequence = app.add_subcommand("sequence", "序列号化报告");
+  auto* abs = app.add_subcommand("abs", "绝对值统计报告");
+  add_period(abs, options);
+  add_rounding(abs, options);
+  auto* predict = app.add_subcommand("predict", "预测下期号码");
+  add_prediction_options(predict, options);
+  auto* groups = app.add_subcommand("groups", "万位队伍分析报告");
+
+  auto* exports = app.add_subcommand("export", "导出分析结果到文件");
+  exports->require_subcommand(1);
+  auto* export_abs = exports->add_subcommand("abs", "绝对值统计（文本文件）");
+  export_abs->add_option("FILE", options.export_file, "输出文件")->required();
+  add_period(export_abs, options);
+  add_rounding(export_abs, options);
+  auto* export_predictions = exports->add_subcommand("predictions", "预测号码（文本文件）");
+  export_predictions->add_option("FILE", options.export_file, "输出文件")->required();
+  add_prediction_options(export_predictions, options);
+  auto* export_groups = exports->add_subcommand("groups", "万位队伍统计（Excel 工作簿）");
+  export_groups->add_option("FILE", options.export_file, "输出文件（.xlsx）")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e, out, err);
+    return code == 0 ? 0 : 2;
+  }
+  options.parameters.round_to_thousand = options.rounding == "thousand";
+  options.parameters.round_to_ten_thousand = options.rounding == "ten-thousand";
+
+  PrintingSink sink(&out);
+  if (update->parsed()) {
+    const QXCDataFetcher fetcher(draw_source_url(options.source), err);
+    return exit_status(
+        run_task(sink, [&] { return update_task(fetcher, sink, err, options.history); }));
+  }
+
+  const Session session = load_session(options, err);
+  if (sequence->parsed()) {
+    return exit_status(
+        run_task(sink, [&] { return sequence_task(session.draws, session.engines, sink); }));
+  }
+  const SequenceList sequences = number_quietly(session);
+  const AnalysisParameters& parameters = options.parameters;
+
+  if (abs->parsed()) {
+    return exit_status(
+        run_task(sink, [&] { return abs_task(sequences, session.engines, parameters, sink); }));
+  }
+  if (predict->parsed()) {
+    return exit_status(run_prediction_task(
+        sink, [&] { return predict_task(sequences, session.engines, parameters, sink); }));
+  }
+  if (groups->parsed()) {
+    return exit_status(
+        run_task(sink, [&] { return ten_thousand_task(sequences, session.engines, sink); }));
+  }
+
+  if (!sequences || sequences->empty()) {
+    out << "请先序列号化\n";
+    return 1;
+  }
+  if (export_abs->parsed()) {
+    const auto stats = session.engines.analyzer->analyze_absolute_values(
+        *sequences, parse_period(parameters.period_text), parameters.round_to_thousand,
+        parameters.round_to_ten_thousand);
+    return session.engines.analyzer->export_analysis_result(stats, options.export_file) ? 0 : 1;
+  }
+  if (export_predictions->parsed()) {
+    std::vector<PredictedTicket> tickets;
+    const TaskEnd end = run_prediction_task(
+        sink, [&] { return predict_task(sequences, session.engines, parameters, sink, &tickets); });
+    if (end != TaskEnd::completed) return 1;
+    return session.engines.predictor->export_predictions(tickets, options.export_file) ? 0 : 1;
+  }
+  if (export_groups->parsed()) {
+    try {
+      return session.engines.ten_thousand_analyzer->export_to_excel(*sequences, options.export_file)
+                 ? 0
+                 : 1;
+    } catch (const std::exception& e) {
+      err << "错误：" << e.what() << '\n';
+      return 1;
+    }
+  }
+  return 2;
+}
+
+}  // namespace tarvelio
