@@ -10,3 +10,8 @@ if(TARVELIO_SANITIZE)
     -fsanitize=${TARVELIO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(tarvelio_options INTERFACE -fsanitize=${TARVELIO_SANITIZE})
 endif()
+
+if(TARVELIO_FUZZ)
+  # Coverage instrumentation for everything the fuzz targets reach; the targets add the driver.
+  target_compile_options(tarvelio_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

@@ -129,9 +129,10 @@ bool less(const IssueNumber& a, const IssueNumber& b) {
 
 constexpr std::string_view kByteOrderMarkText = "\uFEFF";
 
-// The draws of a downloaded body, largest issue number first, equal numbers in text order;
-// nullopt with `error` set when a draw's issue is not a whole number.
-std::optional<std::vector<DrawRecord>> read_download(std::string_view body, std::string& error) {
+}  // namespace
+
+std::optional<std::vector<DrawRecord>> parse_download_body(std::string_view body,
+                                                           std::string& error) {
   const std::string decoded = text::sanitize_utf8(body);
   std::string_view rest = decoded;
   // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
@@ -166,8 +167,6 @@ std::optional<std::vector<DrawRecord>> read_download(std::string_view body, std:
   return sorted;
 }
 
-}  // namespace
-
 void sleep_seconds(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
 
 QXCDataFetcher::QXCDataFetcher(std::ostream& console)
@@ -199,7 +198,7 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
           *console_ << "获取七星彩数据失败，状态码：" << status << '\n';
           return {};
         }
-        if (auto records = read_download(result.response->body, error)) {
+        if (auto records = parse_download_body(result.response->body, error)) {
           *console_ << "成功获取 " << records->size() << " 期七星彩数据" << '\n';
           return std::move(*records);
         }
@@ -246,12 +245,19 @@ std::vector<DrawRecord> QXCDataFetcher::load_from_file(const std::string& filena
     *console_ << "读取数据失败：" << error << '\n';
     return {};
   }
-  std::string_view rest(*bytes);
+  auto records = parse_history_text(*bytes, error);
+  if (!records) *console_ << "读取数据失败：" << error << '\n';
+  return records ? std::move(*records) : std::vector<DrawRecord>{};
+}
+
+std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
+                                                          std::string& error) {
+  std::string_view rest(bytes);
   // Editors on some systems put a byte-order mark in front of UTF-8; it is not part of the text.
   if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
   if (const auto bad = text::find_invalid_utf8(rest)) {
-    *console_ << "读取数据失败：第" << line_of(rest, *bad) << "行含有无效的UTF-8字节" << '\n';
-    return {};
+    error = "第" + std::to_string(line_of(rest, *bad)) + "行含有无效的UTF-8字节";
+    return std::nullopt;
   }
 
   std::vector<DrawRecord> records;
@@ -270,8 +276,8 @@ std::vector<DrawRecord> QXCDataFetcher::load_from_file(const std::string& filena
     ++line_number;
     HistoryLine parsed = read_history_line(line);
     if (parsed.kind == HistoryLineKind::malformed) {
-      *console_ << "读取数据失败：第" << line_number << "行" << parsed.error << '\n';
-      return {};
+      error = "第" + std::to_string(line_number) + "行" + parsed.error;
+      return std::nullopt;
     }
     if (parsed.kind == HistoryLineKind::draw) records.push_back(std::move(parsed.record));
   }

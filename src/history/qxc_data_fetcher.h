@@ -8,7 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvelio {
@@ -25,6 +27,17 @@ struct DownloadOptions {
   std::chrono::seconds timeout{15};  // for connecting and for each wait for data
   Sleeper sleep = sleep_seconds;
 };
+
+// The records of a history file's bytes, in file order; nullopt with `error` set when the text is
+// not UTF-8 or holds a malformed draw line.
+std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
+                                                          std::string& error);
+
+// The draws of a downloaded body (bad UTF-8 becomes U+FFFD, only LF ends a line, malformed draw
+// lines are skipped), largest issue number first, equal numbers in text order; nullopt with
+// `error` set when a draw's issue is not a whole number.
+std::optional<std::vector<DrawRecord>> parse_download_body(std::string_view body,
+                                                           std::string& error);
 
 class QXCDataFetcher {
  public:
