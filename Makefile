@@ -1,6 +1,6 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing
 # (Debian/Ubuntu packages), configure with a CMake preset and build with Ninja.
-.PHONY: run test test-sanitize bench format format-check configure build
+.PHONY: run test test-sanitize test-tsan bench format format-check configure build
 
 BUILD := build/dev
 
@@ -22,6 +22,14 @@ test-sanitize:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The suite under ThreadSanitizer (CI runs it too); reports from inside uninstrumented libraries
+# are suppressed in tests/sanitizers/tsan.supp, each entry with its reason.
+test-tsan:
+	scripts/install-deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
 
 bench:
 	scripts/install-deps
