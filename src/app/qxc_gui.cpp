@@ -1,10 +1,13 @@
 #include "app/qxc_gui.h"
 
+#include "core/atomic_file.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,13 +19,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -114,6 +120,43 @@ void set_width_in_chars(QLineEdit* entry, int chars) {
 
 QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+constexpr const char* kHelpText = R"(Tarvelio - 使用说明
+
+【使用步骤】
+1. 点击“联网更新数据”获取最新开奖
+2. 点击“序列号化”将号码转为序列号
+3. 点击“绝对值分析”统计差值规律
+4. 点击“预测分析”生成推荐号码
+5. 点击“开奖比对中奖”比对预测结果
+
+【参数说明】
+- 分析期数：分析最近多少期（留空=分析全部历史数据）
+- 四舍五入到千位：对绝对值近似到千位
+- 四舍五入到万位：对绝对值近似到万位，聚合更多数据（推荐）
+- 最小次数：筛选高频绝对值的阈值（默认>=8）
+- 最大预测：生成预测号码的最大数量
+
+【七星彩规则】
+- 前6位：每位0-9（按位匹配，位置必须对应）
+- 后区：0-14
+- 总组合：15,000,000注
+
+【七星彩中奖规则】（按位匹配）
+一等奖：6+1（前6位全中+后区中） 浮动奖，最高500万
+二等奖：6+0（前6位全中）          浮动奖
+三等奖：5+1（前5位中+后区中）      固定3000元
+四等奖：5+0 或 4+1                 固定500元
+五等奖：4+0 或 3+1                 固定30元
+六等奖：3+0、2+1、1+1、0+1         固定5元
+
+【默认参数设置】
+- 分析期数：留空（分析全部历史数据）
+- 四舍五入：默认勾选“到万位”
+- 最小次数：默认>=8
+- 最大预测：100注
+
+)";
+
 }  // namespace
 
 QPoint centred_origin(QSize screen, QSize window) {
@@ -157,7 +200,10 @@ class QXCLotteryAnalysisGUI::WindowSink : public TaskSink {
 };
 
 QXCLotteryAnalysisGUI::QXCLotteryAnalysisGUI(WindowOptions options)
-    : poster_(std::make_shared<UiPoster>(this)), slogan_interval_(options.slogan_interval) {
+    : poster_(std::make_shared<UiPoster>(this)),
+      slogan_interval_(options.slogan_interval),
+      clock_(options.clock ? std::move(options.clock)
+                           : [] { return QDateTime::currentDateTime(); }) {
   setWindowTitle(QStringLiteral("Tarvelio - ") + QString::fromUtf8(kMakerCredit));
 
   QSize screen = kMainWindowSize;
@@ -280,12 +326,18 @@ void QXCLotteryAnalysisGUI::_create_ui() {
 
   // 5. Results: tool row and the pane.
   const auto [results_box, results_layout] = captioned_frame("分析结果", main_frame);
-  auto make_tool = [box = results_box](const char* caption) -> Spaced {
-    return {new QPushButton(QString::fromUtf8(caption), box), 2};
+  auto make_tool = [this, box = results_box](const char* caption,
+                                             void (QXCLotteryAnalysisGUI::*command)()) -> Spaced {
+    auto* button = new QPushButton(QString::fromUtf8(caption), box);
+    connect(button, &QPushButton::clicked, this, command);
+    return {button, 2};
   };
   Packer results_packer(results_layout);
-  results_packer.add(row_of({make_tool("📋 复制"), make_tool("📄 粘贴"), make_tool("🗑️ 清空"),
-                             make_tool("💾 保存"), make_tool("📁 另存为")}),
+  results_packer.add(row_of({make_tool("📋 复制", &QXCLotteryAnalysisGUI::_copy),
+                             make_tool("📄 粘贴", &QXCLotteryAnalysisGUI::_paste),
+                             make_tool("🗑️ 清空", &QXCLotteryAnalysisGUI::_clear),
+                             make_tool("💾 保存", &QXCLotteryAnalysisGUI::_save),
+                             make_tool("📁 另存为", &QXCLotteryAnalysisGUI::_save_as)}),
                      0, 5);
   txt_ = new ResultPane(results_box);
   txt_->setObjectName(QStringLiteral("txt"));
@@ -331,9 +383,20 @@ void QXCLotteryAnalysisGUI::_create_ui() {
 void QXCLotteryAnalysisGUI::_create_menu() {
   QMenuBar* bar = menuBar();
   QMenu* file_menu = bar->addMenu(QStringLiteral("文件"));
-  bar->addMenu(QStringLiteral("工具"));
-  bar->addMenu(QStringLiteral("帮助"));
+  file_menu->addAction(QStringLiteral("导出结果 (Ctrl+S)"), this, &QXCLotteryAnalysisGUI::_save);
+  file_menu->addSeparator();
   file_menu->addAction(QStringLiteral("退出"), qApp, &QCoreApplication::quit);
+  bar->addMenu(QStringLiteral("工具"));
+  QMenu* help_menu = bar->addMenu(QStringLiteral("帮助"));
+  help_menu->addAction(QStringLiteral("使用说明 (F1)"), this, &QXCLotteryAnalysisGUI::_show_help);
+  help_menu->addSeparator();
+  help_menu->addAction(QStringLiteral("关于"), this, &QXCLotteryAnalysisGUI::_show_about);
+
+  // The keys live on the window rather than on the entries, so that Ctrl+Shift+S saves too.
+  new QShortcut(QKeySequence(Qt::Key_F1), this, this, &QXCLotteryAnalysisGUI::_show_help);
+  for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::SHIFT | Qt::Key_S}) {
+    new QShortcut(QKeySequence(keys), this, this, &QXCLotteryAnalysisGUI::_save);
+  }
 }
 
 void QXCLotteryAnalysisGUI::_log(const QString& msg) {
@@ -457,6 +520,101 @@ void QXCLotteryAnalysisGUI::_ten_thousand() {
   _run_in_thread([sequences = qxc_sequences_, engines = engines_](TaskSink& sink) {
     return ten_thousand_task(sequences, engines, sink);
   });
+}
+
+void QXCLotteryAnalysisGUI::_copy() {
+  const QTextCursor user = txt_->textCursor();
+  const QString text = user.hasSelection() ? user.selection().toPlainText()
+                                           : txt_->toPlainText() + QLatin1Char('\n');
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(text);
+}
+
+void QXCLotteryAnalysisGUI::_paste() {
+  try {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) {
+      dialogs_->warning(this, QStringLiteral("警告"), QStringLiteral("剪贴板为空"));
+      return;
+    }
+    // The text goes in at the cursor; the selection keeps covering the text it covered.
+    QTextCursor user = txt_->textCursor();
+    const int anchor = user.anchor();
+    const int position = user.position();
+    QTextCursor at(txt_->document());
+    at.setPosition(position);
+    at.insertText(text);
+    const int inserted = at.position() - position;
+    if (anchor == position) {
+      user.setPosition(position + inserted);
+    } else if (anchor < position) {
+      user.setPosition(anchor);
+      user.setPosition(position, QTextCursor::KeepAnchor);
+    } else {  // the selected text now starts after the pasted text
+      user.setPosition(anchor + inserted);
+      user.setPosition(position + inserted, QTextCursor::KeepAnchor);
+    }
+    txt_->setTextCursor(user);
+  } catch (const std::exception& e) {
+    dialogs_->error(this, QStringLiteral("错误"), QStringLiteral("粘贴失败：") + text_of(e.what()));
+  }
+}
+
+void QXCLotteryAnalysisGUI::_clear() {
+  if (dialogs_->question(this, QStringLiteral("确认"), QStringLiteral("确定清空？"))) {
+    txt_->clear();
+  }
+}
+
+void QXCLotteryAnalysisGUI::_save() { save_pane(QString(), QStringLiteral("yyyyMMdd_HHmm")); }
+
+void QXCLotteryAnalysisGUI::_save_as() {
+  save_pane(QStringLiteral("另存为"), QStringLiteral("yyyyMMdd_HHmmss"));
+}
+
+void QXCLotteryAnalysisGUI::save_pane(const QString& dialog_title, const QString& stamp_format) {
+  SaveFileRequest request;
+  request.title = dialog_title;
+  request.directory = QCoreApplication::applicationDirPath();
+  request.file_name = QStringLiteral("七星彩分析结果_%1.txt").arg(clock_().toString(stamp_format));
+  request.default_suffix = QStringLiteral("txt");
+  request.filters = {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")};
+  const std::optional<QString> path = dialogs_->save_file_name(this, request);
+  if (!path) return;
+
+  const QByteArray bytes = (txt_->toPlainText() + QLatin1Char('\n')).toUtf8();
+  std::string error;
+  if (write_file_atomically(
+          QFile::encodeName(*path).toStdString(),
+          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error)) {
+    dialogs_->information(this, QStringLiteral("成功"), QStringLiteral("已保存到:\n") + *path);
+  } else {
+    dialogs_->error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + text_of(error));
+  }
+}
+
+void QXCLotteryAnalysisGUI::_show_help() {
+  auto* help = new QWidget(this, Qt::Window);
+  help->setAttribute(Qt::WA_DeleteOnClose);
+  help->setWindowTitle(QStringLiteral("使用说明"));
+  help->resize(700, 600);
+  auto* layout = new QVBoxLayout(help);
+  layout->setContentsMargins(10, 10, 10, 10);
+  auto* text = new QPlainTextEdit(help);
+  text->setObjectName(QStringLiteral("help_text"));
+  text->setWordWrapMode(QTextOption::WordWrap);
+  text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  text->setFont(QFont(QStringLiteral("Arial"), 10));
+  text->setPlainText(QString::fromUtf8(kHelpText) + QString::fromUtf8(kCreditLines));
+  text->setReadOnly(true);
+  layout->addWidget(text);
+  help->show();
+}
+
+void QXCLotteryAnalysisGUI::_show_about() {
+  dialogs_->information(this, QStringLiteral("关于"),
+                        QStringLiteral("Tarvelio v1.0\n\n") + QString::fromUtf8(kCreditLines));
 }
 
 }  // namespace tarvelio

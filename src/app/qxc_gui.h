@@ -1,6 +1,6 @@
-// The main window: the parameter area, the workflow buttons, the result pane and the rotating
-// slogans. Each workflow command runs its task on a worker and applies what the task posts on
-// the UI thread; the window itself holds no analysis logic.
+// The main window: the parameter area, the workflow buttons, the result pane with its tools, the
+// menus and the rotating slogans. Each workflow command runs its task on a worker and applies
+// what the task posts on the UI thread; the window itself holds no analysis logic.
 #pragma once
 
 #include "app/dialogs.h"
@@ -9,6 +9,7 @@
 #include "app/workflow_tasks.h"
 #include "history/qxc_data_fetcher.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPoint>
 #include <QSize>
@@ -32,6 +33,11 @@ namespace tarvelio {
 
 // Who made the program, for the title and the bottom bar.
 inline constexpr const char* kMakerCredit = "Tarvelio 开发组";
+// The credit lines closing the usage help and the About box.
+inline constexpr const char* kCreditLines =
+    "Tarvelio 开发组\n"
+    "七星彩历史数据统计与学习工具\n"
+    "分析结果仅供参考，请理性购彩";
 
 inline constexpr QSize kMainWindowSize{1200, 800};
 
@@ -45,6 +51,7 @@ struct WindowOptions {
   std::shared_ptr<Dialogs> dialogs{};                    // null: the real boxes and dialogs
   std::optional<QSize> screen_size{};                    // null: the primary screen's
   std::chrono::milliseconds slogan_interval{5000};
+  std::function<QDateTime()> clock{};  // null: the local time now; stamps saved files
 };
 
 class QXCLotteryAnalysisGUI : public QMainWindow {
@@ -87,6 +94,15 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   void _predict();
   void _ten_thousand();
 
+  // The result pane's tools, the help window and the About box.
+  void _copy();
+  void _paste();
+  void _clear();
+  void _save();
+  void _save_as();
+  void _show_help();
+  void _show_about();
+
  private:
   class WindowSink;
   using Runner = TaskEnd (*)(TaskSink&, const std::function<TaskEnd()>&);
@@ -95,6 +111,8 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   void _create_menu();
   AnalysisParameters read_parameters() const;
   void start_worker(Runner runner, Task task);
+  // Asks for a file named after the time (`stamp_format`) and writes the pane into it.
+  void save_pane(const QString& dialog_title, const QString& stamp_format);
 
   std::shared_ptr<const QXCDataFetcher> data_fetcher_;
   std::shared_ptr<Dialogs> dialogs_;
@@ -105,6 +123,7 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   std::array<QString, 5> ads_;
   int ad_idx_ = 0;
   std::chrono::milliseconds slogan_interval_;
+  std::function<QDateTime()> clock_;
 
   QLabel* info_lbl_ = nullptr;
   QPushButton* btn_update_ = nullptr;

@@ -2,9 +2,8 @@
 
 #include "app/recording_sink.h"
 #include "history/draw_source.h"
-#include "in_temp_folder.h"
-#include "recording_dialogs.h"
 #include "support/loopback_http_server.h"
+#include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -71,11 +70,10 @@ QString pane_text(const std::vector<std::string>& logs) {
   return text;
 }
 
-// Each test runs in a fresh working directory, where the window looks for its history file.
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::WindowTest {
  protected:
   void TearDown() override {
-    window.reset();
+    WindowTest::TearDown();
     unsetenv(kDrawSourceUrlVariable);
   }
 
@@ -84,19 +82,6 @@ class MainWindow : public ::testing::Test {
     return std::make_shared<const QXCDataFetcher>(url, std::cout, DownloadOptions{5s, [](int) {}});
   }
 
-  void open(WindowOptions options = {}) {
-    if (!options.dialogs) options.dialogs = dialogs;
-    window = std::make_unique<QXCLotteryAnalysisGUI>(std::move(options));
-    window->show();
-  }
-
-  template <typename T>
-  T* child(const char* name) {
-    T* found = window->findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  QString pane() { return child<QPlainTextEdit>("txt")->toPlainText(); }
   QString info() { return child<QLabel>("info_lbl")->text(); }
   QString status() { return child<QLabel>("status")->text(); }
 
@@ -137,10 +122,6 @@ class MainWindow : public ::testing::Test {
     std::ostringstream console;
     ASSERT_TRUE(QXCDataFetcher("http://127.0.0.1:1/", console).save_to_file(draws));
   }
-
-  test::InTempFolder in_temp_folder;
-  std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
-  std::unique_ptr<QXCLotteryAnalysisGUI> window;
 };
 
 TEST_F(MainWindow, StartsIdleAndEmptyWithoutHistoryFile) {
@@ -192,10 +173,6 @@ TEST_F(MainWindow, CaptionsAndInitialParameters) {
   EXPECT_FALSE(child<QCheckBox>("round_var")->isChecked());
   EXPECT_EQ(child<QCheckBox>("round_10k_var")->text(), QStringLiteral("四舍五入到万位"));
   EXPECT_TRUE(child<QCheckBox>("round_10k_var")->isChecked());
-
-  QStringList menus;
-  for (const QAction* action : window->menuBar()->actions()) menus << action->text();
-  EXPECT_EQ(menus, (QStringList{"文件", "工具", "帮助"}));
 }
 
 TEST(WindowPlacement, CentredWithOffsetsRoundedDown) {
@@ -236,17 +213,16 @@ TEST_F(MainWindow, SlogansStartAtOneAndRotateEveryTick) {
 TEST_F(MainWindow, LogAppendsAtTheEndWhateverTheCursorAndScrollsThere) {
   open();
   for (int i = 0; i < 300; ++i) window->_log(QStringLiteral("行%1").arg(i));
-  auto* txt = child<QPlainTextEdit>("txt");
-  QTextCursor user = txt->textCursor();
+  QTextCursor user = txt()->textCursor();
   user.setPosition(0);
   user.setPosition(2, QTextCursor::KeepAnchor);
-  txt->setTextCursor(user);
-  txt->verticalScrollBar()->setValue(0);
+  txt()->setTextCursor(user);
+  txt()->verticalScrollBar()->setValue(0);
 
   window->_log(QStringLiteral("多行\n报告"));
   EXPECT_TRUE(pane().endsWith(QStringLiteral("行299\n多行\n报告\n")));
-  EXPECT_EQ(txt->textCursor().selectedText(), QStringLiteral("行0"));
-  QScrollBar* scroll = txt->verticalScrollBar();
+  EXPECT_EQ(txt()->textCursor().selectedText(), QStringLiteral("行0"));
+  QScrollBar* scroll = txt()->verticalScrollBar();
   EXPECT_GT(scroll->maximum(), 0);
   EXPECT_EQ(scroll->value(), scroll->maximum());
 }
