@@ -8,7 +8,7 @@ run:
 	scripts/install-deps --run
 	cmake --preset dev
 	cmake --build --preset dev
-	@if [ -x $(BUILD)/src/tarvelio ]; then $(BUILD)/src/tarvelio; else $(BUILD)/src/tarvelio-cli --help; fi
+	$(BUILD)/src/app/tarvelio
 
 test:
 	scripts/install-deps

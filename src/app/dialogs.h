@@ -1,0 +1,46 @@
+// The message boxes and file dialogs of the window, behind one small interface so that tests
+// can answer them without anything modal ever blocking.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace tarvelio {
+
+struct SaveFileRequest {
+  QString title;  // empty: the toolkit's own title of a save dialog
+  QString directory;
+  QString file_name;       // proposed
+  QString default_suffix;  // without the dot; added to a name typed without one
+  QStringList filters;     // "文本文件 (*.txt)", in the order offered
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+  // True for yes.
+  virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+  // The chosen path, or nothing when the dialog was cancelled.
+  virtual std::optional<QString> save_file_name(QWidget* parent,
+                                                const SaveFileRequest& request) = 0;
+};
+
+// The real boxes and dialogs (QMessageBox, QFileDialog).
+class QtDialogs : public Dialogs {
+ public:
+  void information(QWidget* parent, const QString& title, const QString& text) override;
+  void warning(QWidget* parent, const QString& title, const QString& text) override;
+  void error(QWidget* parent, const QString& title, const QString& text) override;
+  bool question(QWidget* parent, const QString& title, const QString& text) override;
+  std::optional<QString> save_file_name(QWidget* parent, const SaveFileRequest& request) override;
+};
+
+}  // namespace tarvelio

@@ -1,0 +1,48 @@
+// Entry point of the window program: banner, facility check, the main window, the event loop.
+#include "app/qxc_gui.h"
+#include "app/startup.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+int main(int argc, char** argv) {
+  using namespace tarvelio;
+  const std::string rule(80, '=');
+  std::cout << rule << "\nTarvelio\n" << rule << "\n\n正在启动...\n" << std::flush;
+
+  if (!check_dependencies()) return 1;
+
+  QApplication app(argc, argv);
+  std::unique_ptr<QXCLotteryAnalysisGUI> window;
+  try {
+    window = std::make_unique<QXCLotteryAnalysisGUI>();
+  } catch (const std::exception& e) {
+    report_startup_failure(std::cin, std::cout, "启动GUI失败：", "创建主窗口", e);
+    return 1;
+  } catch (...) {
+    report_startup_failure(std::cin, std::cout, "启动GUI失败：", "创建主窗口",
+                           std::runtime_error("未知错误"));
+    return 1;
+  }
+  std::cout << "系统启动成功!\n"
+               "\n提示：\n"
+               "1. 首次使用请先点击'联网更新数据'按钮\n"
+               "2. 然后依次进行序列号化、绝对值分析、预测分析\n"
+               "3. 详细使用说明请点击菜单栏的'帮助'->'使用说明'\n"
+            << std::flush;
+  window->show();
+  app.exec();
+
+  // Leave at once: a worker may still be downloading, and neither it nor static destructors
+  // may race with an orderly shutdown. What the console was told is kept.
+  std::cout.flush();
+  std::fflush(nullptr);
+  _exit(0);
+}

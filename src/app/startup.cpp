@@ -1,0 +1,148 @@
+#include "app/startup.h"
+
+#include <curl/curl.h>
+#include <cxxabi.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <typeinfo>
+
+namespace tarvelio {
+
+namespace {
+
+// A connection attempt to an X display through libxcb, loaded at run time so that the check
+// adds no link dependency (Qt's xcb platform loads the same library).
+bool x_display_reachable(const std::string& display) {
+  if (display.empty()) return false;
+  void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+  if (!xcb) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+  auto has_error = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+  bool reachable = false;
+  if (connect && has_error && disconnect) {
+    void* connection = connect(display.c_str(), nullptr);
+    // xcb_connect never returns null: a failed connection is an error object to free too.
+    if (connection) {
+      reachable = has_error(connection) == 0;
+      disconnect(connection);
+    }
+  }
+  dlclose(xcb);
+  return reachable;
+}
+
+bool wayland_display_set(const EnvironmentLookup& environment) {
+  return environment("WAYLAND_DISPLAY").has_value();
+}
+
+bool x_display_set_and_reachable(const EnvironmentLookup& environment) {
+  const auto display = environment("DISPLAY");
+  return display && x_display_reachable(*display);
+}
+
+// One entry of QT_QPA_PLATFORM ("xcb", "wayland-egl", "vnc:size=800x600", ...).
+bool platform_usable(std::string_view entry, const EnvironmentLookup& environment) {
+  const std::string_view name = entry.substr(0, entry.find(':'));
+  if (name == "xcb") return x_display_set_and_reachable(environment);
+  if (name.starts_with("wayland")) return wayland_display_set(environment);
+  // offscreen, minimal, vnc, linuxfb, eglfs...: nothing to connect to beforehand.
+  return !name.empty();
+}
+
+std::string type_name(const std::exception& e) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? demangled.get() : typeid(e).name();
+}
+
+}  // namespace
+
+std::optional<std::string> process_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+bool http_client_usable() {
+  // Paired with the client's own initialisation: libcurl counts them.
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  bool http = false;
+  bool https = false;
+  if (info && info->protocols) {
+    for (const char* const* protocol = info->protocols; *protocol; ++protocol) {
+      if (std::strcmp(*protocol, "http") == 0) http = true;
+      if (std::strcmp(*protocol, "https") == 0) https = true;
+    }
+  }
+  return http && https;
+}
+
+bool window_system_usable(const EnvironmentLookup& environment) {
+  if (const auto platforms = environment("QT_QPA_PLATFORM")) {
+    // Qt tries the entries of a ";" list in turn.
+    std::string_view rest = *platforms;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find(';');
+      if (platform_usable(rest.substr(0, end), environment)) return true;
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+    return false;
+  }
+  return wayland_display_set(environment) || x_display_set_and_reachable(environment);
+}
+
+std::vector<MissingFacility> missing_facilities(const EnvironmentLookup& environment) {
+  std::vector<MissingFacility> missing;
+  if (!http_client_usable()) {
+    missing.push_back({"libcurl（HTTP 客户端，需支持 http 与 https）",
+                       {"  sudo apt-get install libcurl4 ca-certificates"}});
+  }
+  if (!window_system_usable(environment)) {
+    missing.push_back({"图形界面（Qt 6 与可连接的 X11 或 Wayland 显示）",
+                       {"  sudo apt-get install libqt6widgets6 qt6-qpa-plugins qt6-wayland libxcb1",
+                        "  并在图形桌面中启动（需要 DISPLAY 或 WAYLAND_DISPLAY）；"
+                        "没有显示器时可设置 QT_QPA_PLATFORM=offscreen"}});
+  }
+  return missing;
+}
+
+bool check_dependencies(std::istream& in, std::ostream& out, const EnvironmentLookup& environment) {
+  const auto missing = missing_facilities(environment);
+  if (missing.empty()) return true;
+  out << "缺少以下依赖模块:\n";
+  for (const auto& facility : missing) out << "  - " << facility.name << '\n';
+  out << "\n请安装缺失的模块:\n";
+  for (const auto& facility : missing) {
+    for (const auto& hint : facility.install_hints) out << hint << '\n';
+  }
+  wait_for_enter(in, out);
+  return false;
+}
+
+void report_startup_failure(std::istream& in, std::ostream& out, const std::string& headline,
+                            const std::string& stage, const std::exception& failure) {
+  out << headline << failure.what() << '\n'
+      << "诊断信息：\n"
+      << "  阶段：" << stage << '\n'
+      << "  异常类型：" << type_name(failure) << '\n';
+  wait_for_enter(in, out);
+}
+
+void wait_for_enter(std::istream& in, std::ostream& out) {
+  out << "\n按回车键退出..." << std::flush;
+  std::string line;
+  std::getline(in, line);
+}
+
+}  // namespace tarvelio

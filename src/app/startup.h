@@ -1,0 +1,50 @@
+// Start-up of the window program: the check that the HTTP client and a windowing system can be
+// used (before Qt is touched, since Qt aborts without a display), and the console reports of a
+// start-up that cannot go on.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+
+// Reads an environment variable; absent and empty are both "not set".
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+std::optional<std::string> process_environment(const char* name);
+
+struct MissingFacility {
+  std::string name;
+  std::vector<std::string> install_hints;  // whole console lines
+};
+
+// libcurl initialises and speaks http and https.
+bool http_client_usable();
+
+// Qt will find a platform it can open: QT_QPA_PLATFORM as set (a platform that needs no
+// display, or xcb/wayland with one), otherwise a Wayland display or an X display that accepts
+// a connection.
+bool window_system_usable(const EnvironmentLookup& environment = process_environment);
+
+// The facilities that cannot be used, HTTP client first.
+std::vector<MissingFacility> missing_facilities(
+    const EnvironmentLookup& environment = process_environment);
+
+// True when nothing is missing. Otherwise prints the missing facilities with install hints,
+// waits for Enter on `in` and returns false.
+bool check_dependencies(std::istream& in = std::cin, std::ostream& out = std::cout,
+                        const EnvironmentLookup& environment = process_environment);
+
+// "{headline}{message}", a diagnostic trace naming the stage and the failure's type, then waits
+// for Enter.
+void report_startup_failure(std::istream& in, std::ostream& out, const std::string& headline,
+                            const std::string& stage, const std::exception& failure);
+
+// The prompt "\n按回车键退出..." and the wait for Enter (or the end of the input).
+void wait_for_enter(std::istream& in, std::ostream& out);
+
+}  // namespace tarvelio

@@ -1,0 +1,361 @@
+#include "app/qxc_gui.h"
+
+#include "app/recording_sink.h"
+#include "history/draw_source.h"
+#include "support/loopback_http_server.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+namespace tarvelio {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackHttpServer;
+using test::RecordingDialogs;
+using test::RecordingSink;
+using test::ScriptedResponse;
+
+constexpr int kWaitMs = 20000;
+const QString kReady = QStringLiteral("就绪");
+const QString kNoData = QStringLiteral("暂无数据");
+const QString kSummary150 = QStringLiteral("共150期 | 最新：2026001期 (2026-01-02) 762913+11");
+
+// 150 draws, newest first; the newest is issue 2026001 of 2 January 2026, 7 6 2 9 1 3 + 11.
+std::vector<DrawRecord> fixture_draws() {
+  std::vector<DrawRecord> draws{{"2026001", Date{2026, 1, 2}, {7, 6, 2, 9, 1, 3}, 11}};
+  unsigned state = 20260102;
+  auto next = [&](unsigned range) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % range);
+  };
+  for (int n = 149; n >= 1; --n) {
+    DrawRecord draw{std::to_string(2025000 + n), Date{2025, 1 + n % 12, 1 + n % 28}, {}, 0};
+    for (int& digit : draw.front_numbers) digit = next(10);
+    draw.back_number = next(15);
+    draws.push_back(draw);
+  }
+  return draws;
+}
+
+// What the draw source serves: the same draws, oldest first.
+std::string source_text(const std::vector<DrawRecord>& draws) {
+  std::string text;
+  for (auto it = draws.rbegin(); it != draws.rend(); ++it) text += format_history_line(*it) + "\n";
+  return text;
+}
+
+// What the pane shows for the texts a task logged: each followed by one line end.
+QString pane_text(const std::vector<std::string>& logs) {
+  QString text;
+  for (const auto& log : logs) text += QString::fromStdString(log) + QLatin1Char('\n');
+  return text;
+}
+
+class MainWindow : public test::WindowTest {
+ protected:
+  void TearDown() override {
+    WindowTest::TearDown();
+    unsetenv(kDrawSourceUrlVariable);
+  }
+
+  std::shared_ptr<const QXCDataFetcher> fetcher_for(const std::string& url) {
+    // No pauses between attempts: a failing download ends at once.
+    return std::make_shared<const QXCDataFetcher>(url, std::cout, DownloadOptions{5s, [](int) {}});
+  }
+
+  QString info() { return child<QLabel>("info_lbl")->text(); }
+  QString status() { return child<QLabel>("status")->text(); }
+
+  std::vector<QPushButton*> workflow_buttons() {
+    return {child<QPushButton>("btn_update"), child<QPushButton>("btn_seq"),
+            child<QPushButton>("btn_abs"), child<QPushButton>("btn_pred"),
+            child<QPushButton>("btn_10k")};
+  }
+
+  void expect_idle() {
+    EXPECT_EQ(status(), kReady);
+    EXPECT_NE(child<QProgressBar>("progress")->maximum(), 0) << "progress bar still animating";
+    for (QPushButton* button : workflow_buttons()) EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btn_check")->isEnabled());
+  }
+
+  void expect_busy(const QString& text) {
+    EXPECT_EQ(status(), text);
+    EXPECT_EQ(child<QProgressBar>("progress")->maximum(), 0) << "progress bar not animating";
+    for (QPushButton* button : workflow_buttons()) EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btn_check")->isEnabled());
+  }
+
+  // Clicks a command button, checks the busy state and waits for the completion; returns what
+  // the command appended to the pane.
+  QString run_command(const char* button, const QString& busy_text) {
+    const QString before = pane();
+    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+    expect_busy(busy_text);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
+    expect_idle();
+    const QString after = pane();
+    EXPECT_TRUE(after.startsWith(before));
+    return after.mid(before.size());
+  }
+
+  void write_history_file(const std::vector<DrawRecord>& draws) {
+    std::ostringstream console;
+    ASSERT_TRUE(QXCDataFetcher("http://127.0.0.1:1/", console).save_to_file(draws));
+  }
+};
+
+TEST_F(MainWindow, StartsIdleAndEmptyWithoutHistoryFile) {
+  open();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvelio - Tarvelio 开发组"));
+  EXPECT_EQ(pane(), QString());
+  EXPECT_EQ(info(), kNoData);
+  EXPECT_TRUE(window->qxc_data()->empty());
+  EXPECT_TRUE(window->qxc_sequences()->empty());
+  EXPECT_FALSE(window->engines().converter);
+  expect_idle();
+  EXPECT_FALSE(std::filesystem::exists(kHistoryFileName));
+}
+
+TEST_F(MainWindow, LoadsTheHistoryFileAtStartWithoutMakingEngines) {
+  write_history_file(fixture_draws());
+  open();
+  EXPECT_EQ(pane(), QStringLiteral("从本地加载150期数据\n"));
+  EXPECT_EQ(info(), kSummary150);
+  EXPECT_EQ(*window->qxc_data(), fixture_draws());
+  EXPECT_FALSE(window->engines().converter);
+  EXPECT_FALSE(window->engines().ten_thousand_analyzer);
+}
+
+TEST_F(MainWindow, HistoryFileWithoutDrawsLoadsNothing) {
+  test::write_bytes(kHistoryFileName, "# 七星彩历史数据\n2026001 2026-13-40 1 2 3 4 5 6 7\n");
+  open();
+  EXPECT_EQ(pane(), QStringLiteral("从本地加载0期数据\n"));
+  EXPECT_EQ(info(), kNoData);
+  EXPECT_TRUE(window->qxc_data()->empty());
+}
+
+TEST_F(MainWindow, CaptionsAndInitialParameters) {
+  open();
+  const std::vector<std::pair<const char*, const char*>> buttons{
+      {"btn_update", "第一步：联网更新数据"},
+      {"btn_seq", "第二步：序列号化"},
+      {"btn_abs", "第三步：绝对值分析"},
+      {"btn_pred", "第四步：预测分析"},
+      {"btn_10k", "万位队伍分析"},
+      {"btn_check", "开奖比对中奖"}};
+  for (const auto& [name, caption] : buttons) {
+    EXPECT_EQ(child<QPushButton>(name)->text(), QString::fromUtf8(caption));
+  }
+  EXPECT_EQ(child<QLineEdit>("ent_period")->text(), QString());
+  EXPECT_EQ(child<QLineEdit>("ent_min")->text(), QStringLiteral(">=8"));
+  EXPECT_EQ(child<QLineEdit>("ent_max")->text(), QStringLiteral("100"));
+  EXPECT_EQ(child<QCheckBox>("round_var")->text(), QStringLiteral("四舍五入到千位"));
+  EXPECT_FALSE(child<QCheckBox>("round_var")->isChecked());
+  EXPECT_EQ(child<QCheckBox>("round_10k_var")->text(), QStringLiteral("四舍五入到万位"));
+  EXPECT_TRUE(child<QCheckBox>("round_10k_var")->isChecked());
+}
+
+TEST(WindowPlacement, CentredWithOffsetsRoundedDown) {
+  const std::vector<std::pair<QSize, QPoint>> cases{{{1024, 768}, {-88, -16}},
+                                                    {{1920, 1080}, {360, 140}},
+                                                    {{1200, 800}, {0, 0}},
+                                                    {{1023, 767}, {-89, -17}},
+                                                    {{1201, 801}, {0, 0}}};
+  for (const auto& [screen, origin] : cases) {
+    EXPECT_EQ(centred_origin(screen), origin) << screen.width() << "x" << screen.height();
+  }
+}
+
+TEST_F(MainWindow, PlacedOnTheGivenScreenAt1200By800) {
+  open(WindowOptions{.screen_size = QSize(1024, 768)});
+  EXPECT_EQ(window->pos(), QPoint(-88, -16));
+  EXPECT_EQ(window->size(), QSize(1200, 800));
+}
+
+TEST_F(MainWindow, SlogansStartAtOneAndRotateEveryTick) {
+  open();
+  ASSERT_EQ(window->ads().size(), 5u);
+  EXPECT_EQ(window->ad_idx(), 1);
+  EXPECT_EQ(child<QLabel>("ad_lbl")->text(), window->ads()[1]);
+  EXPECT_EQ(window->slogan_timer().interval(), 5000);
+  EXPECT_TRUE(window->slogan_timer().isActive());
+
+  window.reset();
+  open(WindowOptions{.slogan_interval = 10ms});
+  QStringList seen;
+  QObject::connect(&window->slogan_timer(), &QTimer::timeout, window.get(),
+                   [&] { seen << child<QLabel>("ad_lbl")->text(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 6; }, kWaitMs));
+  const auto& ads = window->ads();
+  EXPECT_EQ(seen.mid(0, 6), (QStringList{ads[2], ads[3], ads[4], ads[0], ads[1], ads[2]}));
+}
+
+TEST_F(MainWindow, LogAppendsAtTheEndWhateverTheCursorAndScrollsThere) {
+  open();
+  for (int i = 0; i < 300; ++i) window->_log(QStringLiteral("行%1").arg(i));
+  QTextCursor user = txt()->textCursor();
+  user.setPosition(0);
+  user.setPosition(2, QTextCursor::KeepAnchor);
+  txt()->setTextCursor(user);
+  txt()->verticalScrollBar()->setValue(0);
+
+  window->_log(QStringLiteral("多行\n报告"));
+  EXPECT_TRUE(pane().endsWith(QStringLiteral("行299\n多行\n报告\n")));
+  EXPECT_EQ(txt()->textCursor().selectedText(), QStringLiteral("行0"));
+  QScrollBar* scroll = txt()->verticalScrollBar();
+  EXPECT_GT(scroll->maximum(), 0);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+}
+
+TEST_F(MainWindow, UpdateStoresTheDrawsWritesTheFileAndReportsInOrder) {
+  const auto draws = fixture_draws();
+  LoopbackHttpServer server({ScriptedResponse::ok(source_text(draws)).delayed(300ms)});
+  open(WindowOptions{.data_fetcher = fetcher_for(server.url())});
+  QString info_at_box, pane_at_box, status_at_box;
+  dialogs->on_show = [&] {
+    info_at_box = info();
+    pane_at_box = pane();
+    status_at_box = status();
+  };
+
+  const QString success = QStringLiteral("✓ 成功更新150期数据");
+  EXPECT_EQ(run_command("btn_update", QStringLiteral("正在更新数据...")), success + "\n");
+  EXPECT_EQ(info(), kSummary150);
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0], (RecordingDialogs::Shown{"information", "成功", success}));
+  EXPECT_EQ(pane_at_box, success + "\n");
+  EXPECT_EQ(info_at_box, kSummary150);
+  EXPECT_EQ(status_at_box, QStringLiteral("正在更新数据..."));  // the completion comes last
+
+  EXPECT_EQ(*window->qxc_data(), draws);
+  EXPECT_TRUE(window->engines().converter && window->engines().analyzer &&
+              window->engines().predictor && window->engines().ten_thousand_analyzer);
+  std::ostringstream console;
+  EXPECT_EQ(QXCDataFetcher("http://127.0.0.1:1/", console).load_from_file(), draws);
+}
+
+TEST_F(MainWindow, FailedUpdateEmptiesTheDrawsButKeepsTheSummaryAndTheFile) {
+  const auto draws = fixture_draws();
+  write_history_file(draws);
+  LoopbackHttpServer server({ScriptedResponse::with_status(404, "not here")});
+  // The window's own fetcher takes the draw source from the environment.
+  setenv(kDrawSourceUrlVariable, server.url().c_str(), 1);
+  open();
+
+  EXPECT_EQ(run_command("btn_update", QStringLiteral("正在更新数据...")),
+            QStringLiteral("错误：数据为空\n"));
+  EXPECT_EQ(server.request_count(), 1u);
+  EXPECT_EQ(info(), kSummary150);
+  EXPECT_TRUE(window->qxc_data()->empty());
+  EXPECT_FALSE(window->engines().converter);
+  EXPECT_TRUE(dialogs->shown.empty());
+  std::ostringstream console;
+  EXPECT_EQ(QXCDataFetcher("http://127.0.0.1:1/", console).load_from_file(), draws);
+
+  EXPECT_EQ(run_command("btn_seq", QStringLiteral("正在序列号化...")),
+            QStringLiteral("请先更新数据\n"));
+}
+
+TEST_F(MainWindow, WorkflowButtonsWriteWhatTheirTasksWrite) {
+  LoopbackHttpServer server({ScriptedResponse::ok(source_text(fixture_draws()))});
+  open(WindowOptions{.data_fetcher = fetcher_for(server.url())});
+  // Before anything is sequenced, each analysis asks for the step before it.
+  EXPECT_EQ(run_command("btn_abs", QStringLiteral("正在绝对值分析...")), "请先序列号化\n");
+  EXPECT_EQ(run_command("btn_pred", QStringLiteral("正在预测...")), "请先完成第二步：序列号化\n");
+  EXPECT_EQ(run_command("btn_10k", QStringLiteral("正在万位分析...")), "请先序列号化\n");
+
+  run_command("btn_update", QStringLiteral("正在更新数据..."));
+  ASSERT_EQ(window->qxc_data()->size(), 150u);
+
+  std::ostringstream console;
+  const EngineSet engines = make_engine_set(console);
+  RecordingSink sequenced;
+  run_task(sequenced, [&] { return sequence_task(window->qxc_data(), engines, sequenced); });
+  EXPECT_EQ(run_command("btn_seq", QStringLiteral("正在序列号化...")), pane_text(sequenced.logs()));
+  ASSERT_TRUE(sequenced.sequences);
+  EXPECT_EQ(*window->qxc_sequences(), *sequenced.sequences);
+
+  // Without rounding the prediction draws no random suffixes, so both runs agree.
+  child<QCheckBox>("round_10k_var")->setChecked(false);
+  struct Case {
+    const char* period;
+    const char* min;
+    const char* max;
+    bool thousand;
+  };
+  for (const Case& c : {Case{"", ">=1", "20", false}, Case{" 30 ", "<3", "5", false},
+                        Case{"abc", "1", "不是数字", false}, Case{"12", ">=8", "100", true}}) {
+    SCOPED_TRACE(std::string(c.period) + "|" + c.min + "|" + c.max);
+    child<QLineEdit>("ent_period")->setText(QString::fromUtf8(c.period));
+    child<QLineEdit>("ent_min")->setText(QString::fromUtf8(c.min));
+    child<QLineEdit>("ent_max")->setText(QString::fromUtf8(c.max));
+    child<QCheckBox>("round_var")->setChecked(c.thousand);
+    const AnalysisParameters parameters{c.period, c.min, c.max, c.thousand, false};
+    const SequenceList sequences = window->qxc_sequences();
+
+    RecordingSink abs;
+    run_task(abs, [&] { return abs_task(sequences, engines, parameters, abs); });
+    EXPECT_EQ(run_command("btn_abs", QStringLiteral("正在绝对值分析...")), pane_text(abs.logs()));
+
+    if (c.thousand) continue;  // rounded predictions pick random suffixes
+    RecordingSink predicted;
+    run_prediction_task(predicted,
+                        [&] { return predict_task(sequences, engines, parameters, predicted); });
+    EXPECT_EQ(run_command("btn_pred", QStringLiteral("正在预测...")), pane_text(predicted.logs()));
+  }
+
+  RecordingSink groups;
+  run_task(groups, [&] { return ten_thousand_task(window->qxc_sequences(), engines, groups); });
+  EXPECT_EQ(run_command("btn_10k", QStringLiteral("正在万位分析...")), pane_text(groups.logs()));
+}
+
+TEST_F(MainWindow, ATaskThatThrowsStillEndsIdle) {
+  open();
+  window->_start_task(QStringLiteral("正在测试..."));
+  window->_run_in_thread([](TaskSink& sink) -> TaskEnd {
+    sink.log("半途");
+    throw std::runtime_error("意外的故障");
+  });
+  expect_busy(QStringLiteral("正在测试..."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
+  expect_idle();
+  EXPECT_EQ(pane(), QStringLiteral("半途\n错误：意外的故障\n"));
+}
+
+TEST_F(MainWindow, AWorkerOutlivingItsWindowReachesNothing) {
+  auto server = std::make_unique<LoopbackHttpServer>(
+      std::vector{ScriptedResponse::ok(source_text(fixture_draws())).delayed(10s)});
+  const auto fetcher = fetcher_for(server->url());
+  open(WindowOptions{.data_fetcher = fetcher});
+  QTest::mouseClick(child<QPushButton>("btn_update"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->request_count() == 1; }, kWaitMs));
+
+  window.reset();
+  server.reset();  // the download breaks off; the worker reports its failure into nothing
+  // The worker lets go of the fetcher when it has ended.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher.use_count() == 1; }, kWaitMs));
+  QTest::qWait(0);  // deliver anything that was posted
+}
+
+}  // namespace
+}  // namespace tarvelio

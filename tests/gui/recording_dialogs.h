@@ -1,0 +1,55 @@
+// Message boxes and file dialogs for window tests: each call is recorded and answered at once.
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarvelio::test {
+
+class RecordingDialogs : public Dialogs {
+ public:
+  struct Shown {
+    QString kind;  // information, warning, error, question, save
+    QString title;
+    QString text;
+
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+
+  void information(QWidget*, const QString& title, const QString& text) override {
+    record("information", title, text);
+  }
+  void warning(QWidget*, const QString& title, const QString& text) override {
+    record("warning", title, text);
+  }
+  void error(QWidget*, const QString& title, const QString& text) override {
+    record("error", title, text);
+  }
+  bool question(QWidget*, const QString& title, const QString& text) override {
+    record("question", title, text);
+    return answer_yes;
+  }
+  std::optional<QString> save_file_name(QWidget*, const SaveFileRequest& request) override {
+    record("save", request.title, request.file_name);
+    last_save_request = request;
+    return save_path;
+  }
+
+  std::vector<Shown> shown;
+  bool answer_yes = true;
+  std::optional<QString> save_path;
+  std::optional<SaveFileRequest> last_save_request;
+  // Called as each box is shown, to look at the window at that moment.
+  std::function<void()> on_show;
+
+ private:
+  void record(const char* kind, const QString& title, const QString& text) {
+    shown.push_back({QString::fromLatin1(kind), title, text});
+    if (on_show) on_show();
+  }
+};
+
+}  // namespace tarvelio::test
