@@ -4,11 +4,20 @@
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "app/workflow_tasks.h"
+#include "core/text_utils.h"
 #include "history/draw_source.h"
 #include "history/qxc_data_fetcher.h"
+#include "prize/prize_check_messages.h"
+#include "prize/prize_evaluation.h"
+#include "prize/ticket_recognition.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
 
 namespace tarvelio {
@@ -44,7 +53,64 @@ struct Options {
   std::string rounding = "ten-thousand";
   std::string export_file;
   AnalysisParameters parameters;
+  std::string input_file = "-";
+  std::string draw_entry;
 };
+
+constexpr std::string_view kStandardInput = "-";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void add_input_file(CLI::App* command, Options& options) {
+  command->add_option("FILE", options.input_file, "输入文件（UTF-8；省略或 - 为标准输入）");
+}
+
+// The whole input as UTF-8 (malformed bytes become U+FFFD, a leading byte-order mark is
+// dropped), or nothing after a message on `err` when it cannot be read.
+std::optional<std::string> read_input(const std::string& path, std::ostream& err) {
+  std::string bytes;
+  if (path == kStandardInput) {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    // The file buffer reports a failed read (of a directory, say) by throwing.
+    std::ifstream in;
+    try {
+      in.open(path, std::ios::binary);
+      if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+      in.setstate(std::ios::badbit);
+    }
+    if (!in.is_open() || in.bad()) {
+      const int error = errno;
+      err << "错误：无法读取文件 " << path << "：" << std::strerror(error) << '\n';
+      return std::nullopt;
+    }
+  }
+  std::string decoded = text::sanitize_utf8(bytes);
+  if (decoded.starts_with(kByteOrderMark)) decoded.erase(0, kByteOrderMark.size());
+  return decoded;
+}
+
+int run_clean(const Options& options, std::ostream& out, std::ostream& err) {
+  const auto input = read_input(options.input_file, err);
+  if (!input) return 1;
+  const FormatCleaning cleaning = clean_format(*input);
+  out << cleaning.text << '\n';
+  err << cleaning_message(cleaning).text << '\n';
+  return 0;
+}
+
+int run_check(const Options& options, std::ostream& out, std::ostream& err) {
+  const auto input = read_input(options.input_file, err);
+  if (!input) return 1;
+  const ComparisonOutcome outcome =
+      compare_tickets(text::sanitize_utf8(options.draw_entry), *input, err);
+  if (outcome.message) {
+    err << outcome.message->title << "：" << outcome.message->text << '\n';
+    return 1;
+  }
+  out << outcome.report;
+  return 0;
+}
 
 void add_rounding(CLI::App* command, Options& options) {
   command->add_option("--round", options.rounding, "四舍五入方式（默认 ten-thousand）")
@@ -101,6 +167,13 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   add_prediction_options(predict, options);
   auto* groups = app.add_subcommand("groups", "万位队伍分析报告");
 
+  auto* clean =
+      app.add_subcommand("clean", "自动清理格式：能识别的号码行改写为标准格式（如 762913+11）");
+  add_input_file(clean, options);
+  auto* check = app.add_subcommand("check", "开奖比对：逐行识别号码，与开奖号码比对并输出中奖报告");
+  check->add_option("--draw", options.draw_entry, "开奖号码，任意格式（如 762913+11）")->required();
+  add_input_file(check, options);
+
   auto* exports = app.add_subcommand("export", "导出分析结果到文件");
   exports->require_subcommand(1);
   auto* export_abs = exports->add_subcommand("abs", "绝对值统计（文本文件）");
@@ -121,6 +194,10 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   }
   options.parameters.round_to_thousand = options.rounding == "thousand";
   options.parameters.round_to_ten_thousand = options.rounding == "ten-thousand";
+
+  // The prize check needs no history.
+  if (clean->parsed()) return run_clean(options, out, err);
+  if (check->parsed()) return run_check(options, out, err);
 
   PrintingSink sink(&out);
   if (update->parsed()) {
