@@ -265,7 +265,10 @@ std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes
   std::size_t line_number = 0;
   while (!rest.empty()) {
     // LF, CR LF and a lone CR all end a line.
-    const std::size_t end = rest.find_first_of("\r\n");
+    const auto stop =
+        std::find_if(rest.begin(), rest.end(), [](char c) { return c == '\n' || c == '\r'; });
+    const std::size_t end =
+        stop == rest.end() ? std::string_view::npos : static_cast<std::size_t>(stop - rest.begin());
     const std::string_view line = rest.substr(0, end);
     if (end == std::string_view::npos) {
       rest = {};
