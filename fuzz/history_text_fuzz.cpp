@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!error.empty());
     return 0;
   }
-  std::string saved;
-  for (const auto& record : *records) saved += tarvelio::format_history_line(record) + "\n";
-  const auto again = tarvelio::parse_history_text(saved, error);
+  const auto saved = tarvelio::format_history_text(*records, error);
+  FUZZ_CHECK(saved.has_value());  // whatever was read can be written
+  const auto again = tarvelio::parse_history_text(*saved, error);
   FUZZ_CHECK(again.has_value());
   FUZZ_CHECK(*again == *records);
   return 0;

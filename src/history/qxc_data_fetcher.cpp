@@ -212,20 +212,30 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
   return {};
 }
 
-bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data,
-                                  const std::string& filename) const {
+std::optional<std::string> format_history_text(const std::vector<DrawRecord>& data,
+                                               std::string& error) {
   std::string contents(kHeader);
   contents.reserve(kHeader.size() + data.size() * 40);
   for (const DrawRecord& record : data) {
-    if (const auto problem = unwritable(record)) {
-      *console_ << "保存数据失败：" << *problem << '\n';
-      return false;
+    if (auto problem = unwritable(record)) {
+      error = std::move(*problem);
+      return std::nullopt;
     }
     contents += format_history_line(record);
     contents += '\n';
   }
+  return contents;
+}
+
+bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data,
+                                  const std::string& filename) const {
   std::string error;
-  if (!write_file_atomically(filename, contents, error)) {
+  const auto contents = format_history_text(data, error);
+  if (!contents) {
+    *console_ << "保存数据失败：" << error << '\n';
+    return false;
+  }
+  if (!write_file_atomically(filename, *contents, error)) {
     *console_ << "保存数据失败：" << error << '\n';
     return false;
   }

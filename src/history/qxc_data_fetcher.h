@@ -33,6 +33,12 @@ struct DownloadOptions {
 std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
                                                           std::string& error);
 
+// The whole history file for `data`: the two header lines, then one line per record. Nullopt
+// with `error` set for a record that would not read back as itself (an issue that is empty,
+// holds white space or begins with "#").
+std::optional<std::string> format_history_text(const std::vector<DrawRecord>& data,
+                                               std::string& error);
+
 // The draws of a downloaded body (bad UTF-8 becomes U+FFFD, only LF ends a line, malformed draw
 // lines are skipped), largest issue number first, equal numbers in text order; nullopt with
 // `error` set when a draw's issue is not a whole number.
