@@ -1,6 +1,8 @@
 #include "app/qxc_gui.h"
 
+#include "app/widget_layout.h"
 #include "core/atomic_file.h"
+#include "prize/qxc_prize_check.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +23,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,88 +38,9 @@ namespace tarvelio {
 
 namespace {
 
-// Rounds toward minus infinity, so that an odd negative difference still moves left.
-int floor_half(int value) { return value >= 0 ? value / 2 : (value - 1) / 2; }
-
-// Lays out children one after another, Tk-style: each child has its own spacing before and
-// after it, and the spacings of neighbours add up.
-class Packer {
- public:
-  explicit Packer(QBoxLayout* layout) : layout_(layout) { layout_->setSpacing(0); }
-
-  void add(QWidget* widget, int before, int after, int stretch = 0, Qt::Alignment align = {}) {
-    space(before);
-    layout_->addWidget(widget, stretch, align);
-    pending_ = after;
-  }
-  void add(QLayout* layout, int before, int after, int stretch = 0) {
-    space(before);
-    layout_->addLayout(layout, stretch);
-    pending_ = after;
-  }
-  // Closes the line: the last child's spacing, then free room, so that children line up
-  // from the start.
-  void finish(bool stretch_after) {
-    space(0);
-    if (stretch_after) layout_->addStretch(1);
-  }
-
- private:
-  void space(int before) {
-    if (pending_ + before > 0) layout_->addSpacing(pending_ + before);
-    pending_ = 0;
-  }
-
-  QBoxLayout* layout_;
-  int pending_ = 0;
-};
-
-struct Spaced {
-  QWidget* widget;
-  int pad;  // room on either side
-};
-
-// A row of widgets lined up from the left.
-QHBoxLayout* row_of(std::initializer_list<Spaced> items) {
-  auto* row = new QHBoxLayout;
-  Packer packer(row);
-  for (const auto& [widget, pad] : items) packer.add(widget, pad, pad);
-  packer.finish(true);
-  return row;
-}
-
-// A frame with a caption and an inner margin of 10, whose children are stacked top to bottom.
-std::pair<QGroupBox*, QVBoxLayout*> captioned_frame(const char* caption, QWidget* parent) {
-  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(10, 10, 10, 10);
-  return {box, layout};
-}
-
-// The result pane: a plain-text area that asks for 20 lines of height at first.
-class ResultPane : public QPlainTextEdit {
- public:
-  using QPlainTextEdit::QPlainTextEdit;
-
-  QSize sizeHint() const override {
-    const QSize base = QPlainTextEdit::sizeHint();
-    const int margins = 2 * frameWidth() + static_cast<int>(2 * document()->documentMargin());
-    return {base.width(), fontMetrics().lineSpacing() * kInitialLines + margins};
-  }
-
- private:
-  static constexpr int kInitialLines = 20;
-};
-
-// An entry as wide as `chars` digits, frame and inner margins included.
-void set_width_in_chars(QLineEdit* entry, int chars) {
-  // The line edit's own hint is 17 "x" wide plus its margins; keep the margins.
-  const QFontMetrics metrics = entry->fontMetrics();
-  const int margins = entry->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
-  entry->setFixedWidth(margins + chars * metrics.horizontalAdvance(QLatin1Char('0')));
-}
-
 QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+constexpr int kResultPaneLines = 20;
 
 constexpr const char* kHelpText = R"(Tarvelio - 使用说明
 
@@ -158,11 +80,6 @@ constexpr const char* kHelpText = R"(Tarvelio - 使用说明
 )";
 
 }  // namespace
-
-QPoint centred_origin(QSize screen, QSize window) {
-  return {floor_half(screen.width() - window.width()),
-          floor_half(screen.height() - window.height())};
-}
 
 // Posts every effect of a task to the window's UI thread, in the order the task reports them.
 // Runs on the worker; touches nothing of the window itself.
@@ -206,15 +123,14 @@ QXCLotteryAnalysisGUI::QXCLotteryAnalysisGUI(WindowOptions options)
                            : [] { return QDateTime::currentDateTime(); }) {
   setWindowTitle(QStringLiteral("Tarvelio - ") + QString::fromUtf8(kMakerCredit));
 
-  QSize screen = kMainWindowSize;
   if (options.screen_size) {
-    screen = *options.screen_size;
+    screen_size_ = *options.screen_size;
   } else if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-    screen = primary->size();
+    screen_size_ = primary->size();
   }
   // Both before the window is first shown, so it appears in one step at its place.
   resize(kMainWindowSize);
-  move(centred_origin(screen));
+  move(centred_origin(screen_size_, kMainWindowSize));
 
   data_fetcher_ = options.data_fetcher ? std::move(options.data_fetcher)
                                        : std::make_shared<const QXCDataFetcher>();
@@ -339,7 +255,7 @@ void QXCLotteryAnalysisGUI::_create_ui() {
                              make_tool("💾 保存", &QXCLotteryAnalysisGUI::_save),
                              make_tool("📁 另存为", &QXCLotteryAnalysisGUI::_save_as)}),
                      0, 5);
-  txt_ = new ResultPane(results_box);
+  txt_ = new TextArea(kResultPaneLines, results_box);
   txt_->setObjectName(QStringLiteral("txt"));
   txt_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   txt_->setWordWrapMode(QTextOption::WordWrap);
@@ -373,6 +289,7 @@ void QXCLotteryAnalysisGUI::_create_ui() {
   connect(btn_abs_, &QPushButton::clicked, this, &QXCLotteryAnalysisGUI::_abs_analysis);
   connect(btn_pred_, &QPushButton::clicked, this, &QXCLotteryAnalysisGUI::_predict);
   connect(btn_10k_, &QPushButton::clicked, this, &QXCLotteryAnalysisGUI::_ten_thousand);
+  connect(btn_check_, &QPushButton::clicked, this, &QXCLotteryAnalysisGUI::_show_prize_check);
 
   ad_timer_ = new QTimer(this);
   ad_timer_->setSingleShot(true);
@@ -386,7 +303,9 @@ void QXCLotteryAnalysisGUI::_create_menu() {
   file_menu->addAction(QStringLiteral("导出结果 (Ctrl+S)"), this, &QXCLotteryAnalysisGUI::_save);
   file_menu->addSeparator();
   file_menu->addAction(QStringLiteral("退出"), qApp, &QCoreApplication::quit);
-  bar->addMenu(QStringLiteral("工具"));
+  QMenu* tools_menu = bar->addMenu(QStringLiteral("工具"));
+  tools_menu->addAction(QStringLiteral("开奖比对中奖"), this,
+                        &QXCLotteryAnalysisGUI::_show_prize_check);
   QMenu* help_menu = bar->addMenu(QStringLiteral("帮助"));
   help_menu->addAction(QStringLiteral("使用说明 (F1)"), this, &QXCLotteryAnalysisGUI::_show_help);
   help_menu->addSeparator();
@@ -524,8 +443,13 @@ void QXCLotteryAnalysisGUI::_ten_thousand() {
 
 void QXCLotteryAnalysisGUI::_copy() {
   const QTextCursor user = txt_->textCursor();
-  const QString text = user.hasSelection() ? user.selection().toPlainText()
-                                           : txt_->toPlainText() + QLatin1Char('\n');
+  QString text;
+  if (user.hasSelection()) {
+    text = user.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  } else {
+    text = plain_text_of(txt_) + QLatin1Char('\n');
+  }
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   clipboard->setText(text);
@@ -583,7 +507,7 @@ void QXCLotteryAnalysisGUI::save_pane(const QString& dialog_title, const QString
   const std::optional<QString> path = dialogs_->save_file_name(this, request);
   if (!path) return;
 
-  const QByteArray bytes = (txt_->toPlainText() + QLatin1Char('\n')).toUtf8();
+  const QByteArray bytes = (plain_text_of(txt_) + QLatin1Char('\n')).toUtf8();
   std::string error;
   if (write_file_atomically(
           QFile::encodeName(*path).toStdString(),
@@ -615,6 +539,13 @@ void QXCLotteryAnalysisGUI::_show_help() {
 void QXCLotteryAnalysisGUI::_show_about() {
   dialogs_->information(this, QStringLiteral("关于"),
                         QStringLiteral("Tarvelio v1.0\n\n") + QString::fromUtf8(kCreditLines));
+}
+
+void QXCLotteryAnalysisGUI::_show_prize_check() {
+  // The dialog shows itself, belongs to this window and deletes itself when closed. It keeps
+  // the draw list of this moment, which later updates replace but never change.
+  new QXCPrizeCheckDialog(this, qxc_data_,
+                          PrizeCheckSettings{data_fetcher_->qxc_url, dialogs_, screen_size_});
 }
 
 }  // namespace tarvelio

@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QMainWindow>
-#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -40,10 +39,6 @@ inline constexpr const char* kCreditLines =
     "分析结果仅供参考，请理性购彩";
 
 inline constexpr QSize kMainWindowSize{1200, 800};
-
-// The top-left corner that centres a window on a screen: offsets rounded down, negative on a
-// screen smaller than the window.
-QPoint centred_origin(QSize screen, QSize window = kMainWindowSize);
 
 // What the window is built with; the defaults are those of a normal run.
 struct WindowOptions {
@@ -102,6 +97,8 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   void _save_as();
   void _show_help();
   void _show_about();
+  // Opens the prize-check dialog, modal over this window, with the draws loaded now.
+  void _show_prize_check();
 
  private:
   class WindowSink;
@@ -122,6 +119,7 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   SequenceList qxc_sequences_;
   std::array<QString, 5> ads_;
   int ad_idx_ = 0;
+  QSize screen_size_ = kMainWindowSize;  // what the window and its dialogs are centred on
   std::chrono::milliseconds slogan_interval_;
   std::function<QDateTime()> clock_;
 

@@ -1,4 +1,5 @@
 #include "app/qxc_gui.h"
+#include "app/widget_layout.h"
 
 #include "app/recording_sink.h"
 #include "history/draw_source.h"
@@ -182,7 +183,8 @@ TEST(WindowPlacement, CentredWithOffsetsRoundedDown) {
                                                     {{1023, 767}, {-89, -17}},
                                                     {{1201, 801}, {0, 0}}};
   for (const auto& [screen, origin] : cases) {
-    EXPECT_EQ(centred_origin(screen), origin) << screen.width() << "x" << screen.height();
+    EXPECT_EQ(centred_origin(screen, kMainWindowSize), origin)
+        << screen.width() << "x" << screen.height();
   }
 }
 

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "app/dialogs.h"
+#include "qt_printers.h"
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace tarvelio::test {
@@ -17,6 +19,10 @@ class RecordingDialogs : public Dialogs {
     QString text;
 
     friend bool operator==(const Shown&, const Shown&) = default;
+    friend void PrintTo(const Shown& shown, std::ostream* os) {
+      *os << shown.kind.toStdString() << " \"" << shown.title.toStdString() << "\": \""
+          << shown.text.toStdString() << '"';
+    }
   };
 
   void information(QWidget*, const QString& title, const QString& text) override {

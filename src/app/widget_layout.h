@@ -1,0 +1,79 @@
+// Layout helpers shared by the main window and the prize-check dialog: children with their own
+// gaps before and after them, captioned frames, sizes given in characters and lines, and the
+// centred placement of a top-level window.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QSize>
+
+#include <initializer_list>
+#include <utility>
+
+class QBoxLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace tarvelio {
+
+// The top-left corner that centres a window on a screen: offsets rounded down, negative on a
+// screen smaller than the window.
+QPoint centred_origin(QSize screen, QSize window);
+
+// Lays out children one after another: each child has its own gap before and after it, and the
+// gaps of neighbours add up.
+class Packer {
+ public:
+  explicit Packer(QBoxLayout* layout);
+
+  void add(QWidget* widget, int before, int after, int stretch = 0, Qt::Alignment align = {});
+  void add(QLayout* layout, int before, int after, int stretch = 0);
+  // Closes the line: the last child's gap, then free room when `stretch_after`, so that the
+  // children line up from the start.
+  void finish(bool stretch_after);
+
+ private:
+  void space(int before);
+
+  QBoxLayout* layout_;
+  int pending_ = 0;
+};
+
+struct Spaced {
+  QWidget* widget;
+  int pad;  // room on either side
+};
+
+// A row of widgets lined up from the left.
+QHBoxLayout* row_of(std::initializer_list<Spaced> items);
+
+// A frame with a caption and an inner margin of 10, whose children are stacked top to bottom.
+std::pair<QGroupBox*, QVBoxLayout*> captioned_frame(const char* caption, QWidget* parent);
+
+// An entry exactly as wide as `chars` digits, frame and inner margins included.
+void set_width_in_chars(QLineEdit* entry, int chars);
+
+// A button at least as wide as `chars` digits besides its margins; a longer caption widens it.
+void set_min_width_in_chars(QPushButton* button, int chars);
+
+// A plain-text area that asks for a given number of lines of height at first.
+class TextArea : public QPlainTextEdit {
+ public:
+  TextArea(int lines, QWidget* parent);
+
+  QSize sizeHint() const override;
+
+ private:
+  int lines_;
+};
+
+// The whole text of a text area as the user sees it: blocks end with "\n", and every other
+// character (a no-break space too) is kept as it stands.
+QString plain_text_of(const QPlainTextEdit* area);
+
+}  // namespace tarvelio

@@ -1,0 +1,349 @@
+#include "prize/qxc_prize_check.h"
+
+#include "app/widget_layout.h"
+
+#include "support/loopback_http_server.h"
+#include "window_fixture.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <sstream>
+
+namespace tarvelio {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackHttpServer;
+using test::RecordingDialogs;
+using test::ScriptedResponse;
+using Shown = RecordingDialogs::Shown;
+
+const QString kExample = QString::fromUtf8(kExampleText.data(), kExampleText.size());
+const QString kFetchCaption = QStringLiteral("🌐 联网更新");
+
+// Sends standard output somewhere else for as long as it lives.
+class CapturedStdout {
+ public:
+  CapturedStdout() : previous_(std::cout.rdbuf(captured_.rdbuf())) {}
+  ~CapturedStdout() { std::cout.rdbuf(previous_); }
+  std::string text() const { return captured_.str(); }
+
+ private:
+  std::ostringstream captured_;
+  std::streambuf* previous_;
+};
+
+class PrizeCheck : public test::WindowTest {
+ protected:
+  // The window fetches from `url`; its screen is 1920 by 1080.
+  void open_window(const std::string& url = "http://127.0.0.1:1/7xc_asc.txt") {
+    open(WindowOptions{.data_fetcher = std::make_shared<const QXCDataFetcher>(url),
+                       .screen_size = QSize(1920, 1080)});
+  }
+
+  QXCPrizeCheckDialog* open_dialog() {
+    QTest::mouseClick(child<QPushButton>("btn_check"), Qt::LeftButton);
+    auto* dialog = window->findChild<QXCPrizeCheckDialog*>();
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  }
+
+  template <typename T>
+  T* in_dialog(QXCPrizeCheckDialog* dialog, const char* name) {
+    T* found = dialog->findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  void click(QXCPrizeCheckDialog* dialog, const char* name) {
+    QTest::mouseClick(in_dialog<QPushButton>(dialog, name), Qt::LeftButton);
+  }
+  QLineEdit* entry(QXCPrizeCheckDialog* d) { return in_dialog<QLineEdit>(d, "latest_entry"); }
+  QPlainTextEdit* predictions(QXCPrizeCheckDialog* d) {
+    return in_dialog<QPlainTextEdit>(d, "pred_text");
+  }
+  QPlainTextEdit* results(QXCPrizeCheckDialog* d) {
+    return in_dialog<QPlainTextEdit>(d, "result_text");
+  }
+};
+
+TEST_F(PrizeCheck, OpensModalAndCentredWithItsWidgetsAndTheExample) {
+  open_window();
+  ASSERT_TRUE(window->qxc_data()->empty());
+  QPointer<QXCPrizeCheckDialog> dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+
+  EXPECT_EQ(dialog->parentWidget(), window.get());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("七星彩预测结果比对 - 中奖情况统计"));
+  EXPECT_EQ(dialog->size(), QSize(950, 750));
+  EXPECT_EQ(dialog->pos(), QPoint(485, 165));
+  ASSERT_NE(dialog->qxc_data(), nullptr);
+  EXPECT_TRUE(dialog->qxc_data()->empty());
+
+  const auto* heading = in_dialog<QLabel>(dialog, "heading");
+  EXPECT_EQ(heading->text(), QStringLiteral("🎯 七星彩预测结果比对"));
+  EXPECT_EQ(heading->font().family(), QStringLiteral("Microsoft YaHei UI"));
+  EXPECT_EQ(heading->font().pointSize(), 14);
+  EXPECT_TRUE(heading->font().bold());
+  const auto* rules = in_dialog<QLabel>(dialog, "rules");
+  EXPECT_EQ(rules->text(), QStringLiteral("七星彩规则：前6位按位匹配 + 后区匹配，位置必须对应"));
+  EXPECT_EQ(rules->font().family(), QStringLiteral("Arial"));
+  EXPECT_EQ(rules->font().pointSize(), 9);
+
+  QStringList frames;
+  for (const QGroupBox* box : dialog->findChildren<QGroupBox*>()) frames << box->title();
+  EXPECT_EQ(frames, (QStringList{"最新一期开奖号码", "预测的号码（每行一注）", "比对结果"}));
+  QStringList buttons;
+  for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    buttons << button->text();
+  }
+  EXPECT_EQ(buttons, (QStringList{"🌐 联网更新", "🧹 自动清理格式", "📋 粘贴并识别",
+                                  "开始比对", "清空", "关闭"}));
+  // Widths in characters, heights in lines.
+  const int digit = dialog->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  EXPECT_GE(entry(dialog)->width(), 30 * digit);
+  EXPECT_LT(entry(dialog)->width(), 34 * digit);
+  for (const char* name : {"clean_btn", "paste_btn"}) {
+    EXPECT_GE(in_dialog<QPushButton>(dialog, name)->width(), 15 * digit) << name;
+  }
+  const int line = dialog->fontMetrics().lineSpacing();
+  EXPECT_GE(predictions(dialog)->sizeHint().height(), 12 * line);
+  EXPECT_LT(predictions(dialog)->sizeHint().height(), 13 * line);
+  EXPECT_GE(results(dialog)->sizeHint().height(), 15 * line);
+  EXPECT_LT(results(dialog)->sizeHint().height(), 16 * line);
+
+  EXPECT_EQ(entry(dialog)->text(), QString());
+  EXPECT_EQ(predictions(dialog)->toPlainText(), kExample);
+  EXPECT_EQ(results(dialog)->toPlainText(), QString());
+
+  // The main window no longer reacts to the mouse: no second dialog opens.
+  QPushButton* btn_check = child<QPushButton>("btn_check");
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    btn_check->mapTo(window.get(), btn_check->rect().center()));
+  EXPECT_EQ(window->findChildren<QXCPrizeCheckDialog*>().size(), 1);
+  // Neither Enter nor Escape fetches or closes.
+  QTest::keyClick(entry(dialog), Qt::Key_Return);
+  QTest::keyClick(predictions(dialog), Qt::Key_Escape);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialogs->shown.empty());
+
+  click(dialog, "close_btn");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+  // Once the dialog is gone, the window reacts again.
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    btn_check->mapTo(window.get(), btn_check->rect().center()));
+  dialog = window->findChild<QXCPrizeCheckDialog*>();
+  ASSERT_TRUE(dialog);
+  dialog->close();  // as from the title bar
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+}
+
+TEST_F(PrizeCheck, KeepsTheDrawListOfTheMomentItWasOpenedAndGoesWithItsWindow) {
+  std::vector<DrawRecord> draws{{"2026001", Date{2026, 1, 2}, {7, 6, 2, 9, 1, 3}, 11}};
+  std::ostringstream console;
+  ASSERT_TRUE(QXCDataFetcher("http://127.0.0.1:1/", console).save_to_file(draws));
+  open_window();
+  const DrawList loaded = window->qxc_data();
+  ASSERT_EQ(loaded->size(), 1u);
+  QPointer<QXCPrizeCheckDialog> dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->qxc_data(), loaded);
+
+  window.reset();
+  EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(PrizeCheck, ComparesCleansAndClears) {
+  open_window();
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+
+  // With the entry empty, the comparison stops at the draw.
+  click(dialog, "check_btn");
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("error"));
+  EXPECT_EQ(dialogs->shown[0].title, QStringLiteral("错误"));
+  EXPECT_TRUE(
+      dialogs->shown[0].text.startsWith(QStringLiteral("无法识别开奖号码\n\n输入内容：''")));
+  EXPECT_EQ(results(dialog)->toPlainText(), QString());
+
+  QTest::keyClicks(entry(dialog), QStringLiteral(" 860115+7 "));
+  {
+    const CapturedStdout console;
+    click(dialog, "check_btn");
+    EXPECT_EQ(console.text(), "调试：开奖号码输入 = '860115+7'\n调试：输入长度 = 8\n");
+  }
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  std::ostringstream ignored;
+  const ComparisonOutcome expected = compare_tickets("860115+7", kExampleText, ignored);
+  const QString report = results(dialog)->toPlainText();
+  EXPECT_EQ(report, QString::fromStdString(expected.report));
+  EXPECT_TRUE(report.contains(QStringLiteral("\n中奖号码数：4注\n中奖率：57.14%\n")));
+
+  click(dialog, "clean_btn");
+  EXPECT_EQ(predictions(dialog)->toPlainText(),
+            QStringLiteral("762913+11\n123456+7\n860115+2\n664388+2\n801343+7\n762913+11\n"
+                           "123456+7"));
+  EXPECT_EQ(dialogs->shown.back(),
+            (Shown{"information", "清理完成", "已识别 7 注号码\n跳过 0 行无效数据"}));
+
+  // A result area that holds an old report is not touched when a comparison stops.
+  predictions(dialog)->setPlainText(QStringLiteral("支持多种格式：\n\n标准格式："));
+  click(dialog, "check_btn");
+  EXPECT_EQ(dialogs->shown.back(), (Shown{"warning", "警告", "未在文本中找到有效的七星彩号码"}));
+  EXPECT_EQ(results(dialog)->toPlainText(), report);
+
+  click(dialog, "clear_btn");
+  EXPECT_EQ(predictions(dialog)->toPlainText(), QString());
+  EXPECT_EQ(results(dialog)->toPlainText(), QString());
+  EXPECT_EQ(entry(dialog)->text(), QStringLiteral(" 860115+7 "));
+  click(dialog, "check_btn");
+  EXPECT_EQ(dialogs->shown.back(), (Shown{"warning", "警告", "请输入预测号码"}));
+  // Clearing can be taken back.
+  predictions(dialog)->undo();
+  EXPECT_EQ(predictions(dialog)->toPlainText(), QStringLiteral("支持多种格式：\n\n标准格式："));
+}
+
+TEST_F(PrizeCheck, PasteAppendsTheClipboardAndCleansEverything) {
+  open_window();
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+
+  QGuiApplication::clipboard()->clear();
+  click(dialog, "paste_btn");
+  EXPECT_EQ(dialogs->shown, (std::vector<Shown>{{"warning", "警告", "剪贴板为空"}}));
+  EXPECT_EQ(predictions(dialog)->toPlainText(), kExample);
+
+  // The example's tickets stay ahead of the pasted ones and are counted with them.
+  QGuiApplication::clipboard()->setText(
+      QStringLiteral("(01) 123456 + 0 (序列号:1,851,841)\r\n(05) 1234\n备注\u00a0123\n"));
+  click(dialog, "paste_btn");
+  // The sequence number's digits never join the ticket; a no-break space is kept as it is.
+  EXPECT_EQ(plain_text_of(predictions(dialog)),
+            QStringLiteral("762913+11\n123456+7\n860115+2\n664388+2\n801343+7\n762913+11\n"
+                           "123456+7\n123456+0\n备注\u00a0123"));
+  EXPECT_EQ(dialogs->shown.back(),
+            (Shown{"information", "清理完成", "已识别 8 注号码\n跳过 1 行无效数据"}));
+
+  click(dialog, "clear_btn");
+  QGuiApplication::clipboard()->setText(QStringLiteral("7 6 2 9 1 3 + 11"));
+  click(dialog, "paste_btn");
+  EXPECT_EQ(predictions(dialog)->toPlainText(), QStringLiteral("762913+11"));
+  EXPECT_EQ(dialogs->shown.back(),
+            (Shown{"information", "清理完成", "已识别 1 注号码\n跳过 0 行无效数据"}));
+}
+
+struct FetchCase {
+  const char* name;
+  std::optional<ScriptedResponse> answer;  // none: the connection is refused
+  QString entry_after;
+  std::vector<Shown> shown;
+  QString error_prefix;  // when set, the one box is an error box whose text starts so
+};
+
+TEST_F(PrizeCheck, FetchTakesTheLastDrawLineAndAlwaysRestoresTheButton) {
+  const QString typed = QStringLiteral("手输 1");
+  const std::vector<FetchCase> cases = {
+      {"trailing comments, blank and short lines",
+       ScriptedResponse::ok("# 七星彩\n2025150 2025-12-30 1 2 3 4 5 6 7\n"
+                            "2026001 2026-01-02 7 6 2 9 1 3 11 第十列\n\n# 完\n"
+                            "2026002 2026-01-04 1 2 3 4 5 6\n   \n"),
+       QStringLiteral("762913+11"),
+       {{"information", "成功", "已获取最新一期开奖号码\n期号：2026001\n号码：762913+11"}},
+       {}},
+      {"no draw line", ScriptedResponse::ok("# 空\n\n1 2 3\n"), typed, {}, {}},
+      {"status 500",
+       ScriptedResponse::with_status(500, "2026001 2026-01-02 7 6 2 9 1 3 11\n"),
+       typed,
+       {{"error", "错误", "获取失败，状态码：500"}},
+       {}},
+      {"refused connection", std::nullopt, typed, {}, QStringLiteral("联网更新失败：")},
+  };
+  for (const FetchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<LoopbackHttpServer> server;
+    std::optional<test::RefusingPort> refusing;
+    if (c.answer) {
+      server.emplace(std::vector{*c.answer});
+      open_window(server->url());
+    } else {
+      refusing.emplace();
+      open_window(refusing->url());
+    }
+    dialogs->shown.clear();
+    QXCPrizeCheckDialog* dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    entry(dialog)->setText(typed);
+    QPushButton* fetch = in_dialog<QPushButton>(dialog, "fetch_btn");
+    std::vector<std::pair<bool, QString>> button_while_shown;
+    dialogs->on_show = [&] { button_while_shown.emplace_back(fetch->isEnabled(), fetch->text()); };
+
+    click(dialog, "fetch_btn");
+    dialogs->on_show = nullptr;
+
+    EXPECT_EQ(entry(dialog)->text(), c.entry_after);
+    if (c.error_prefix.isEmpty()) {
+      EXPECT_EQ(dialogs->shown, c.shown);
+    } else {
+      ASSERT_EQ(dialogs->shown.size(), 1u);
+      EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("error"));
+      EXPECT_EQ(dialogs->shown[0].title, QStringLiteral("错误"));
+      EXPECT_TRUE(dialogs->shown[0].text.startsWith(c.error_prefix))
+          << dialogs->shown[0].text.toStdString();
+      EXPECT_GT(dialogs->shown[0].text.size(), c.error_prefix.size());
+    }
+    for (const auto& [enabled, caption] : button_while_shown) {
+      EXPECT_FALSE(enabled);
+      EXPECT_EQ(caption, QStringLiteral("更新中..."));
+    }
+    EXPECT_TRUE(fetch->isEnabled());
+    EXPECT_EQ(fetch->text(), kFetchCaption);
+
+    if (server) {
+      // One request, with the browser's name and nothing else of the program's own.
+      const auto requests = server->requests();
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_EQ(requests[0].method, "GET");
+      EXPECT_EQ(requests[0].target, "/7xc_asc.txt");
+      EXPECT_EQ(requests[0].header("User-Agent"), "Mozilla/5.0");
+      for (const test::Header& header : requests[0].headers) {
+        const QString name = QString::fromStdString(header.name).toLower();
+        EXPECT_TRUE(name == "host" || name == "user-agent" ||
+                    (name == "accept" && header.value == "*/*"))
+            << header.name << ": " << header.value;
+      }
+    }
+    window.reset();
+  }
+}
+
+TEST_F(PrizeCheck, AFetchWhoseDialogIsDestroyedMeanwhileLeavesItAlone) {
+  LoopbackHttpServer server({ScriptedResponse::with_status(404)});
+  open_window(server.url());
+  QPointer<QXCPrizeCheckDialog> dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  dialogs->on_show = [&] { delete dialog.data(); };
+
+  dialog->_fetch_latest();
+  dialogs->on_show = nullptr;
+
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_EQ(dialogs->shown, (std::vector<Shown>{{"error", "错误", "获取失败，状态码：404"}}));
+  // The window is usable again.
+  EXPECT_NE(open_dialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace tarvelio
