@@ -101,6 +101,14 @@ HttpResult failure(std::string error) { return HttpResult{std::nullopt, std::mov
 
 }  // namespace
 
+std::string_view trusted_body(const HttpResponse& response) {
+  const std::string_view body = response.body;
+  if (!response.delimited_by_close) return body;
+  const std::size_t last_line_feed = body.rfind('\n');
+  return last_line_feed == std::string_view::npos ? std::string_view()
+                                                  : body.substr(0, last_line_feed + 1);
+}
+
 HttpResult http_get(const HttpRequest& request) {
   if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
     return failure(curl_easy_strerror(code));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvelio {
@@ -29,7 +30,14 @@ struct HttpRequest {
 struct HttpResponse {
   long status = 0;   // of the last response, after redirects
   std::string body;  // the bytes as received
+  // True when only the closing of the connection marked the end of the body (HTTP/1.x without
+  // Content-Length or chunked encoding): a transfer cut short then looks complete.
+  bool delimited_by_close = false;
 };
+
+// The part of the body that can be trusted to be whole: all of it, except that a close-delimited
+// body loses whatever follows its last line feed, since that line may have been cut off.
+std::string_view trusted_body(const HttpResponse& response);
 
 // A response of any status, or the description of why none arrived (no connection, a name
 // that does not resolve, a time-out, a transfer broken off, too many redirects...).
