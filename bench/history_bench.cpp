@@ -24,7 +24,7 @@ std::vector<DrawRecord> generate(std::size_t count) {
     DrawRecord& d = draws[i];
     d.issue = std::to_string(3'000'000 - i);
     d.date = {2000 + static_cast<int>(i % 900), month(rng), day(rng)};
-    for (int& f : d.front_numbers) f = digit(rng);
+    for (auto& f : d.front_numbers) f = digit(rng);
     d.back_number = back(rng);
   }
   return draws;

@@ -334,7 +334,7 @@ void QXCLotteryAnalysisGUI::_update_info() {
   }
   const DrawRecord& newest = qxc_data_->front();
   std::string digits;
-  for (const int value : newest.front_numbers) digits += std::to_string(value);
+  for (const std::int64_t value : newest.front_numbers) digits += std::to_string(value);
   const std::string line = "共" + std::to_string(qxc_data_->size()) + "期 | 最新：" + newest.issue +
                            "期 (" + newest.date.to_string() + ") " + digits + "+" +
                            std::to_string(newest.back_number);

@@ -11,9 +11,10 @@ namespace {
 
 const std::string kRule60(60, '=');
 
-std::string digits_of(const std::array<int, 6>& front_numbers) {
+template <typename Value>
+std::string digits_of(const std::array<Value, 6>& front_numbers) {
   std::string digits;
-  for (int d : front_numbers) digits += std::to_string(d);
+  for (const Value d : front_numbers) digits += std::to_string(d);
   return digits;
 }
 

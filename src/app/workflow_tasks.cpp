@@ -7,6 +7,7 @@
 #include "app/reports.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/text_utils.h"
+#include "history/history_replacement.h"
 
 #include <cxxabi.h>
 
@@ -131,10 +132,19 @@ EngineSet make_engine_set(std::ostream& console) {
 TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
                     const std::string& history_file) {
   auto draws = std::make_shared<const std::vector<DrawRecord>>(fetcher.fetch_qxc_data());
+  if (draws->empty()) {
+    sink.store_draws(draws);
+    throw TaskFailure("数据为空");
+  }
+  // A cut or stale download, or one that cannot be written, leaves the window and the history
+  // file as they were: the user keeps every draw already held and is told why.
+  if (auto refusal = refuse_replacement(*draws, read_history_quietly(history_file))) {
+    throw TaskFailure(*refusal);
+  }
+  if (std::string error; !fetcher.save_to_file(*draws, history_file, &error)) {
+    throw TaskFailure("保存数据失败：" + error);
+  }
   sink.store_draws(draws);
-  if (draws->empty()) throw TaskFailure("数据为空");
-  // A history file that cannot be written is reported on the console; the update still holds.
-  fetcher.save_to_file(*draws, history_file);
   sink.store_engines(make_engine_set(engine_console));
   const std::string message = "✓ 成功更新" + std::to_string(draws->size()) + "期数据";
   sink.log(message);

@@ -41,7 +41,9 @@ TaskEnd run_prediction_task(TaskSink& sink, const std::function<TaskEnd()>& task
 // A fresh set of the four engines, printing their console lines to `console`.
 EngineSet make_engine_set(std::ostream& console = std::cout);
 
-// Downloads the history, stores it, writes the history file and makes new engines.
+// Downloads the history, writes the history file, stores the draws and makes new engines. A
+// download that would lose draws the history file holds, or that cannot be saved, fails and
+// changes nothing.
 TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console = std::cout,
                     const std::string& history_file = kHistoryFileName);

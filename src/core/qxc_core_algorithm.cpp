@@ -17,6 +17,25 @@ std::array<int, 6> digits_of(std::int64_t front_value) {
   return digits;
 }
 
+// Why a ticket cannot be numbered, or empty when it can.
+template <typename Value>
+std::string encoding_error(std::span<const Value> front_numbers, std::int64_t back_number,
+                           int front_count, int front_max, int back_max) {
+  if (front_numbers.size() != static_cast<std::size_t>(front_count)) {
+    return "前区位数应为 " + std::to_string(front_count) + " 位";
+  }
+  for (std::size_t p = 0; p < front_numbers.size(); ++p) {
+    const std::int64_t d = front_numbers[p];
+    if (d < 0 || d >= front_max) {
+      return "前区第" + std::to_string(p + 1) + "位 " + std::to_string(d) + " 超出范围 [0, 9]";
+    }
+  }
+  if (back_number < 0 || back_number >= back_max) {
+    return "后区 " + std::to_string(back_number) + " 超出范围 [0, 14]";
+  }
+  return {};
+}
+
 }  // namespace
 
 QXCSequenceNumberConverter::QXCSequenceNumberConverter(std::ostream& console)
@@ -24,27 +43,28 @@ QXCSequenceNumberConverter::QXCSequenceNumberConverter(std::ostream& console)
 
 std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
     std::span<const int> front_numbers, int back_number) const {
-  std::string error;
-  if (front_numbers.size() != static_cast<std::size_t>(front_count)) {
-    error = "前区位数应为 " + std::to_string(front_count) + " 位";
-  } else {
-    for (std::size_t p = 0; p < front_numbers.size() && error.empty(); ++p) {
-      const int d = front_numbers[p];
-      if (d < 0 || d >= front_max) {
-        error = "前区第" + std::to_string(p + 1) + "位 " + std::to_string(d) + " 超出范围 [0, 9]";
-      }
-    }
-    if (error.empty() && (back_number < 0 || back_number >= back_max)) {
-      error = "后区 " + std::to_string(back_number) + " 超出范围 [0, 14]";
-    }
+  std::array<std::int64_t, 6> wide{};
+  if (front_numbers.size() != wide.size()) {
+    *console_ << "编码失败："
+              << encoding_error(front_numbers, back_number, front_count, front_max, back_max)
+              << '\n';
+    return std::nullopt;
   }
+  std::copy(front_numbers.begin(), front_numbers.end(), wide.begin());
+  return encode_to_sequence(std::span<const std::int64_t>(wide), back_number);
+}
+
+std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
+    std::span<const std::int64_t> front_numbers, std::int64_t back_number) const {
+  const std::string error =
+      encoding_error(front_numbers, back_number, front_count, front_max, back_max);
   if (!error.empty()) {
     *console_ << "编码失败：" << error << '\n';
     return std::nullopt;
   }
   int front_value = 0;
-  for (int d : front_numbers) front_value = front_value * 10 + d;
-  return front_value * back_max + back_number + 1;
+  for (const std::int64_t d : front_numbers) front_value = front_value * 10 + static_cast<int>(d);
+  return front_value * back_max + static_cast<int>(back_number) + 1;
 }
 
 std::optional<DecodedTicket> QXCSequenceNumberConverter::decode_from_sequence(

@@ -26,6 +26,9 @@ class QXCSequenceNumberConverter {
 
   // Null after a failure, which is printed on the console ("编码失败：...").
   std::optional<int> encode_to_sequence(std::span<const int> front_numbers, int back_number) const;
+  // The same for values read from text, which may lie anywhere in 64 bits.
+  std::optional<int> encode_to_sequence(std::span<const std::int64_t> front_numbers,
+                                        std::int64_t back_number) const;
 
   // Null after a failure, which is printed on the console ("解码失败：...").
   std::optional<DecodedTicket> decode_from_sequence(std::int64_t sequence_number) const;

@@ -228,6 +228,13 @@ std::string group_thousands(std::int64_t value) {
   return out;
 }
 
+std::string excerpt(std::string_view s, std::size_t max_code_points) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < max_code_points && pos < s.size(); ++n) next_code_point(s, pos);
+  if (pos >= s.size()) return std::string(s);
+  return std::string(s.substr(0, pos)) + "…";
+}
+
 std::string pad_right(std::string_view s, std::size_t width) {
   std::string out(s);
   const std::size_t length = code_point_count(s);

@@ -79,6 +79,10 @@ std::optional<int> parse_int(std::string_view s);
 // 1234567 -> "1,234,567"; -1234 -> "-1,234".
 std::string group_thousands(std::int64_t value);
 
+// `s` whole when it has at most `max_code_points` code points, otherwise its first
+// `max_code_points` followed by "…": for quoting outside input in messages.
+std::string excerpt(std::string_view s, std::size_t max_code_points = 32);
+
 // Left-aligns `s` in a field of `width` code points; a longer text is kept whole.
 std::string pad_right(std::string_view s, std::size_t width);
 

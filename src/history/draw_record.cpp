@@ -8,7 +8,12 @@ namespace {
 
 constexpr std::size_t kDrawFields = 9;
 
-std::string quoted(std::string_view field) { return "“" + std::string(field) + "”"; }
+// A field in a message: a huge field is quoted only by its beginning.
+std::string quoted(std::string_view field) { return "“" + text::excerpt(field) + "”"; }
+
+std::optional<std::int64_t> read_value(std::string_view field) {
+  return text::parse_whole_number(field, text::Overflow::saturate);
+}
 
 }  // namespace
 
@@ -29,14 +34,14 @@ HistoryLine read_history_line(std::string_view line) {
   }
   record.date = *date;
   for (std::size_t i = 0; i < record.front_numbers.size(); ++i) {
-    const auto value = text::parse_int(fields[2 + i]);
+    const auto value = read_value(fields[2 + i]);
     if (!value) {
       result.error = "前区第" + std::to_string(i + 1) + "位" + quoted(fields[2 + i]) + "不是整数";
       return result;
     }
     record.front_numbers[i] = *value;
   }
-  const auto back = text::parse_int(fields[8]);
+  const auto back = read_value(fields[8]);
   if (!back) {
     result.error = "后区" + quoted(fields[8]) + "不是整数";
     return result;
@@ -50,7 +55,7 @@ std::string format_history_line(const DrawRecord& record) {
   std::string line = record.issue;
   line += ' ';
   line += record.date.to_string();
-  for (int value : record.front_numbers) {
+  for (const std::int64_t value : record.front_numbers) {
     line += ' ';
     line += std::to_string(value);
   }

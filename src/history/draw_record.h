@@ -5,6 +5,7 @@
 #include "core/date.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@ namespace tarvelio {
 struct DrawRecord {
   std::string issue;  // as written, never normalised
   Date date;
-  std::array<int, 6> front_numbers{};  // position order; ranges are not checked on reading
-  int back_number = 0;
+  // Position order. Ranges are not checked on reading: a value of any size reads as the whole
+  // number it is (saturated beyond 64 bits) and only the codec rejects the draw.
+  std::array<std::int64_t, 6> front_numbers{};
+  std::int64_t back_number = 0;
 
   friend bool operator==(const DrawRecord&, const DrawRecord&) = default;
 };

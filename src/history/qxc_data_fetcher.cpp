@@ -227,16 +227,13 @@ std::optional<std::string> format_history_text(const std::vector<DrawRecord>& da
   return contents;
 }
 
-bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data,
-                                  const std::string& filename) const {
+bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data, const std::string& filename,
+                                  std::string* failure) const {
   std::string error;
   const auto contents = format_history_text(data, error);
-  if (!contents) {
+  if (!contents || !write_file_atomically(filename, *contents, error)) {
     *console_ << "保存数据失败：" << error << '\n';
-    return false;
-  }
-  if (!write_file_atomically(filename, *contents, error)) {
-    *console_ << "保存数据失败：" << error << '\n';
+    if (failure) *failure = error;
     return false;
   }
   *console_ << "数据已保存到 " << filename << '\n';

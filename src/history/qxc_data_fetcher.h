@@ -59,9 +59,11 @@ class QXCDataFetcher {
   std::vector<DrawRecord> fetch_qxc_data(int max_retries = 3) const;
 
   // Writes the two header lines and one line per record, in list order. The file is
-  // replaced atomically: a failed save leaves the previous file as it was.
+  // replaced atomically: a failed save leaves the previous file as it was. The reason of a
+  // failure also goes to `error` when given.
   bool save_to_file(const std::vector<DrawRecord>& data,
-                    const std::string& filename = kHistoryFileName) const;
+                    const std::string& filename = kHistoryFileName,
+                    std::string* error = nullptr) const;
 
   // The records in file order; empty when the file is missing, unreadable, not UTF-8, or
   // holds a malformed draw line anywhere.

@@ -24,25 +24,48 @@ constexpr int kPlus = -1;
 bool is_open_paren(char32_t c) { return c == U'(' || c == U'（'; }
 bool is_close_paren(char32_t c) { return c == U')' || c == U'）'; }
 
-// Whether "序列号" and a colon follow, and where the annotation's body begins if so.
+void skip_white_space(std::string_view text, std::size_t& pos) {
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    if (!text::is_white_space(text::next_code_point(text, next))) return;
+    pos = next;
+  }
+}
+
+// Whether a "序列号" label and its colon (":" or "：", blanks allowed around them) begin at
+// `pos`, and where the number after them begins if so.
 std::optional<std::size_t> annotation_body(std::string_view text, std::size_t pos) {
   constexpr std::string_view kLabel = "序列号";
   if (!text.substr(pos).starts_with(kLabel)) return std::nullopt;
   pos += kLabel.size();
+  skip_white_space(text, pos);
   if (pos >= text.size()) return std::nullopt;
   const char32_t colon = text::next_code_point(text, pos);
   if (colon != U':' && colon != U'：') return std::nullopt;
+  skip_white_space(text, pos);
   return pos;
 }
 
+// Past a number written with "," separators ("2,091,836") that begins at `pos`.
+void skip_grouped_number(std::string_view text, std::size_t& pos) {
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    const char32_t c = text::next_code_point(text, next);
+    if (c != U',' && !text::digit_value(c)) return;
+    pos = next;
+  }
+}
+
 // The digits and plus signs of `text` in order; blanks, commas and every other character are
-// left out. A sequence-number annotation ("(序列号:1,851,842)" as the prediction report writes
-// it) is left out whole, up to its closing parenthesis or the end of the text: its digits would
-// otherwise run into the back number.
+// left out. A sequence-number label with its number is no ticket text wherever it stands: in
+// brackets ("(序列号:1,851,842)" as the prediction report writes it) it is left out up to the
+// closing bracket or the end of the text; bare ("最近一期序列号：2,091,836") the label, colon and
+// number are left out. Their digits would otherwise run into the ticket or make one up.
 std::vector<int> ticket_symbols(std::string_view text) {
   std::vector<int> symbols;
   std::size_t pos = 0;
   while (pos < text.size()) {
+    const std::size_t start = pos;
     const char32_t c = text::next_code_point(text, pos);
     if (c == U'+') {
       symbols.push_back(kPlus);
@@ -55,6 +78,9 @@ std::vector<int> ticket_symbols(std::string_view text) {
           if (is_close_paren(text::next_code_point(text, pos))) break;
         }
       }
+    } else if (const auto body = annotation_body(text, start)) {
+      pos = *body;
+      skip_grouped_number(text, pos);
     }
   }
   return symbols;

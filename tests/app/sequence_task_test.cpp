@@ -11,7 +11,7 @@ namespace {
 
 using test::RecordingSink;
 
-DrawRecord draw(std::string issue, std::array<int, 6> front, int back) {
+DrawRecord draw(std::string issue, std::array<std::int64_t, 6> front, std::int64_t back) {
   return DrawRecord{std::move(issue), Date{2026, 1, 3}, front, back};
 }
 
@@ -74,6 +74,18 @@ TEST_F(SequenceTask, TenRowsAtMostAndGroupTotalsUpToTheHighestGroup) {
   EXPECT_NE(report.find("\n100 "), std::string::npos);
   EXPECT_NE(report.find("\n109 "), std::string::npos);
   EXPECT_EQ(report.find("\n110 "), std::string::npos);
+}
+
+TEST_F(SequenceTask, AValueBeyondIntRejectsOnlyItsOwnDraw) {
+  const auto end =
+      run({draw("3", {1, 2, 3, 4, 5, 6}, 7), draw("2", {9'999'999'999, 0, 0, 0, 0, 0}, 0),
+           draw("1", {0, 0, 0, 0, 0, 0}, 4'294'967'296)},
+          engines);
+  EXPECT_EQ(end, TaskEnd::completed);
+  ASSERT_EQ(sink.sequences->size(), 1u);
+  EXPECT_EQ(console.str(),
+            "编码失败：前区第1位 9999999999 超出范围 [0, 9]\n"
+            "编码失败：后区 4294967296 超出范围 [0, 14]\n");
 }
 
 TEST_F(SequenceTask, NoticesAndFailures) {

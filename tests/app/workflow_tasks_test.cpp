@@ -63,6 +63,69 @@ TEST_F(Tasks, UpdateThatDownloadsNothingStoresTheEmptyListAndFails) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("h.txt")));
 }
 
+// Draw lines for the issues first..last, oldest first as the source serves them.
+std::string draw_lines(int first, int last) {
+  std::string body;
+  for (int issue = first; issue <= last; ++issue)
+    body += std::to_string(issue) + " 2026-01-03 1 2 3 4 5 6 7\n";
+  return body;
+}
+
+// The local history holds 2026001-2026010. A download that lost draws (older newest issue,
+// fewer than half as many) leaves the file and the window alone; trimming a few old draws or
+// holding the same draws is fine.
+TEST_F(Tasks, UpdateNeverReplacesTheHistoryWithADownloadThatLostDraws) {
+  const struct {
+    int first, last;
+    const char* refusal;  // null: the update goes through
+  } cases[] = {
+      {2026001, 2026009,
+       "下载的数据最新一期为2026009期，早于本地历史的最新一期2026010期，可能不完整，未覆盖本地"
+       "数据"},
+      {2026007, 2026010, "下载的数据只有4期，不到本地历史10期的一半，可能不完整，未覆盖本地数据"},
+      {2026010, 2026010, "下载的数据只有1期，不到本地历史10期的一半，可能不完整，未覆盖本地数据"},
+      {2026006, 2026010, nullptr},  // exactly half
+      {2026004, 2026012, nullptr},  // three old draws trimmed, two new ones
+      {2026001, 2026010, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
+    test::TempDir dir;
+    const std::string local = draw_lines(2026001, 2026010);
+    test::write_bytes(dir.file("h.txt"), local);
+    LoopbackHttpServer server({ScriptedResponse::ok(draw_lines(c.first, c.last))});
+    const QXCDataFetcher fetcher(server.url(), console,
+                                 DownloadOptions{std::chrono::seconds(5), [](int) {}});
+    RecordingSink recorded;
+    const TaskEnd end = run_task(
+        recorded, [&] { return update_task(fetcher, recorded, console, dir.file("h.txt")); });
+    if (c.refusal) {
+      EXPECT_EQ(end, TaskEnd::failed);
+      EXPECT_EQ(recorded.events, std::vector<std::string>{std::string("log:错误：") + c.refusal});
+      EXPECT_EQ(test::read_bytes(dir.file("h.txt")), local);
+    } else {
+      EXPECT_EQ(end, TaskEnd::completed);
+      EXPECT_EQ(fetcher.load_from_file(dir.file("h.txt")).size(),
+                static_cast<std::size_t>(c.last - c.first + 1));
+    }
+  }
+}
+
+TEST_F(Tasks, UpdateWhoseHistoryFileCannotBeWrittenFailsAndChangesNothing) {
+  LoopbackHttpServer server({ScriptedResponse::ok(draw_lines(2026001, 2026003))});
+  const QXCDataFetcher fetcher(server.url(), console,
+                               DownloadOptions{std::chrono::seconds(5), [](int) {}});
+  test::TempDir dir;
+  test::write_bytes(dir.file("plain"), "a file, not a folder");
+  EXPECT_EQ(
+      run_task(sink, [&] { return update_task(fetcher, sink, console, dir.file("plain/h.txt")); }),
+      TaskEnd::failed);
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_TRUE(sink.events[0].starts_with("log:错误：保存数据失败：")) << sink.events[0];
+  EXPECT_FALSE(sink.draws);
+  EXPECT_NE(console.str().find("保存数据失败："), std::string::npos);
+}
+
 // ---- absolute values --------------------------------------------------------------------------
 
 TEST_F(Tasks, AbsoluteValueReportLayout) {

@@ -146,6 +146,13 @@ TEST_F(Cli, UpdateDownloadsAndWritesTheHistoryFile) {
   EXPECT_EQ(r.out, "错误：数据为空\n");
   EXPECT_NE(r.err.find("获取七星彩数据失败，状态码：404"), std::string::npos);
   EXPECT_NE(read_bytes(dir.file("h.txt")).find("2026002"), std::string::npos);
+
+  // A history file that cannot be written makes a failed update.
+  server.set_script({test::ScriptedResponse::ok("2026003 2026-01-08 1 2 3 4 5 6 7\n")});
+  write_bytes(dir.file("plain"), "a file, not a folder");
+  r = run("--history plain/h.txt --source " + server.url() + " update");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.starts_with("错误：保存数据失败：")) << r.out;
 }
 
 TEST_F(Cli, Exports) {

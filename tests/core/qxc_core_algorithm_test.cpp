@@ -66,6 +66,27 @@ TEST_F(Codec, EveryEncodingFailureMessage) {
   }
 }
 
+// Values read from a history line may be far outside int; none may wrap into range.
+TEST_F(Codec, WideValuesAreCheckedWhole) {
+  const std::int64_t beyond_int = 4'294'967'296;  // 2^32: wraps to 0 as an int
+  const struct {
+    std::array<std::int64_t, 6> front;
+    std::int64_t back;
+    const char* line;
+  } cases[] = {
+      {{9'999'999'999, 0, 0, 0, 0, 0}, 0, "编码失败：前区第1位 9999999999 超出范围 [0, 9]\n"},
+      {{0, beyond_int, 0, 0, 0, 0}, 0, "编码失败：前区第2位 4294967296 超出范围 [0, 9]\n"},
+      {{0, 0, 0, 0, 0, 0}, beyond_int + 5, "编码失败：后区 4294967301 超出范围 [0, 14]\n"},
+  };
+  for (const auto& c : cases) {
+    console.str("");
+    EXPECT_EQ(codec.encode_to_sequence(c.front, c.back), std::nullopt);
+    EXPECT_EQ(console.str(), c.line);
+  }
+  const std::array<std::int64_t, 6> ticket{1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(codec.encode_to_sequence(ticket, std::int64_t{7}), 1'851'848);
+}
+
 TEST_F(Codec, DecodingOutOfRange) {
   for (std::int64_t s : {0LL, -5LL, 15'000'001LL, 4'000'000'000LL}) {
     console.str("");

@@ -83,6 +83,13 @@ TEST(TextUtils, GroupsThousands) {
             "-9,223,372,036,854,775,808");
 }
 
+TEST(TextUtils, ExcerptsCutWholeCodePoints) {
+  EXPECT_EQ(excerpt("", 3), "");
+  EXPECT_EQ(excerpt("七星彩", 3), "七星彩");
+  EXPECT_EQ(excerpt("七星彩数据", 3), "七星彩…");
+  EXPECT_EQ(excerpt(std::string(100, 'x')), std::string(32, 'x') + "…");
+}
+
 TEST(TextUtils, PadsInCodePoints) {
   EXPECT_EQ(pad_right("绝对值", 15), "绝对值" + std::string(12, ' '));
   EXPECT_EQ(pad_right("出现次数", 10), "出现次数" + std::string(6, ' '));

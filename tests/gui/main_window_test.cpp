@@ -50,7 +50,7 @@ std::vector<DrawRecord> fixture_draws() {
   };
   for (int n = 149; n >= 1; --n) {
     DrawRecord draw{std::to_string(2025000 + n), Date{2025, 1 + n % 12, 1 + n % 28}, {}, 0};
-    for (int& digit : draw.front_numbers) digit = next(10);
+    for (auto& digit : draw.front_numbers) digit = next(10);
     draw.back_number = next(15);
     draws.push_back(draw);
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace tarvelio {
 namespace {
 
@@ -22,7 +25,6 @@ TEST(HistoryLine, TellsCommentsDrawsAndMalformedLinesApart) {
       {"2026001 2026-02-30 5 0 8 2 7 4 9", HistoryLineKind::malformed},
       {"2026001 2026-01-03 5 x 8 2 7 4 9", HistoryLineKind::malformed},
       {"2026001 2026-01-03 5 0 8 2 7 4 nine", HistoryLineKind::malformed},
-      {"2026001 2026-01-03 5 0 8 2 7 4 9999999999", HistoryLineKind::malformed},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read_history_line(c.line).kind, c.kind) << c.line;
@@ -34,9 +36,24 @@ TEST(HistoryLine, ReadsFieldsAsWrittenWithoutRangeChecks) {
   ASSERT_EQ(line.kind, HistoryLineKind::draw);
   EXPECT_EQ(line.record.issue, "A001");
   EXPECT_EQ(line.record.date, (Date{2026, 1, 3}));
-  EXPECT_EQ(line.record.front_numbers, (std::array<int, 6>{12, 0, 8, 8, 7, 4}));
+  EXPECT_EQ(line.record.front_numbers, (std::array<std::int64_t, 6>{12, 0, 8, 8, 7, 4}));
   EXPECT_EQ(line.record.back_number, 20);
   EXPECT_EQ(format_history_line(line.record), "A001 2026-01-03 12 0 8 8 7 4 20");
+}
+
+TEST(HistoryLine, ReadsValuesBeyondIntAsTheNumbersTheyAre) {
+  const auto line =
+      read_history_line("1 2026-01-03 9999999999 -2147483649 0 0 0 0 99999999999999999999999");
+  ASSERT_EQ(line.kind, HistoryLineKind::draw);
+  EXPECT_EQ(line.record.front_numbers[0], 9'999'999'999);
+  EXPECT_EQ(line.record.front_numbers[1], -2'147'483'649);
+  EXPECT_EQ(line.record.back_number, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(HistoryLine, QuotesOnlyTheBeginningOfAHugeField) {
+  const std::string field = "x" + std::string(100'000'000, '9');
+  const std::string error = read_history_line("1 2026-02-03 1 2 " + field + " 4 5 6 7").error;
+  EXPECT_EQ(error, "前区第3位“x" + std::string(31, '9') + "…”不是整数");
 }
 
 TEST(HistoryLine, MalformedLinesSayWhatDidNotRead) {

@@ -17,7 +17,8 @@ const std::string kHeader =
     "# 七星彩历史开奖数据\n"
     "# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n";
 
-DrawRecord record(std::string issue, Date date, std::array<int, 6> front, int back) {
+DrawRecord record(std::string issue, Date date, std::array<std::int64_t, 6> front,
+                  std::int64_t back) {
   return DrawRecord{std::move(issue), date, front, back};
 }
 

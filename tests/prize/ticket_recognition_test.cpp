@@ -61,9 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"（01） 123456 + 1 （序列号：1,851,842）", "123456+1"},
         ParseCase{"(01) 123456 + 1 (序列号:1,851,842", "123456+1"},
         ParseCase{"(序列号:1) 123456 + 1 (序列号:2)", "123456+1"},
-        ParseCase{"(序列号:1,851,842)", ""},
+        ParseCase{"(序列号:1,851,842)", ""}, ParseCase{"(序列号 ： 1,851,842)", ""},
+        // A bare label with its number is no ticket either, wherever it stands.
+        ParseCase{"最近一期序列号：2,091,836", ""}, ParseCase{"当前序列号: 12,901,728", ""},
+        ParseCase{"序列号：12,901,728 860115+2", "860115+2"},
+        ParseCase{"860115 + 2 序列号:12,901,728", "860115+2"},
+        ParseCase{"序列号:1,851,842 76291311", "762913+11"},
         // The annotation needs its colon; other parentheses keep their digits.
-        ParseCase{"(序列号 1,851,842)", "185184+2"},
+        ParseCase{"(序列号 1,851,842)", "185184+2"}, ParseCase{"序列号 2,091,836", "209183+6"},
         // Nothing: fewer than seven digits.
         ParseCase{"762913", ""}, ParseCase{"no digits here", ""}, ParseCase{" \u3000 ", ""},
         ParseCase{"", ""}, ParseCase{"+", ""}));
@@ -85,6 +90,20 @@ TEST(Extraction, ExampleTextYieldsItsSevenTickets) {
   EXPECT_EQ(tickets[0].source_text, "762913+11");
   EXPECT_EQ(tickets[2].source_text, "(01) 860115 + 2 (序列号:12,901,728)");
   EXPECT_EQ(tickets[5].source_text, "7 6 2 9 1 3 + 11");
+}
+
+TEST(Extraction, AWholePastedPredictionReportYieldsOnlyItsTickets) {
+  const std::string report =
+      "\n最近一期序列号：2,091,836\n\n"
+      "============================================================\n"
+      "七星彩预测号码\n"
+      "============================================================\n"
+      "共预测2注\n\n"
+      "(01) 139455 + 10 (序列号:2,091,836)\n"
+      "(02) 139469 + 3 (序列号:2,092,039)\n";
+  std::vector<std::string> numbers;
+  for (const auto& t : extract_all_numbers(report)) numbers.push_back(normal_form(t.ticket));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"139455+10", "139469+3"}));
 }
 
 TEST(Extraction, TrimsLinesAndKeepsDuplicatesInOrder) {
