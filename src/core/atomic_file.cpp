@@ -56,7 +56,6 @@ class FileDescriptor {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
