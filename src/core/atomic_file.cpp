@@ -315,8 +315,8 @@ void keep_owner(int fd, const struct stat& existing) {
 bool replace(const std::string& target, const struct stat* existing, std::string_view contents,
              std::string& error) {
   const Place place = split(target);
-  if (place.name.empty()) {  // "name/" with nothing at name
-    error = system_message(EISDIR);
+  if (place.name.empty()) {  // an empty path, or "name/" with nothing at name
+    error = system_message(target.empty() ? ENOENT : EISDIR);
     return false;
   }
   const FileDescriptor folder(::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
