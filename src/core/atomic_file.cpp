@@ -1,75 +1,397 @@
 #include "core/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tarvelio {
 
 namespace {
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// The kernel gives up after 40 links in one path; a longer chain is a loop here too.
+constexpr int kMaxLinkHops = 40;
+constexpr int kMaxTemporaryAttempts = 100;
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+constexpr std::string_view kRandomAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomTailLength = 6;
+constexpr std::string_view kIsFolder = "是文件夹，无法写入";
+
+std::string system_message(int error_number) {
+  return std::generic_category().message(error_number);
 }
 
-bool write_all(int fd, std::string_view contents) {
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() { reset(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+struct Place {
+  std::string folder;
+  std::string name;
+};
+
+Place split(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// 0 on success, otherwise the errno of the failed write.
+int write_all(int fd, std::string_view contents) {
   while (!contents.empty()) {
     const ssize_t written = ::write(fd, contents.data(), contents.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
     contents.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
+}
+
+// A write into a pipe whose reader has gone raises SIGPIPE, which would end the whole program.
+// Keeps it blocked on this thread while writing and takes back the one a failed write raised, so
+// that the save merely fails with EPIPE.
+class BrokenPipeAsError {
+ public:
+  BrokenPipeAsError() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    already_pending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+  }
+  ~BrokenPipeAsError() {
+    if (broke_ && !already_pending_) {
+      const timespec no_wait{};
+      while (::sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+  BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+  void note(int error_number) { broke_ = broke_ || error_number == EPIPE; }
+
+ private:
+  sigset_t pipe_{};
+  sigset_t previous_{};
+  bool already_pending_ = false;
+  bool broke_ = false;
+};
+
+// Writes into a FIFO, device or the like as it is. Empty when the path turns out to hold a
+// regular file after all (it was swapped meanwhile), which must be replaced instead.
+std::optional<bool> write_into_special(const std::string& path, std::string_view contents,
+                                       std::string& error) {
+  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd) {
+    error = system_message(errno);
+    return false;
+  }
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) {
+    error = system_message(errno);
+    return false;
+  }
+  if (S_ISREG(opened.st_mode)) return std::nullopt;
+
+  int error_number = 0;
+  {
+    BrokenPipeAsError guard;
+    error_number = write_all(fd.get(), contents);
+    guard.note(error_number);
+  }
+  // Pipes, terminals and most devices have nothing to sync and say so.
+  if (error_number == 0 && ::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS &&
+      errno != ENOTSUP) {
+    error_number = errno;
+  }
+  if (error_number != 0) {
+    error = system_message(error_number);
+    return false;
+  }
   return true;
+}
+
+bool read_link(const std::string& path, std::string& target) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(length));
+      target = std::move(buffer);
+      return true;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+struct Target {
+  std::string path;
+  std::optional<struct stat> found;  // empty: nothing there yet
+};
+
+// Follows the symbolic links of the path's last component, a relative link from the folder
+// that holds it, to the file that is to be replaced or, at the end of a dangling link, created.
+std::optional<Target> follow_links(std::string path, int& error_number) {
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    struct stat seen {};
+    if (::lstat(path.c_str(), &seen) != 0) {
+      if (errno == ENOENT) return Target{std::move(path), std::nullopt};
+      error_number = errno;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(seen.st_mode)) return Target{std::move(path), seen};
+    std::string link;
+    if (!read_link(path, link)) {
+      error_number = errno;
+      return std::nullopt;
+    }
+    path = !link.empty() && link.front() == '/' ? std::move(link) : split(path).folder + '/' + link;
+  }
+  error_number = ELOOP;
+  return std::nullopt;
+}
+
+// ".<hash of the target's name>.tmp-": short whatever the target's length, and recognisable by
+// a later save of the same target.
+std::string temporary_prefix(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ULL;  // 64-bit FNV-1a
+  for (const unsigned char c : name) {
+    hash ^= c;
+    hash *= 1099511628211ULL;
+  }
+  std::array<char, 17> hex{};
+  std::snprintf(hex.data(), hex.size(), "%016" PRIx64, hash);
+  return '.' + std::string(hex.data()) + std::string(kTemporaryMarker);
+}
+
+bool has_random_tail(std::string_view entry, std::string_view prefix) {
+  return entry.size() == prefix.size() + kRandomTailLength && entry.starts_with(prefix) &&
+         entry.substr(prefix.size()).find_first_not_of(kRandomAlphabet) == std::string_view::npos;
+}
+
+std::string random_tail(int attempt) {
+  std::array<unsigned char, kRandomTailLength> bytes{};
+  if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(bytes.size())) {
+    // Without the kernel's randomness any spread will do: O_EXCL settles collisions.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    auto mix = static_cast<std::uint64_t>(now.tv_nsec) ^
+               (static_cast<std::uint64_t>(::getpid()) << 32) ^
+               (static_cast<std::uint64_t>(attempt) << 48);
+    for (auto& byte : bytes) {
+      byte = static_cast<unsigned char>(mix);
+      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+    }
+  }
+  std::string tail;
+  for (const unsigned char byte : bytes) tail += kRandomAlphabet[byte % kRandomAlphabet.size()];
+  return tail;
+}
+
+// Whether `entry` in `folder` is still the file open as `fd`.
+bool still_named(int folder, const std::string& entry, int fd) {
+  struct stat named {};
+  struct stat opened {};
+  return ::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
+// Removes temporary files of `name` that interrupted saves left behind. A save still under way
+// holds a lock on its temporary file, so that file stays. Earlier versions named them
+// "<name>.tmp-XXXXXX"; those are taken only when they are plain files of this user.
+void remove_stale_temporaries(int folder, int listing, std::string_view name) {
+  const std::string ours = temporary_prefix(name);
+  const std::string earlier = std::string(name) + std::string(kTemporaryMarker);
+
+  std::vector<std::pair<std::string, bool>> candidates;  // name, in the earlier naming
+  const int listing_copy = ::dup(listing);
+  if (listing_copy < 0) return;
+  DIR* const dir = ::fdopendir(listing_copy);
+  if (dir == nullptr) {
+    ::close(listing_copy);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (has_random_tail(entry_name, ours)) candidates.emplace_back(entry_name, false);
+    if (has_random_tail(entry_name, earlier)) candidates.emplace_back(entry_name, true);
+  }
+  ::closedir(dir);
+
+  for (const auto& [entry, earlier_naming] : candidates) {
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    FileDescriptor fd(::openat(folder, entry.c_str(), O_RDONLY | kFlags));
+    // A temporary file takes its target's mode, which may allow writing only.
+    if (!fd) fd = FileDescriptor(::openat(folder, entry.c_str(), O_WRONLY | kFlags));
+    struct stat seen {};
+    if (!fd || ::fstat(fd.get(), &seen) != 0 || !S_ISREG(seen.st_mode)) continue;
+    if (earlier_naming && (seen.st_uid != ::geteuid() || seen.st_nlink != 1)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (still_named(folder, entry, fd.get())) ::unlinkat(folder, entry.c_str(), 0);
+  }
+}
+
+struct Temporary {
+  FileDescriptor fd;
+  std::string name;
+};
+
+std::optional<Temporary> create_temporary(int folder, std::string_view target_name, mode_t mode,
+                                          int& error_number) {
+  const std::string prefix = temporary_prefix(target_name);
+  for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
+    std::string name = prefix + random_tail(attempt);
+    FileDescriptor fd(::openat(folder, name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                               mode));
+    if (!fd) {
+      if (errno == EEXIST) continue;
+      error_number = errno;
+      return std::nullopt;
+    }
+    // Held until the rename, so that the clean-up of a concurrent save leaves this file alone.
+    while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // That clean-up may have taken the file between its creation and the lock.
+    if (still_named(folder, name, fd.get())) return Temporary{std::move(fd), std::move(name)};
+  }
+  error_number = EEXIST;
+  return std::nullopt;
+}
+
+// Root may give the new file the old one's owner; others may at least keep a group they are in.
+void keep_owner(int fd, const struct stat& existing) {
+  if (existing.st_uid == ::geteuid() && existing.st_gid == ::getegid()) return;
+  if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    // The new file stays this user's; its mode below is what matters for access.
+  }
+}
+
+bool replace(const std::string& target, const struct stat* existing, std::string_view contents,
+             std::string& error) {
+  const Place place = split(target);
+  if (place.name.empty()) {  // an empty path, or "name/" with nothing at name
+    error = system_message(target.empty() ? ENOENT : EISDIR);
+    return false;
+  }
+  const FileDescriptor folder(::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    error = system_message(errno);
+    return false;
+  }
+  // Listing and syncing the folder need read access, which saving into it does not.
+  const FileDescriptor listing(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing) remove_stale_temporaries(folder.get(), listing.get(), place.name);
+
+  // A replacement starts private: others must not open it before it has the old file's mode.
+  int error_number = 0;
+  auto temporary = create_temporary(folder.get(), place.name, existing ? 0600 : 0666, error_number);
+  if (!temporary) {
+    error = system_message(error_number);
+    return false;
+  }
+  const int fd = temporary->fd.get();
+  if (existing) {
+    keep_owner(fd, *existing);
+    if (::fchmod(fd, existing->st_mode & 0777) != 0) error_number = errno;
+  }
+  if (error_number == 0) error_number = write_all(fd, contents);
+  if (error_number == 0 && ::fsync(fd) != 0) error_number = errno;
+  if (error_number == 0 &&
+      ::renameat(folder.get(), temporary->name.c_str(), folder.get(), place.name.c_str()) != 0) {
+    error_number = errno;
+  }
+  if (error_number != 0) {
+    ::unlinkat(folder.get(), temporary->name.c_str(), 0);
+    error = system_message(error_number);
+    return false;
+  }
+  temporary->fd.reset();
+  // Makes the rename itself durable; a failure here does not undo a completed replacement.
+  if (listing) ::fsync(listing.get());
+  return true;
+}
+
+bool refuse_folder(const std::string& path, std::string& error) {
+  error = path + std::string(kIsFolder);
+  return false;
 }
 
 }  // namespace
 
 bool write_file_atomically(const std::string& path, std::string_view contents, std::string& error) {
-  std::vector<char> temp(path.begin(), path.end());
-  const char suffix[] = ".tmp-XXXXXX";
-  temp.insert(temp.end(), suffix, suffix + sizeof suffix);  // includes the terminating NUL
-
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::generic_category().message(errno);
+  // What the path leads to in the end decides the way. A special file is opened by the path
+  // itself: /dev/stdout leads through /proc/self/fd/1 to a pipe that has no name to follow.
+  struct stat led_to {};
+  if (::stat(path.c_str(), &led_to) == 0) {
+    if (S_ISDIR(led_to.st_mode)) return refuse_folder(path, error);
+    if (!S_ISREG(led_to.st_mode)) {
+      if (const auto written = write_into_special(path, contents, error)) return *written;
+    }
+  } else if (errno != ENOENT) {
+    error = system_message(errno);
     return false;
   }
-  // mkstemp creates the file private to its owner; give the usual mode of a new file, or keep
-  // the mode of the file being replaced.
-  struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
 
-  bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, contents) && ::fsync(fd) == 0;
-  int saved_errno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (ok && ::rename(temp.data(), path.c_str()) != 0) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.data());
-    error = std::generic_category().message(saved_errno);
+  int error_number = 0;
+  const auto target = follow_links(path, error_number);
+  if (!target) {
+    error = system_message(error_number);
     return false;
   }
-  // Make the rename itself durable; a failure here does not undo a completed replacement.
-  const int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  if (!target->found || S_ISREG(target->found->st_mode)) {
+    return replace(target->path, target->found ? &*target->found : nullptr, contents, error);
   }
-  return true;
+  // Only a file swapped while this save looked at it gets here.
+  if (S_ISDIR(target->found->st_mode)) return refuse_folder(path, error);
+  if (const auto written = write_into_special(target->path, contents, error)) return *written;
+  error = system_message(EAGAIN);
+  return false;
 }
 
 }  // namespace tarvelio
