@@ -371,13 +371,13 @@ TEST_F(PrizeCheck, WhileAFetchRunsTheDialogKeepsRunningButIgnoresInput) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return caption_on_timer.has_value(); }));
   EXPECT_EQ(*caption_on_timer, QStringLiteral("更新中..."));
 
-  // Neither a second fetch nor the other buttons nor typing act in the meantime.
+  // Neither a second fetch nor the other buttons nor typing act in the meantime; only the
+  // window's own close would.
   dialog->_fetch_latest();
-  click(dialog, "fetch_btn");
-  click(dialog, "clear_btn");
-  click(dialog, "check_btn");
+  for (const char* name : {"fetch_btn", "clear_btn", "check_btn", "close_btn"}) click(dialog, name);
   QTest::keyClicks(predictions(dialog), QStringLiteral("123"));
   EXPECT_EQ(predictions(dialog)->toPlainText(), kExample);
+  EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(dialogs->shown.empty());
 
   ASSERT_TRUE(fetch_ended(dialog));
