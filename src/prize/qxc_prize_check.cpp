@@ -1,5 +1,6 @@
 #include "prize/qxc_prize_check.h"
 
+#include "app/ui_poster.h"
 #include "app/widget_layout.h"
 #include "history/draw_source.h"
 #include "history/http_client.h"
@@ -8,6 +9,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -24,6 +26,8 @@
 
 #include <chrono>
 #include <exception>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tarvelio {
@@ -82,6 +86,53 @@ TextArea* text_area(int lines, const char* name, QWidget* parent) {
   return area;
 }
 
+// Clicks, keys and what they lead to (a context menu, a drop, typed text). Hovering and the wheel
+// change nothing, so the user may still scroll while a fetch runs.
+bool is_user_input(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What a fetch found, handed from its worker to the UI thread.
+struct FetchOutcome {
+  std::optional<std::string> draw;  // for the draw entry
+  std::optional<DialogMessage> message;
+};
+
+// Worker: the download and the reading of its body, nothing of the dialog.
+FetchOutcome fetch_outcome(const HttpRequest& request) {
+  try {
+    const HttpResult result = http_get(request);
+    if (!result.response) return {std::nullopt, fetch_failure_message(result.error)};
+    if (result.response->status != 200) {
+      return {std::nullopt, fetch_status_message(result.response->status)};
+    }
+    if (const std::optional<LatestDraw> draw = read_latest_draw(trusted_body(*result.response))) {
+      return {draw->formatted, fetched_draw_message(*draw)};
+    }
+    return {};
+  } catch (const std::exception& e) {
+    return {std::nullopt, fetch_failure_message(e.what())};
+  } catch (...) {  // nothing may escape a worker
+    return {std::nullopt, fetch_failure_message("未知错误")};
+  }
+}
+
 }  // namespace
 
 QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
@@ -90,7 +141,8 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
       qxc_data_(qxc_data ? std::move(qxc_data) : std::make_shared<const std::vector<DrawRecord>>()),
       source_url_(settings.source_url.empty() ? draw_source_url() : std::move(settings.source_url)),
       dialogs_(settings.dialogs ? std::move(settings.dialogs) : std::make_shared<QtDialogs>()),
-      console_(settings.console ? settings.console : &std::cout) {
+      console_(settings.console ? settings.console : &std::cout),
+      poster_(std::make_shared<UiPoster>(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("七星彩预测结果比对 - 中奖情况统计"));
   QSize screen = kPrizeCheckDialogSize;
@@ -180,6 +232,17 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   show();
 }
 
+QXCPrizeCheckDialog::~QXCPrizeCheckDialog() {
+  // A fetch's worker may outlive the dialog: from now on its answer is dropped.
+  poster_->detach();
+  if (fetching_) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void QXCPrizeCheckDialog::done(int result) {
+  if (fetching_) set_fetching(false);
+  QDialog::done(result);
+}
+
 void QXCPrizeCheckDialog::keyPressEvent(QKeyEvent* event) {
   // Closing loses every pasted ticket, so it takes the close button or the title bar; a stray
   // Escape in the text areas must not do it.
@@ -194,40 +257,56 @@ void QXCPrizeCheckDialog::show_message(const DialogMessage& message) {
   show_box(*dialogs_, this, message);
 }
 
+bool QXCPrizeCheckDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Installed on the application while a fetch runs. The window's own close events still pass,
+  // so the dialog can be closed meanwhile.
+  if (fetching_ && is_user_input(event->type()) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void QXCPrizeCheckDialog::set_fetching(bool fetching) {
+  fetching_ = fetching;
+  fetch_btn_->setEnabled(!fetching);
+  fetch_btn_->setText(fetching ? kFetchBusyCaption : kFetchCaption);
+  if (fetching) {
+    QCoreApplication::instance()->installEventFilter(this);
+  } else {
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+}
+
 void QXCPrizeCheckDialog::_fetch_latest() {
+  if (fetching_) return;
+  set_fetching(true);
+  // Only the browser's name: the download's own headers are not sent here.
+  auto worker = [request = HttpRequest{source_url_, {{"User-Agent", "Mozilla/5.0"}}, 10s},
+                 poster = poster_, dialog = this] {
+    // The dialog is only used on the UI thread, and the poster runs nothing once it is gone.
+    poster->post([dialog, outcome = fetch_outcome(request)] {
+      dialog->finish_fetch(outcome.draw, outcome.message);
+    });
+  };
+  try {
+    // Nothing waits for the worker: the program may end while a download still runs.
+    std::thread(std::move(worker)).detach();
+  } catch (const std::system_error& e) {
+    finish_fetch(std::nullopt, fetch_failure_message(e.what()));
+  }
+}
+
+void QXCPrizeCheckDialog::finish_fetch(const std::optional<std::string>& draw,
+                                       const std::optional<DialogMessage>& message) {
+  if (!fetching_) return;  // the dialog was closed meanwhile
   // A message box runs events of its own, during which the dialog may be destroyed: from the
-  // first box on, nothing of the dialog is touched unless it still exists.
+  // box on, nothing of the dialog is touched unless it still exists.
   const QPointer<QXCPrizeCheckDialog> alive(this);
   const std::shared_ptr<Dialogs> dialogs = dialogs_;
-
-  fetch_btn_->setEnabled(false);
-  fetch_btn_->setText(kFetchBusyCaption);
-  // Draw the busy button before the request blocks the window; the user's input waits.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  if (!alive) return;
-
-  std::optional<DialogMessage> message;
-  try {
-    // Only the browser's name: the download's own headers are not sent here.
-    const HttpResult result =
-        http_get(HttpRequest{source_url_, {{"User-Agent", "Mozilla/5.0"}}, 10s});
-    if (!result.response) {
-      message = fetch_failure_message(result.error);
-    } else if (result.response->status != 200) {
-      message = fetch_status_message(result.response->status);
-    } else if (const std::optional<LatestDraw> draw = read_latest_draw(result.response->body)) {
-      latest_entry_->setText(text_of(draw->formatted));
-      message = fetched_draw_message(*draw);
-    }
-  } catch (const std::exception& e) {
-    message = fetch_failure_message(e.what());
-  }
+  if (draw) latest_entry_->setText(text_of(*draw));
   if (message) show_box(*dialogs, this, *message);
-
-  if (alive) {
-    fetch_btn_->setEnabled(true);
-    fetch_btn_->setText(kFetchCaption);
-  }
+  if (alive && fetching_) set_fetching(false);
 }
 
 void QXCPrizeCheckDialog::_paste_and_recognize() {

@@ -21,12 +21,15 @@
 #include <string_view>
 #include <vector>
 
+class QEvent;
 class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace tarvelio {
+
+class UiPoster;
 
 inline constexpr QSize kPrizeCheckDialogSize{950, 750};
 
@@ -47,6 +50,10 @@ class QXCPrizeCheckDialog : public QDialog {
   // deletes itself when it is closed, so the caller need not keep it.
   explicit QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data = {},
                                PrizeCheckSettings settings = {});
+  ~QXCPrizeCheckDialog() override;
+
+  // Closing ends a running fetch's busy state; its answer is dropped.
+  void done(int result) override;
 
   // The draws handed over when the dialog was opened (an empty list when none were).
   const DrawList& qxc_data() const { return qxc_data_; }
@@ -65,8 +72,10 @@ class QXCPrizeCheckDialog : public QDialog {
     return check_qxc_prize(front_numbers, back_number, drawn_front_numbers, drawn_back_number);
   }
 
-  // Puts the newest draw of the draw source into the draw entry. Blocks the UI thread for the
-  // length of the request; the dialog may be gone when it returns.
+  // Starts putting the newest draw of the draw source into the draw entry and returns at once.
+  // The download runs on a worker; until its answer has been shown the fetch button is busy and
+  // the dialog's widgets ignore clicks and keys, but the dialog keeps drawing and can be closed.
+  // An answer that arrives after the dialog was closed is dropped.
   void _fetch_latest();
   // Appends the clipboard's text to the prediction area and cleans it.
   void _paste_and_recognize();
@@ -79,14 +88,25 @@ class QXCPrizeCheckDialog : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void show_message(const DialogMessage& message);
+  // Enters or leaves the fetch's busy state: the button's caption and state, and the filter that
+  // keeps input away from the dialog's widgets.
+  void set_fetching(bool fetching);
+  // UI thread: shows what the fetch's worker found (the draw for the entry, the message box),
+  // unless the dialog was closed meanwhile, and leaves the busy state.
+  void finish_fetch(const std::optional<std::string>& draw,
+                    const std::optional<DialogMessage>& message);
 
   DrawList qxc_data_;
   std::string source_url_;
   std::shared_ptr<Dialogs> dialogs_;
   std::ostream* console_;
+  // Carries the fetch's answer from its worker; detached when the dialog goes.
+  std::shared_ptr<UiPoster> poster_;
+  bool fetching_ = false;
 
   QLineEdit* latest_entry_ = nullptr;
   QPushButton* fetch_btn_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,16 @@ class PrizeCheck : public test::WindowTest {
   QPlainTextEdit* results(QXCPrizeCheckDialog* d) {
     return in_dialog<QPlainTextEdit>(d, "result_text");
   }
+  // Until the fetch button is ready again, which is the last step of a fetch.
+  bool fetch_ended(QXCPrizeCheckDialog* d) {
+    return QTest::qWaitFor([&] { return in_dialog<QPushButton>(d, "fetch_btn")->isEnabled(); });
+  }
 };
+
+const ScriptedResponse kDrawSource =
+    ScriptedResponse::ok("2025150 2025-12-30 1 2 3 4 5 6 7\n2026001 2026-01-02 7 6 2 9 1 3 11\n");
+const Shown kFetchedBox{"information", "成功",
+                        "已获取最新一期开奖号码\n期号：2026001\n号码：762913+11"};
 
 TEST_F(PrizeCheck, OpensModalAndCentredWithItsWidgetsAndTheExample) {
   open_window();
@@ -261,7 +271,7 @@ TEST_F(PrizeCheck, FetchTakesTheLastDrawLineAndAlwaysRestoresTheButton) {
                             "2026001 2026-01-02 7 6 2 9 1 3 11 第十列\n\n# 完\n"
                             "2026002 2026-01-04 1 2 3 4 5 6\n   \n"),
        QStringLiteral("762913+11"),
-       {{"information", "成功", "已获取最新一期开奖号码\n期号：2026001\n号码：762913+11"}},
+       {kFetchedBox},
        {}},
       {"no draw line", ScriptedResponse::ok("# 空\n\n1 2 3\n"), typed, {}, {}},
       {"status 500",
@@ -291,6 +301,7 @@ TEST_F(PrizeCheck, FetchTakesTheLastDrawLineAndAlwaysRestoresTheButton) {
     dialogs->on_show = [&] { button_while_shown.emplace_back(fetch->isEnabled(), fetch->text()); };
 
     click(dialog, "fetch_btn");
+    ASSERT_TRUE(fetch_ended(dialog));
     dialogs->on_show = nullptr;
 
     EXPECT_EQ(entry(dialog)->text(), c.entry_after);
@@ -337,12 +348,79 @@ TEST_F(PrizeCheck, AFetchWhoseDialogIsDestroyedMeanwhileLeavesItAlone) {
   dialogs->on_show = [&] { delete dialog.data(); };
 
   dialog->_fetch_latest();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
   dialogs->on_show = nullptr;
-
-  EXPECT_TRUE(dialog.isNull());
   EXPECT_EQ(dialogs->shown, (std::vector<Shown>{{"error", "错误", "获取失败，状态码：404"}}));
   // The window is usable again.
   EXPECT_NE(open_dialog(), nullptr);
+}
+
+TEST_F(PrizeCheck, WhileAFetchRunsTheDialogKeepsRunningButIgnoresInput) {
+  LoopbackHttpServer server({ScriptedResponse(kDrawSource).delayed(300ms)});
+  open_window(server.url());
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  QPushButton* fetch = in_dialog<QPushButton>(dialog, "fetch_btn");
+
+  click(dialog, "fetch_btn");
+  // The click has returned while the answer is still on its way.
+  EXPECT_FALSE(fetch->isEnabled());
+  EXPECT_EQ(fetch->text(), QStringLiteral("更新中..."));
+  std::optional<QString> caption_on_timer;
+  QTimer::singleShot(0, dialog, [&] { caption_on_timer = fetch->text(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caption_on_timer.has_value(); }));
+  EXPECT_EQ(*caption_on_timer, QStringLiteral("更新中..."));
+
+  // Neither a second fetch nor the other buttons nor typing act in the meantime; only the
+  // window's own close would.
+  dialog->_fetch_latest();
+  for (const char* name : {"fetch_btn", "clear_btn", "check_btn", "close_btn"}) click(dialog, name);
+  QTest::keyClicks(predictions(dialog), QStringLiteral("123"));
+  EXPECT_EQ(predictions(dialog)->toPlainText(), kExample);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialogs->shown.empty());
+
+  ASSERT_TRUE(fetch_ended(dialog));
+  EXPECT_EQ(entry(dialog)->text(), QStringLiteral("762913+11"));
+  EXPECT_EQ(dialogs->shown, std::vector<Shown>{kFetchedBox});
+  EXPECT_EQ(fetch->text(), kFetchCaption);
+  EXPECT_EQ(server.request_count(), 1u);
+  // Afterwards the buttons act again.
+  click(dialog, "clear_btn");
+  EXPECT_EQ(predictions(dialog)->toPlainText(), QString());
+}
+
+TEST_F(PrizeCheck, ClosingTheDialogOrTheWindowDuringAFetchDropsItsAnswer) {
+  const ScriptedResponse slow = ScriptedResponse(kDrawSource).delayed(300ms);
+  // The server answers one request at a time, so each quick answer below comes after the slow
+  // one before it, which nobody may see.
+  LoopbackHttpServer server({slow, kDrawSource, slow, kDrawSource});
+  open_window(server.url());
+  QPointer<QXCPrizeCheckDialog> dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  click(dialog, "fetch_btn");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.request_count() == 1; }));
+  dialog->close();  // as from the title bar
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+
+  dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  click(dialog, "fetch_btn");
+  ASSERT_TRUE(fetch_ended(dialog));
+  EXPECT_EQ(dialogs->shown, std::vector<Shown>{kFetchedBox});
+
+  // The window goes, and the dialog with it, while a fetch waits for its answer.
+  click(dialog, "fetch_btn");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.request_count() == 3; }));
+  window.reset();
+  EXPECT_TRUE(dialog.isNull());
+
+  open_window(server.url());
+  dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  click(dialog, "fetch_btn");
+  ASSERT_TRUE(fetch_ended(dialog));
+  EXPECT_EQ(dialogs->shown, (std::vector<Shown>{kFetchedBox, kFetchedBox}));
 }
 
 }  // namespace
