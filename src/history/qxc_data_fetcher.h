@@ -26,6 +26,7 @@ void sleep_seconds(int seconds);
 struct DownloadOptions {
   std::chrono::seconds timeout{15};  // for connecting and for each wait for data
   Sleeper sleep = sleep_seconds;
+  TransferLimits limits{};  // of each attempt
 };
 
 // The records of a history file's bytes, in file order; nullopt with `error` set when the text is
@@ -72,6 +73,7 @@ class QXCDataFetcher {
   // Sent with every download, in this order, in place of the client's own headers.
   const std::vector<HttpHeader> headers;
   const std::chrono::seconds timeout;
+  const TransferLimits limits;
 
  private:
   std::ostream* console_;
