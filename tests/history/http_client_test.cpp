@@ -194,25 +194,66 @@ TEST(HttpClient, OnlyTheFinalResponseDecidesHowTheBodyEnds) {
   }
 }
 
-// A source may keep each wait for data short and still take for ever; the speed averaged over a
-// window and the deadline end it, while a source that is merely slow-ish still gets through.
-TEST(HttpClient, SlowSourcesFailByAverageSpeedOrDeadline) {
+// A source may keep each wait for data short and still take for ever, or never stop sending:
+// the speed averaged over a window, the deadline and the size cap end it, while a source that is
+// merely slow-ish or large still gets through.
+TEST(HttpClient, RequestBeyondItsLimitsFails) {
+  constexpr std::size_t cap = 1000;
+  const std::string too_big = "数据超过 1000 字节上限，已停止下载";
+  const std::string kilobytes(3000, 'x');
   struct Case {
     const char* name;
     ScriptedResponse response;
     TransferLimits limits;
     std::string error;  // empty: succeeds
   };
-  const std::string kilobytes(3000, 'x');
   const Case cases[] = {
-      {"drip", ScriptedResponse::ok(std::string(300, 'x')).dripping(1, 20ms),
-       TransferLimits{1024, 200ms, 30s}, "传输过慢：200 毫秒内平均每秒不足 1024 字节"},
-      {"steady above the minimum", ScriptedResponse::ok(kilobytes).dripping(100, 10ms),
-       TransferLimits{1024, 200ms, 30s}, ""},
-      {"above the minimum past the deadline", ScriptedResponse::ok(kilobytes).dripping(300, 50ms),
-       TransferLimits{1024, 200ms, 300ms}, "下载超时：300 毫秒内未完成"},
-      {"silent past the deadline", ScriptedResponse::ok("late").delayed(5s),
-       TransferLimits{1024, 30s, 250ms}, "下载超时：250 毫秒内未完成"},
+      {"drip",
+       ScriptedResponse::ok(std::string(300, 'x')).dripping(1, 20ms),
+       {1024, 200ms, 30s},
+       "传输过慢：200 毫秒内平均每秒不足 1024 字节"},
+      {"steady above the minimum",
+       ScriptedResponse::ok(kilobytes).dripping(100, 10ms),
+       {1024, 200ms, 30s},
+       ""},
+      {"above the minimum past the deadline",
+       ScriptedResponse::ok(kilobytes).dripping(300, 50ms),
+       {1024, 200ms, 300ms},
+       "下载超时：300 毫秒内未完成"},
+      {"silent past the deadline",
+       ScriptedResponse::ok("late").delayed(5s),
+       {1024, 30s, 250ms},
+       "下载超时：250 毫秒内未完成"},
+      {"below the cap",
+       ScriptedResponse::ok(std::string(cap - 1, 'x')),
+       {.max_body_bytes = cap},
+       ""},
+      {"at the cap", ScriptedResponse::ok(std::string(cap, 'x')), {.max_body_bytes = cap}, ""},
+      {"above the cap",
+       ScriptedResponse::ok(std::string(cap + 1, 'x')),
+       {.max_body_bytes = cap},
+       too_big},
+      {"chunked above",
+       ScriptedResponse::ok(std::string(cap + 1, 'x')).in_chunks(100),
+       {.max_body_bytes = cap},
+       too_big},
+      {"close at",
+       ScriptedResponse::ok(std::string(cap, 'x')).delimited_by_close(),
+       {.max_body_bytes = cap},
+       ""},
+      {"close above",
+       ScriptedResponse::ok(std::string(cap + 1, 'x')).delimited_by_close(),
+       {.max_body_bytes = cap},
+       too_big},
+      // Refused on the declared length, before the stalled body could time out.
+      {"declared above",
+       ScriptedResponse::ok("x").declaring_length(cap + 1).pausing_at(1, 30s),
+       {.max_body_bytes = cap},
+       too_big},
+      {"endless",
+       ScriptedResponse::ok(std::string((1 << 20) + 1, 'x')).delimited_by_close(),
+       {.max_body_bytes = 1 << 20},
+       "数据超过 1 MB 上限，已停止下载"},
   };
   LoopbackHttpServer server;
   for (const Case& c : cases) {
@@ -220,46 +261,6 @@ TEST(HttpClient, SlowSourcesFailByAverageSpeedOrDeadline) {
     HttpRequest request = request_to(server.url());
     request.timeout = 10s;
     request.limits = c.limits;
-    const HttpResult result = http_get(request);
-    if (c.error.empty()) {
-      ASSERT_TRUE(result.response) << c.name << ": " << result.error;
-      EXPECT_EQ(result.response->body, c.response.body) << c.name;
-    } else {
-      EXPECT_FALSE(result.response) << c.name;
-      EXPECT_EQ(result.error, c.error) << c.name;
-    }
-  }
-}
-
-TEST(HttpClient, BodyBeyondTheCapFails) {
-  constexpr std::size_t cap = 1000;
-  const std::string too_big = "数据超过 1000 字节上限，已停止下载";
-  struct Case {
-    const char* name;
-    ScriptedResponse response;
-    std::size_t cap;
-    std::string error;  // empty: succeeds
-  };
-  const Case cases[] = {
-      {"below", ScriptedResponse::ok(std::string(cap - 1, 'x')), cap, ""},
-      {"at", ScriptedResponse::ok(std::string(cap, 'x')), cap, ""},
-      {"above", ScriptedResponse::ok(std::string(cap + 1, 'x')), cap, too_big},
-      {"chunked above", ScriptedResponse::ok(std::string(cap + 1, 'x')).in_chunks(100), cap,
-       too_big},
-      {"close at", ScriptedResponse::ok(std::string(cap, 'x')).delimited_by_close(), cap, ""},
-      {"close above", ScriptedResponse::ok(std::string(cap + 1, 'x')).delimited_by_close(), cap,
-       too_big},
-      // Refused on the declared length, before the stalled body could time out.
-      {"declared above", ScriptedResponse::ok("x").declaring_length(cap + 1).pausing_at(1, 30s),
-       cap, too_big},
-      {"endless", ScriptedResponse::ok(std::string((1 << 20) + 1, 'x')).delimited_by_close(),
-       1 << 20, "数据超过 1 MB 上限，已停止下载"},
-  };
-  LoopbackHttpServer server;
-  for (const Case& c : cases) {
-    server.set_script({c.response});
-    HttpRequest request = request_to(server.url());
-    request.limits.max_body_bytes = c.cap;
     const HttpResult result = http_get(request);
     if (c.error.empty()) {
       ASSERT_TRUE(result.response) << c.name << ": " << result.error;
