@@ -390,6 +390,14 @@ HttpResult http_get(const HttpRequest& request) {
       (transfer.awaiting_data || Clock::now() - start >= limits.deadline)) {
     return failure("下载超时：" + duration_text(limits.deadline) + "内未完成");
   }
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && secure) {
+    // libcurl only says that http is "not supported"; the refused address says more.
+    char* target = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr &&
+        starts_with_ignoring_case(target, "http:")) {
+      return failure(std::string("拒绝从 https 重定向到不加密的 http：") + target);
+    }
+  }
   if (code != CURLE_OK) {
     return failure(error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code));
   }

@@ -299,7 +299,7 @@ TEST(HttpClient, HttpsIsNeverRedirectedToPlainHttp) {
     const HttpResult result = http_get(request);
     if (c.body.empty()) {
       EXPECT_FALSE(result.response) << c.name;
-      EXPECT_FALSE(result.error.empty()) << c.name;
+      EXPECT_EQ(result.error, "拒绝从 https 重定向到不加密的 http：" + c.location) << c.name;
       EXPECT_EQ(plain.request_count(), plain_before) << c.name;
     } else {
       ASSERT_TRUE(result.response) << c.name << ": " << result.error;
