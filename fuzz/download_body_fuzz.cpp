@@ -4,6 +4,34 @@
 #include "history/qxc_data_fetcher.h"
 
 #include <cstdint>
+#include <string>
+
+namespace {
+
+// An issue's value written plainly: "-" for negatives, then the digits without leading zeros
+// ("0" for zero). The straightforward reading, against which the ordering is checked.
+std::string plain_value(std::string_view issue) {
+  std::size_t pos = issue.starts_with('+') || issue.starts_with('-') ? 1 : 0;
+  std::string digits;
+  while (pos < issue.size()) {
+    const auto digit = tarvelio::text::digit_value(tarvelio::text::next_code_point(issue, pos));
+    FUZZ_CHECK(digit.has_value());
+    if (!digits.empty() || *digit != 0) digits.push_back(static_cast<char>('0' + *digit));
+  }
+  if (digits.empty()) return "0";
+  return issue.starts_with('-') ? "-" + digits : digits;
+}
+
+// Whether the value of `a` is at least that of `b`.
+bool not_smaller(const std::string& a, const std::string& b) {
+  const bool a_negative = a.starts_with('-'), b_negative = b.starts_with('-');
+  if (a_negative != b_negative) return b_negative;
+  const std::string_view x = a_negative ? std::string_view(b).substr(1) : std::string_view(a);
+  const std::string_view y = a_negative ? std::string_view(a).substr(1) : std::string_view(b);
+  return x.size() != y.size() ? x.size() > y.size() : x >= y;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
@@ -13,11 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!error.empty());
     return 0;
   }
+  std::string previous;
   for (const auto& record : *records) {
     // Every record came from a draw line of valid UTF-8 text.
     FUZZ_CHECK(!tarvelio::text::find_invalid_utf8(record.issue));
     FUZZ_CHECK(tarvelio::read_history_line(tarvelio::format_history_line(record)).kind ==
                tarvelio::HistoryLineKind::draw);
+    // Newest first: no issue is larger than the one before it.
+    std::string value = plain_value(record.issue);
+    FUZZ_CHECK(previous.empty() || not_smaller(previous, value));
+    previous = std::move(value);
   }
   return 0;
 }

@@ -1,9 +1,16 @@
 #include "history/http_client.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 
 namespace tarvelio {
 
@@ -12,6 +19,9 @@ namespace {
 constexpr long kMaxRedirects = 10;
 // Anything else (file:, ftp: ...) is refused, also as the target of a redirect.
 constexpr const char* kAllowedProtocols = "http,https";
+// What was asked for over https is never handed over in plain text by a redirect.
+constexpr const char* kSecureProtocols = "https";
+constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -30,32 +40,142 @@ struct HeaderListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
+enum class Stop { none, idle, too_slow, too_large, out_of_memory };
+
+// A block of a body whose length is not known, taken straight from the system and given back
+// the moment it is freed: the allocator would keep freed blocks of this size in its heap, and
+// the history read next would then sit beside them.
+class MappedBlock {
+ public:
+  static constexpr std::size_t kSize = std::size_t{1} << 20;
+
+  MappedBlock()
+      : data_(static_cast<char*>(
+            ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
+    if (data_ == MAP_FAILED) throw std::bad_alloc();
+  }
+  ~MappedBlock() {
+    if (data_ != nullptr) ::munmap(data_, kSize);
+  }
+  MappedBlock(MappedBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), used_(other.used_) {}
+  MappedBlock& operator=(MappedBlock&&) = delete;
+
+  std::size_t room() const { return kSize - used_; }
+  std::string_view bytes() const { return {data_, used_}; }
+  void append(const char* data, std::size_t bytes) {
+    std::memcpy(data_ + used_, data, bytes);
+    used_ += bytes;
+  }
+
+ private:
+  char* data_;
+  std::size_t used_ = 0;
+};
+
+// The body as it arrives. With a declared length it is reserved once and filled in place;
+// without one it is kept in blocks and joined at the end, each block freed as soon as it is
+// copied, so that it is never held twice over (a doubling string would be, at every step).
+class BodyBuffer {
+ public:
+  void start(curl_off_t declared, std::size_t cap) {
+    started_ = true;
+    if (declared > 0) {
+      whole_.reserve(std::min(static_cast<std::uint64_t>(declared), std::uint64_t{cap}));
+    } else {
+      in_blocks_ = true;
+    }
+  }
+  bool started() const { return started_; }
+  std::size_t size() const { return size_; }
+
+  void append(const char* data, std::size_t bytes) {
+    size_ += bytes;
+    if (!in_blocks_) {
+      whole_.append(data, bytes);
+      return;
+    }
+    while (bytes > 0) {
+      if (blocks_.empty() || blocks_.back().room() == 0) blocks_.emplace_back();
+      const std::size_t part = std::min(bytes, blocks_.back().room());
+      blocks_.back().append(data, part);
+      data += part;
+      bytes -= part;
+    }
+  }
+
+  std::string take() {
+    if (!in_blocks_) return std::move(whole_);
+    std::string whole;
+    whole.reserve(size_);
+    while (!blocks_.empty()) {
+      whole += blocks_.front().bytes();
+      blocks_.pop_front();
+    }
+    return whole;
+  }
+
+ private:
+  bool started_ = false;
+  bool in_blocks_ = false;
+  std::size_t size_ = 0;
+  std::string whole_;
+  std::deque<MappedBlock> blocks_;
+};
+
 // What the callbacks share with http_get. The wait for data is timed from the moment a
 // connection is ready (or a byte arrived) and suspended while libcurl connects, which its own
-// connect time-out covers.
+// connect time-out covers. The speed is averaged over consecutive windows, the first starting
+// with the first byte of each response, so a server's time to answer counts only as a wait.
 struct Transfer {
+  CURL* curl = nullptr;
   Clock::duration timeout{};
+  TransferLimits limits;
   Clock::time_point last_activity{};
   bool awaiting_data = false;
-  bool timed_out = false;
-  bool out_of_memory = false;
-  std::string body;
+  bool in_window = false;
+  Clock::time_point window_start{};
+  std::uint64_t window_bytes = 0;
+  Stop stop = Stop::none;
+  BodyBuffer body;
+
+  // Any byte of a response: heads count towards the speed as well, or a server could drip
+  // header lines instead.
+  void received(std::size_t bytes) {
+    last_activity = Clock::now();
+    if (!in_window) {
+      in_window = true;
+      window_start = last_activity;
+      window_bytes = 0;
+    }
+    window_bytes += bytes;
+  }
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
-  transfer->last_activity = Clock::now();
-  try {
-    transfer->body.append(data, size * count);
-  } catch (...) {  // no exception may cross libcurl's C frames
-    transfer->out_of_memory = true;
+  const std::size_t bytes = size * count;
+  transfer->received(bytes);
+  if (bytes > transfer->limits.max_body_bytes - transfer->body.size()) {
+    transfer->stop = Stop::too_large;
     return 0;  // makes libcurl end the transfer with an error
   }
-  return size * count;
+  try {
+    if (!transfer->body.started()) {
+      curl_off_t declared = -1;
+      curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+      transfer->body.start(declared, transfer->limits.max_body_bytes);
+    }
+    transfer->body.append(data, bytes);
+  } catch (...) {  // no exception may cross libcurl's C frames
+    transfer->stop = Stop::out_of_memory;
+    return 0;
+  }
+  return bytes;
 }
 
 size_t on_header(char*, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->last_activity = Clock::now();
+  static_cast<Transfer*>(user)->received(size * count);
   return size * count;
 }
 
@@ -67,6 +187,7 @@ int on_socket(void* user, curl_socket_t, curlsocktype) {
 int on_connected(void* user, char*, char*, int, int) {
   auto* transfer = static_cast<Transfer*>(user);
   transfer->awaiting_data = true;
+  transfer->in_window = false;  // a new request: its speed counts from its first byte
   transfer->last_activity = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
@@ -74,11 +195,74 @@ int on_connected(void* user, char*, char*, int, int) {
 // libcurl calls this often while data flows and about once a second while it waits.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* transfer = static_cast<Transfer*>(user);
-  if (transfer->awaiting_data && Clock::now() - transfer->last_activity > transfer->timeout) {
-    transfer->timed_out = true;
+  const Clock::time_point now = Clock::now();
+  if (transfer->awaiting_data && now - transfer->last_activity > transfer->timeout) {
+    transfer->stop = Stop::idle;
     return 1;
   }
+  const TransferLimits& limits = transfer->limits;
+  if (transfer->in_window && limits.min_bytes_per_second > 0 &&
+      now - transfer->window_start >= limits.speed_window) {
+    const auto elapsed_ms = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer->window_start)
+            .count());
+    if (transfer->window_bytes * 1000 < limits.min_bytes_per_second * elapsed_ms) {
+      transfer->stop = Stop::too_slow;
+      return 1;
+    }
+    transfer->window_start = now;
+    transfer->window_bytes = 0;
+  }
   return 0;
+}
+
+// "300 秒", or "250 毫秒" for limits below whole seconds.
+std::string duration_text(std::chrono::milliseconds length) {
+  if (length.count() % 1000 == 0) return std::to_string(length.count() / 1000) + " 秒";
+  return std::to_string(length.count()) + " 毫秒";
+}
+
+std::string too_large_text(std::size_t cap) {
+  const std::string size = cap >= kMebibyte && cap % kMebibyte == 0
+                               ? std::to_string(cap / kMebibyte) + " MB "
+                               : std::to_string(cap) + " 字节";
+  return "数据超过 " + size + "上限，已停止下载";
+}
+
+// Comparisons ignoring ASCII case, with the second text given in lower case.
+bool same_letter(char c, char lower_case) {
+  return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower_case;
+}
+bool starts_with_ignoring_case(std::string_view s, std::string_view lower_case_prefix) {
+  return s.size() >= lower_case_prefix.size() &&
+         std::equal(lower_case_prefix.begin(), lower_case_prefix.end(), s.begin(),
+                    [](char lower, char c) { return same_letter(c, lower); });
+}
+bool contains_ignoring_case(std::string_view s, std::string_view lower_case_word) {
+  return std::search(s.begin(), s.end(), lower_case_word.begin(), lower_case_word.end(),
+                     same_letter) != s.end();
+}
+
+// Only the closing of the connection marks the end of a body of HTTP/1.x that declares no
+// length and is not chunked.
+bool body_delimited_by_close(CURL* curl) {
+  long version = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version) != CURLE_OK ||
+      (version != CURL_HTTP_VERSION_1_0 && version != CURL_HTTP_VERSION_1_1)) {
+    return false;
+  }
+  curl_off_t declared = -1;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+      declared >= 0) {
+    return false;
+  }
+  curl_header* encoding = nullptr;
+  // -1: the last request, which is the final response after redirects.
+  if (curl_easy_header(curl, "Transfer-Encoding", 0, CURLH_HEADER, -1, &encoding) == CURLHE_OK &&
+      contains_ignoring_case(encoding->value, "chunked")) {
+    return false;
+  }
+  return true;
 }
 
 bool has_control_character(std::string_view s) {
@@ -113,7 +297,13 @@ HttpResult http_get(const HttpRequest& request) {
   if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
     return failure(curl_easy_strerror(code));
   }
-  if (request.timeout <= std::chrono::seconds::zero()) return failure("超时设置无效");
+  const TransferLimits& limits = request.limits;
+  if (request.timeout <= std::chrono::seconds::zero() ||
+      limits.deadline <= std::chrono::milliseconds::zero() ||
+      (limits.min_bytes_per_second > 0 &&
+       limits.speed_window <= std::chrono::milliseconds::zero())) {
+    return failure("超时设置无效");
+  }
 
   HeaderList headers;
   for (const HttpHeader& header : request.headers) {
@@ -130,10 +320,13 @@ HttpResult http_get(const HttpRequest& request) {
   CURL* curl = handle.get();
 
   Transfer transfer;
+  transfer.curl = curl;
   transfer.timeout = request.timeout;
+  transfer.limits = limits;
   char error_buffer[CURL_ERROR_SIZE] = {};
   const long timeout_ms = static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count());
+  const bool secure = starts_with_ignoring_case(request.url, "https:");
 
   // Every option below is supported by the libcurl the project builds with; a refusal still
   // ends the request rather than sending one with other settings than asked for.
@@ -145,10 +338,16 @@ HttpResult http_get(const HttpRequest& request) {
       // Worker threads: no signals for time-outs (Debian's libcurl resolves names on a thread).
       curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
       curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols),
-      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols),
+      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                       secure ? kSecureProtocols : kAllowedProtocols),
       curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
       curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects),
       curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms),
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count())),
+      // Refuses a declared length beyond the cap before any of the body is read.
+      curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(std::min<std::uint64_t>(
+                           limits.max_body_bytes, std::numeric_limits<curl_off_t>::max()))),
       curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body),
       curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
       curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header),
@@ -164,18 +363,52 @@ HttpResult http_get(const HttpRequest& request) {
   for (const CURLcode code : setup) {
     if (code != CURLE_OK) return failure(curl_easy_strerror(code));
   }
-
-  const CURLcode code = curl_easy_perform(curl);
-  if (transfer.timed_out) {
-    return failure("等待数据超时：" + std::to_string(request.timeout.count()) + " 秒内未收到数据");
+  if (!request.ca_file.empty()) {
+    const CURLcode code = curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
+    if (code != CURLE_OK) return failure(curl_easy_strerror(code));
   }
-  if (transfer.out_of_memory) return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+
+  const Clock::time_point start = Clock::now();
+  const CURLcode code = curl_easy_perform(curl);
+  switch (transfer.stop) {
+    case Stop::idle:
+      return failure("等待数据超时：" + std::to_string(request.timeout.count()) +
+                     " 秒内未收到数据");
+    case Stop::too_slow:
+      return failure("传输过慢：" + duration_text(limits.speed_window) + "内平均每秒不足 " +
+                     std::to_string(limits.min_bytes_per_second) + " 字节");
+    case Stop::too_large:
+      return failure(too_large_text(limits.max_body_bytes));
+    case Stop::out_of_memory:
+      return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+    case Stop::none:
+      break;
+  }
+  if (code == CURLE_FILESIZE_EXCEEDED) return failure(too_large_text(limits.max_body_bytes));
+  // The connect time-out ends with the same code, but only while a connection is being made.
+  if (code == CURLE_OPERATION_TIMEDOUT &&
+      (transfer.awaiting_data || Clock::now() - start >= limits.deadline)) {
+    return failure("下载超时：" + duration_text(limits.deadline) + "内未完成");
+  }
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && secure) {
+    // libcurl only says that http is "not supported"; the refused address says more.
+    char* target = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr &&
+        starts_with_ignoring_case(target, "http:")) {
+      return failure(std::string("拒绝从 https 重定向到不加密的 http：") + target);
+    }
+  }
   if (code != CURLE_OK) {
     return failure(error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code));
   }
   HttpResponse response;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-  response.body = std::move(transfer.body);
+  response.delimited_by_close = body_delimited_by_close(curl);
+  try {
+    response.body = transfer.body.take();
+  } catch (const std::bad_alloc&) {
+    return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  }
   return HttpResult{std::move(response), {}};
 }
 

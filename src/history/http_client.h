@@ -1,8 +1,11 @@
 // A small HTTP client for fetching the draw source: GET with the caller's headers, time-outs on
-// connecting and on every wait for data, redirects followed; safe to call from any thread.
+// connecting and on every wait for data, a minimum speed, an overall deadline and a size cap,
+// redirects followed; safe to call from any thread.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,14 +20,31 @@ struct HttpHeader {
   friend bool operator==(const HttpHeader&, const HttpHeader&) = default;
 };
 
+// What one request may cost at most. The defaults leave room for any real draw history (about
+// 100 KB) on a slow line, yet bound a source that drips bytes or never stops sending.
+struct TransferLimits {
+  // Fewer bytes than this per second, averaged over a whole speed_window (timed from the first
+  // byte of each response), fail the request; 0 turns the check off.
+  std::uint64_t min_bytes_per_second = 1024;
+  std::chrono::milliseconds speed_window{30'000};
+  // For the whole request, redirects included.
+  std::chrono::milliseconds deadline{300'000};
+  // A body larger than this fails the request, at once when its declared length already is.
+  std::size_t max_body_bytes = std::size_t{256} << 20;
+};
+
 struct HttpRequest {
-  std::string url;  // http or https, also after every redirect
+  // http or https; redirects may lead to either, but from an https URL only to https.
+  std::string url;
   // Sent in this order, each in place of the client's own header of that name (the client
   // sends no User-Agent of its own, and "Accept: */*" only when none is given here).
   std::vector<HttpHeader> headers;
-  // Limit for connecting and for each wait for data: a transfer that keeps delivering bytes
-  // may take longer in all, so a large body never times out while it is still arriving.
+  // Limit for connecting and for each wait for data. A transfer that keeps delivering bytes may
+  // take longer in all: `limits` bounds the whole of it.
   std::chrono::seconds timeout{15};
+  TransferLimits limits{};
+  // PEM file of the certificates to trust for https; empty: the system's.
+  std::string ca_file{};
 };
 
 struct HttpResponse {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -90,81 +92,156 @@ std::vector<HttpHeader> download_headers() {
   };
 }
 
-// An issue read as a whole decimal number of any length, so that issues far beyond 64 bits
-// still order correctly: the sign and the digits without leading zeros.
-struct IssueNumber {
+constexpr std::string_view kByteOrderMarkText = "\uFEFF";
+// No draw line is shorter than nine one-byte fields with a blank after each: a bound on the
+// number of draws a body can hold that comment lines cannot inflate.
+constexpr std::size_t kShortestDrawLine = 18;
+// Significant digits that always fit into 64 bits.
+constexpr std::size_t kLeadingDigits = 19;
+
+// The draw lines of a downloaded body, in text order. Only LF ends a line: a lone CR stays
+// inside its line, the CR of CR LF is trimmed away. Lines are cleaned of bad UTF-8 one by one
+// (no bad sequence reaches across a LF), so a valid body is never copied.
+std::vector<DrawRecord> read_download_draws(std::string_view body) {
+  // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
+  if (body.starts_with(kByteOrderMarkText)) body.remove_prefix(kByteOrderMarkText.size());
+  std::vector<DrawRecord> records;
+  records.reserve(std::min<std::size_t>(
+      static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1,
+      body.size() / kShortestDrawLine + 1));
+  std::string cleaned;
+  while (!body.empty()) {
+    const std::size_t end = body.find('\n');
+    std::string_view line = body.substr(0, end);
+    body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+    if (text::find_invalid_utf8(line)) {
+      cleaned = text::sanitize_utf8(line);
+      line = cleaned;
+    }
+    HistoryLine parsed = read_history_line(line);
+    if (parsed.kind == HistoryLineKind::draw) records.push_back(std::move(parsed.record));
+  }
+  return records;
+}
+
+// An issue read as a whole decimal number of any length, so that issues far beyond 64 bits still
+// order correctly, without a copy of its digits: the sign, the count of significant digits
+// (without leading zeros) and the value of the first of them.
+struct IssueKey {
+  std::uint64_t leading = 0;  // the first kLeadingDigits significant digits (or all)
+  std::size_t digits = 0;     // 0 for zero
+  std::uint32_t record = 0;   // where the record stands in text order
   bool negative = false;
-  std::string digits;  // empty for zero
 };
 
-std::optional<IssueNumber> read_issue_number(std::string_view issue) {
-  IssueNumber number;
+// The significant digits of a whole-number issue, one after the other.
+class SignificantDigits {
+ public:
+  explicit SignificantDigits(std::string_view issue)
+      : issue_(issue), pos_(issue.starts_with('+') || issue.starts_with('-') ? 1 : 0) {}
+
+  int next() {
+    for (;;) {
+      const int digit = *text::digit_value(text::next_code_point(issue_, pos_));
+      if (started_ || digit != 0) {
+        started_ = true;
+        return digit;
+      }
+    }
+  }
+
+ private:
+  std::string_view issue_;
+  std::size_t pos_;
+  bool started_ = false;
+};
+
+std::optional<IssueKey> read_issue_key(std::string_view issue) {
+  IssueKey key;
   std::size_t pos = 0;
   if (!issue.empty() && (issue.front() == '+' || issue.front() == '-')) {
-    number.negative = issue.front() == '-';
+    key.negative = issue.front() == '-';
     pos = 1;
   }
   if (pos == issue.size()) return std::nullopt;
   while (pos < issue.size()) {
     const auto digit = text::digit_value(text::next_code_point(issue, pos));
     if (!digit) return std::nullopt;
-    if (number.digits.empty() && *digit == 0) continue;
-    number.digits.push_back(static_cast<char>('0' + *digit));
+    if (key.digits == 0 && *digit == 0) continue;
+    if (key.digits < kLeadingDigits) key.leading = key.leading * 10 + static_cast<unsigned>(*digit);
+    ++key.digits;
   }
-  if (number.digits.empty()) number.negative = false;  // -0 is 0
-  return number;
+  if (key.digits == 0) key.negative = false;  // -0 is 0
+  return key;
 }
 
-// Negative, zero or positive as the magnitude of a is smaller than, equal to or larger than b's.
-int compare_magnitude(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return a.compare(b);
+// Negative, zero or positive as the magnitude of a is smaller than, equal to or larger than b's;
+// only numbers longer than kLeadingDigits need their issues read again.
+int compare_magnitude(const IssueKey& a, std::string_view a_issue, const IssueKey& b,
+                      std::string_view b_issue) {
+  if (a.digits != b.digits) return a.digits < b.digits ? -1 : 1;
+  if (a.leading != b.leading) return a.leading < b.leading ? -1 : 1;
+  if (a.digits <= kLeadingDigits) return 0;
+  SignificantDigits a_digits(a_issue), b_digits(b_issue);
+  for (std::size_t i = 0; i < a.digits; ++i) {
+    const int difference = a_digits.next() - b_digits.next();
+    if (difference != 0) return difference;
+  }
+  return 0;
 }
 
-bool less(const IssueNumber& a, const IssueNumber& b) {
-  if (a.negative != b.negative) return a.negative;
-  const int magnitude = compare_magnitude(a.digits, b.digits);
-  return a.negative ? magnitude > 0 : magnitude < 0;
+// Orders the records largest issue number first, records with equal numbers in text order;
+// false with `error` set when an issue is not a whole number (the first such in text order).
+bool order_newest_first(std::vector<DrawRecord>& records, std::string& error) {
+  if (records.size() > std::numeric_limits<std::uint32_t>::max()) {
+    error = "数据条数过多";
+    return false;
+  }
+  std::vector<IssueKey> keys;
+  keys.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    auto key = read_issue_key(records[i].issue);
+    if (!key) {
+      error = "期号“" + records[i].issue + "”不是整数";
+      return false;
+    }
+    key->record = static_cast<std::uint32_t>(i);
+    keys.push_back(*key);
+  }
+  // The text order breaks ties, so an unstable sort (which needs no buffer) orders stably.
+  std::sort(keys.begin(), keys.end(), [&](const IssueKey& a, const IssueKey& b) {
+    if (a.negative != b.negative) return b.negative;
+    const int magnitude = compare_magnitude(a, records[a.record].issue, b, records[b.record].issue);
+    if (magnitude != 0) return a.negative ? magnitude < 0 : magnitude > 0;
+    return a.record < b.record;
+  });
+  // Moves every record to its place along the cycles of the permutation, so the list is never
+  // held twice; a visited place is marked by pointing at itself.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].record == i) continue;
+    DrawRecord held = std::move(records[i]);
+    std::size_t place = i;
+    for (;;) {
+      const std::size_t from = keys[place].record;
+      keys[place].record = static_cast<std::uint32_t>(place);
+      if (from == i) {
+        records[place] = std::move(held);
+        break;
+      }
+      records[place] = std::move(records[from]);
+      place = from;
+    }
+  }
+  return true;
 }
-
-constexpr std::string_view kByteOrderMarkText = "\uFEFF";
 
 }  // namespace
 
 std::optional<std::vector<DrawRecord>> parse_download_body(std::string_view body,
                                                            std::string& error) {
-  const std::string decoded = text::sanitize_utf8(body);
-  std::string_view rest = decoded;
-  // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
-  if (rest.starts_with(kByteOrderMarkText)) rest.remove_prefix(kByteOrderMarkText.size());
-  rest = text::trim(rest);
-
-  std::vector<DrawRecord> records;
-  std::vector<IssueNumber> numbers;
-  // Only LF ends a line: a lone CR stays inside its line, the CR of CR LF is trimmed away.
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    HistoryLine parsed = read_history_line(line);
-    if (parsed.kind != HistoryLineKind::draw) continue;
-    auto number = read_issue_number(parsed.record.issue);
-    if (!number) {
-      error = "期号“" + parsed.record.issue + "”不是整数";
-      return std::nullopt;
-    }
-    numbers.push_back(std::move(*number));
-    records.push_back(std::move(parsed.record));
-  }
-
-  std::vector<std::size_t> order(records.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return less(numbers[b], numbers[a]); });
-  std::vector<DrawRecord> sorted;
-  sorted.reserve(records.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(records[i]));
-  return sorted;
+  std::vector<DrawRecord> records = read_download_draws(body);
+  if (!order_newest_first(records, error)) return std::nullopt;
+  return records;
 }
 
 void sleep_seconds(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
@@ -176,6 +253,7 @@ QXCDataFetcher::QXCDataFetcher(std::string url, std::ostream& console, DownloadO
     : qxc_url(std::move(url)),
       headers(download_headers()),
       timeout(options.timeout),
+      limits(options.limits),
       console_(&console),
       sleep_(options.sleep ? std::move(options.sleep) : Sleeper(sleep_seconds)) {}
 
@@ -184,7 +262,7 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
     *console_ << "正在获取七星彩数据 (尝试 " << attempt << "/" << max_retries << ")..." << '\n';
     std::string error;
     try {
-      const HttpResult result = http_get(HttpRequest{qxc_url, headers, timeout});
+      HttpResult result = http_get(HttpRequest{qxc_url, headers, timeout, limits});
       error = result.error;
       if (result.response) {
         const long status = result.response->status;
@@ -198,9 +276,12 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
           *console_ << "获取七星彩数据失败，状态码：" << status << '\n';
           return {};
         }
-        if (auto records = parse_download_body(result.response->body, error)) {
-          *console_ << "成功获取 " << records->size() << " 期七星彩数据" << '\n';
-          return std::move(*records);
+        // A body that only the connection's close ended may have been cut mid-line.
+        std::vector<DrawRecord> records = read_download_draws(trusted_body(*result.response));
+        result.response.reset();  // the body is read; free it before the records are ordered
+        if (order_newest_first(records, error)) {
+          *console_ << "成功获取 " << records.size() << " 期七星彩数据" << '\n';
+          return records;
         }
       }
     } catch (const std::exception& e) {  // out of memory on a huge body: a failed attempt

@@ -26,6 +26,7 @@ void sleep_seconds(int seconds);
 struct DownloadOptions {
   std::chrono::seconds timeout{15};  // for connecting and for each wait for data
   Sleeper sleep = sleep_seconds;
+  TransferLimits limits{};  // of each attempt
 };
 
 // The records of a history file's bytes, in file order; nullopt with `error` set when the text is
@@ -54,8 +55,10 @@ class QXCDataFetcher {
                           DownloadOptions options = {});
 
   // The whole draw history, newest first by issue number, or an empty list when no attempt
-  // succeeded. Makes up to `max_retries` attempts, pausing between them; reports every step
-  // on the console and never throws.
+  // succeeded. Makes up to `max_retries` attempts, pausing between them; an attempt beyond its
+  // `limits` fails like any other. A body that only the connection's close ended may have been
+  // cut, so its last line counts only when a line feed ends it. Reports every step on the
+  // console and never throws.
   std::vector<DrawRecord> fetch_qxc_data(int max_retries = 3) const;
 
   // Writes the two header lines and one line per record, in list order. The file is
@@ -74,6 +77,7 @@ class QXCDataFetcher {
   // Sent with every download, in this order, in place of the client's own headers.
   const std::vector<HttpHeader> headers;
   const std::chrono::seconds timeout;
+  const TransferLimits limits;
 
  private:
   std::ostream* console_;

@@ -216,6 +216,56 @@ TEST_F(Download, TransferBrokenMidBodyIsRetried) {
   EXPECT_EQ(lines[3], success_line(2));
 }
 
+// A body ended only by the connection's close may have been cut anywhere: its last line counts
+// only when a line feed ends it, so a cut never turns into a wrong draw.
+TEST_F(Download, CloseDelimitedBodyDropsItsUnterminatedLastLine) {
+  const std::string body =
+      "2026001 2026-01-03 5 0 8 2 7 4 9\n"
+      "2026002 2026-01-06 1 2 3 4 5 6 7\n"
+      "2026003 2026-01-08 1 2 3 4 5 6 13\n";
+  const std::size_t cut = body.size() - 2;  // "... 6 1" of the newest draw
+  for (auto response :
+       {ScriptedResponse::ok(body).delimited_by_close().cut_short(cut),
+        ScriptedResponse::ok(body).delimited_by_close().as_http_1_0().cut_short(cut),
+        ScriptedResponse::ok(body.substr(0, body.size() - 1)).delimited_by_close()}) {
+    console.str("");
+    const auto records = fetch({response});
+    EXPECT_EQ(issues(records), (std::vector<std::string>{"2026002", "2026001"}));
+    EXPECT_EQ(console_lines(), (std::vector<std::string>{attempt_line(1, 3), success_line(2)}));
+  }
+  // With a declared length the same cut is a broken transfer, and whole bodies read as ever.
+  const auto retried =
+      fetch({ScriptedResponse::ok(body).cut_short(cut), ScriptedResponse::ok(body)});
+  ASSERT_EQ(retried.size(), 3u);
+  EXPECT_EQ(retried.front(), (DrawRecord{"2026003", {2026, 1, 8}, {1, 2, 3, 4, 5, 6}, 13}));
+  EXPECT_EQ(fetch({ScriptedResponse::ok(body).delimited_by_close()}).size(), 3u);
+  EXPECT_EQ(fetch({ScriptedResponse::ok(body).in_chunks(7)}).size(), 3u);
+  EXPECT_EQ(pauses, (std::vector<int>{2}));
+}
+
+// Each limit of an attempt ends it like any other failure: the error line, a pause, the next
+// attempt.
+TEST_F(Download, AttemptBeyondItsLimitsIsAFailedAttempt) {
+  const std::string body = "2026001 2026-01-03 5 0 8 2 7 4 9\n";
+  DownloadOptions options{1s, [this](int s) { pauses.push_back(s); }};
+  options.limits = {1024, 200ms, 400ms, 4096};
+  const QXCDataFetcher limited(server.url(), console, options);
+  server.set_script({
+      ScriptedResponse::ok(body + std::string(500, '#')).dripping(1, 10ms),
+      ScriptedResponse::ok(std::string(4000, '#')).dripping(200, 50ms),
+      ScriptedResponse::ok(std::string(4097, '#') + "\n" + body).delimited_by_close(),
+      ScriptedResponse::ok(body),
+  });
+  EXPECT_EQ(issues(limited.fetch_qxc_data(4)), (std::vector<std::string>{"2026001"}));
+  EXPECT_EQ(pauses, (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(console_lines(),
+            (std::vector<std::string>{
+                attempt_line(1, 4), kErrorPrefix + "传输过慢：200 毫秒内平均每秒不足 1024 字节",
+                attempt_line(2, 4), kErrorPrefix + "下载超时：400 毫秒内未完成", attempt_line(3, 4),
+                kErrorPrefix + "数据超过 4096 字节上限，已停止下载", attempt_line(4, 4),
+                success_line(1)}));
+}
+
 TEST_F(Download, ConnectionRefusedFailsEveryAttempt) {
   const RefusingPort closed;
   const QXCDataFetcher refused(closed.url(), console,

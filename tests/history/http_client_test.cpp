@@ -1,6 +1,7 @@
 #include "history/http_client.h"
 
 #include "support/loopback_http_server.h"
+#include "support/test_certificate.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,198 @@ TEST(HttpClient, BrokenOrEmptyAnswersFail) {
     EXPECT_FALSE(result.response);
     EXPECT_FALSE(result.error.empty());
   }
+}
+
+// Where the body ends decides whether a transfer cut short is noticed: a declared length or a
+// chunked body tells curl what is missing, a body ended by the connection's close cannot, so
+// only its part up to the last line feed is trusted.
+TEST(HttpClient, BodyCutShortFailsUnlessOnlyTheCloseEndsIt) {
+  const std::string body = "2026001\n2026002\n2026003\n";
+  struct Case {
+    const char* name;
+    ScriptedResponse response;
+    bool succeeds;
+    std::string received;  // when it succeeds
+    bool delimited_by_close;
+    std::string trusted;
+  };
+  const Case cases[] = {
+      {"length", ScriptedResponse::ok(body), true, body, false, body},
+      {"length cut", ScriptedResponse::ok(body).cut_short(19), false, {}, false, {}},
+      {"length 1.0", ScriptedResponse::ok(body).as_http_1_0(), true, body, false, body},
+      {"no final line feed", ScriptedResponse::ok("2026001\n20"), true, "2026001\n20", false,
+       "2026001\n20"},
+      {"chunked", ScriptedResponse::ok(body).in_chunks(5), true, body, false, body},
+      {"chunked cut in a chunk",
+       ScriptedResponse::ok(body).in_chunks(5).cut_short(19),
+       false,
+       {},
+       false,
+       {}},
+      {"chunked without last chunk",
+       ScriptedResponse::ok(body).in_chunks(5).cut_short(24),
+       false,
+       {},
+       false,
+       {}},
+      {"close", ScriptedResponse::ok(body).delimited_by_close(), true, body, true, body},
+      {"close cut", ScriptedResponse::ok(body).delimited_by_close().cut_short(19), true,
+       "2026001\n2026002\n202", true, "2026001\n2026002\n"},
+      {"close 1.0 cut", ScriptedResponse::ok(body).delimited_by_close().as_http_1_0().cut_short(10),
+       true, "2026001\n20", true, "2026001\n"},
+      {"close cut in the first line", ScriptedResponse::ok(body).delimited_by_close().cut_short(5),
+       true, "20260", true, ""},
+  };
+  LoopbackHttpServer server;
+  for (const Case& c : cases) {
+    server.set_script({c.response});
+    const HttpResult result = http_get(request_to(server.url()));
+    ASSERT_EQ(result.response.has_value(), c.succeeds) << c.name << ": " << result.error;
+    if (!c.succeeds) {
+      EXPECT_FALSE(result.error.empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(result.response->body, c.received) << c.name;
+    EXPECT_EQ(result.response->delimited_by_close, c.delimited_by_close) << c.name;
+    EXPECT_EQ(trusted_body(*result.response), c.trusted) << c.name;
+  }
+}
+
+TEST(HttpClient, OnlyTheFinalResponseDecidesHowTheBodyEnds) {
+  const std::string body = "2026001\n2026";
+  LoopbackHttpServer server;
+  for (const bool final_closes : {false, true}) {
+    auto redirect = ScriptedResponse::redirect("/final.txt");
+    auto last = ScriptedResponse::ok(body);
+    if (final_closes) {
+      last = std::move(last).delimited_by_close();
+    } else {
+      redirect = std::move(redirect).delimited_by_close();
+      redirect.body = "moved\n";
+    }
+    server.set_script({redirect, last});
+    const HttpResult result = http_get(request_to(server.url()));
+    ASSERT_TRUE(result.response) << result.error;
+    EXPECT_EQ(result.response->body, body);
+    EXPECT_EQ(result.response->delimited_by_close, final_closes);
+  }
+}
+
+// A source may keep each wait for data short and still take for ever, or never stop sending:
+// the speed averaged over a window, the deadline and the size cap end it, while a source that is
+// merely slow-ish or large still gets through.
+TEST(HttpClient, RequestBeyondItsLimitsFails) {
+  constexpr std::size_t cap = 1000;
+  const std::string too_big = "数据超过 1000 字节上限，已停止下载";
+  const std::string kilobytes(3000, 'x');
+  struct Case {
+    const char* name;
+    ScriptedResponse response;
+    TransferLimits limits;
+    std::string error;  // empty: succeeds
+  };
+  const Case cases[] = {
+      {"drip",
+       ScriptedResponse::ok(std::string(300, 'x')).dripping(1, 20ms),
+       {1024, 200ms, 30s},
+       "传输过慢：200 毫秒内平均每秒不足 1024 字节"},
+      {"steady above the minimum",
+       ScriptedResponse::ok(kilobytes).dripping(100, 10ms),
+       {1024, 200ms, 30s},
+       ""},
+      {"above the minimum past the deadline",
+       ScriptedResponse::ok(kilobytes).dripping(300, 50ms),
+       {1024, 200ms, 300ms},
+       "下载超时：300 毫秒内未完成"},
+      {"silent past the deadline",
+       ScriptedResponse::ok("late").delayed(5s),
+       {1024, 30s, 250ms},
+       "下载超时：250 毫秒内未完成"},
+      {"below the cap",
+       ScriptedResponse::ok(std::string(cap - 1, 'x')),
+       {.max_body_bytes = cap},
+       ""},
+      {"at the cap", ScriptedResponse::ok(std::string(cap, 'x')), {.max_body_bytes = cap}, ""},
+      {"above the cap",
+       ScriptedResponse::ok(std::string(cap + 1, 'x')),
+       {.max_body_bytes = cap},
+       too_big},
+      {"chunked above",
+       ScriptedResponse::ok(std::string(cap + 1, 'x')).in_chunks(100),
+       {.max_body_bytes = cap},
+       too_big},
+      {"close at",
+       ScriptedResponse::ok(std::string(cap, 'x')).delimited_by_close(),
+       {.max_body_bytes = cap},
+       ""},
+      {"close above",
+       ScriptedResponse::ok(std::string(cap + 1, 'x')).delimited_by_close(),
+       {.max_body_bytes = cap},
+       too_big},
+      // Refused on the declared length, before the stalled body could time out.
+      {"declared above",
+       ScriptedResponse::ok("x").declaring_length(cap + 1).pausing_at(1, 30s),
+       {.max_body_bytes = cap},
+       too_big},
+      {"endless",
+       ScriptedResponse::ok(std::string((1 << 20) + 1, 'x')).delimited_by_close(),
+       {.max_body_bytes = 1 << 20},
+       "数据超过 1 MB 上限，已停止下载"},
+  };
+  LoopbackHttpServer server;
+  for (const Case& c : cases) {
+    server.set_script({c.response});
+    HttpRequest request = request_to(server.url());
+    request.timeout = 10s;
+    request.limits = c.limits;
+    const HttpResult result = http_get(request);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.response) << c.name << ": " << result.error;
+      EXPECT_EQ(result.response->body, c.response.body) << c.name;
+    } else {
+      EXPECT_FALSE(result.response) << c.name;
+      EXPECT_EQ(result.error, c.error) << c.name;
+    }
+  }
+}
+
+// From an https address only https redirects are followed: a plain http hop would hand the
+// history to anyone on the path.
+TEST(HttpClient, HttpsIsNeverRedirectedToPlainHttp) {
+  const test::TestCertificate certificate;
+  LoopbackHttpServer plain({ScriptedResponse::ok("plain")});
+  LoopbackHttpServer secure({}, certificate);
+  LoopbackHttpServer secure_target({ScriptedResponse::ok("secure")}, certificate);
+  struct Case {
+    const char* name;
+    LoopbackHttpServer& first;
+    std::string location;
+    std::string body;  // empty: fails
+  };
+  const Case cases[] = {
+      {"https to http", secure, plain.url(), ""},
+      {"https to https", secure, secure_target.url(), "secure"},
+      {"https to a path", secure, "/final.txt", "second"},
+      {"http to https", plain, secure_target.url(), "secure"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t plain_before = plain.request_count();
+    c.first.set_script({ScriptedResponse::redirect(c.location), ScriptedResponse::ok("second")});
+    HttpRequest request = request_to(c.first.url());
+    request.ca_file = certificate.ca_file();
+    const HttpResult result = http_get(request);
+    if (c.body.empty()) {
+      EXPECT_FALSE(result.response) << c.name;
+      EXPECT_EQ(result.error, "拒绝从 https 重定向到不加密的 http：" + c.location) << c.name;
+      EXPECT_EQ(plain.request_count(), plain_before) << c.name;
+    } else {
+      ASSERT_TRUE(result.response) << c.name << ": " << result.error;
+      EXPECT_EQ(result.response->body, c.body) << c.name;
+    }
+  }
+  // The certificate is trusted only through the given file.
+  secure.set_script({ScriptedResponse::ok("secure")});
+  EXPECT_FALSE(http_get(request_to(secure.url())).response);
 }
 
 // The time-out bounds each wait for data, not the whole transfer: a body that keeps coming

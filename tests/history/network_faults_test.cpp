@@ -33,6 +33,7 @@ struct Fault {
   std::size_t requests;
   std::vector<int> pauses;
   const char* last_line_prefix;
+  TransferLimits limits = {};
 };
 
 class NetworkFaults : public ::testing::TestWithParam<Fault> {};
@@ -41,7 +42,7 @@ TEST_P(NetworkFaults, EndAsTheUserIsOwed) {
   const Fault& fault = GetParam();
   std::ostringstream console;
   std::vector<int> pauses;
-  const DownloadOptions options{1s, [&](int s) { pauses.push_back(s); }};
+  const DownloadOptions options{1s, [&](int s) { pauses.push_back(s); }, fault.limits};
 
   std::optional<LoopbackHttpServer> server;
   std::optional<test::RefusingPort> refusing;
@@ -131,6 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
               3,
               {2, 2},
               "获取七星彩数据出错："},
+        Fault{"drip_feed",
+              times(3, ScriptedResponse::ok(kDraws).dripping(1, 50ms)),
+              0,
+              3,
+              {2, 2},
+              "获取七星彩数据出错：传输过慢：",
+              {1024, 200ms}},
+        Fault{"endless_body",
+              times(3, ScriptedResponse::ok(std::string(4 << 20, '#')).delimited_by_close()),
+              0,
+              3,
+              {2, 2},
+              "获取七星彩数据出错：数据超过 1 MB 上限",
+              {.max_body_bytes = 1 << 20}},
+        Fault{"cut_without_length",
+              {ScriptedResponse::ok(kDraws).delimited_by_close().cut_short(kDraws.size() - 3)},
+              1,
+              1,
+              {},
+              "成功获取 1 期七星彩数据"},
         Fault{"huge_body",
               {ScriptedResponse::ok(huge_body())},
               300'000,

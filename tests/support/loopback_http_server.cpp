@@ -1,7 +1,12 @@
 #include "support/loopback_http_server.h"
 
+#include "support/test_certificate.h"
+
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -83,18 +90,80 @@ const char* reason_phrase(int status) {
   }
 }
 
+std::string hex(std::size_t n) {
+  char digits[2 * sizeof n + 1];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, n, 16);
+  return std::string(digits, end);
+}
+
 std::string response_head(const ScriptedResponse& response) {
-  std::string head =
-      "HTTP/1.1 " + std::to_string(response.status) + " " + reason_phrase(response.status) + "\r\n";
+  std::string head = response.version + " " + std::to_string(response.status) + " " +
+                     reason_phrase(response.status) + "\r\n";
   for (const Header& header : response.headers) head += header.name + ": " + header.value + "\r\n";
   if (!has_header(response.headers, "Content-Length") &&
       !has_header(response.headers, "Transfer-Encoding")) {
-    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    switch (response.framing) {
+      case ScriptedResponse::Framing::content_length:
+        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        break;
+      case ScriptedResponse::Framing::chunked:
+        head += "Transfer-Encoding: chunked\r\n";
+        break;
+      case ScriptedResponse::Framing::close:
+        break;
+    }
   }
   if (!has_header(response.headers, "Connection")) head += "Connection: close\r\n";
   head += "\r\n";
   return head;
 }
+
+// The body as it goes on the wire, and where each of its bytes lands there, so that pauses and
+// cuts given in body bytes fall at the same place whatever the framing.
+class WireBody {
+  static constexpr std::string_view kLastChunk = "0\r\n\r\n";
+
+ public:
+  explicit WireBody(const ScriptedResponse& response)
+      : body_size_(response.body.size()),
+        chunk_size_(std::max<std::size_t>(response.chunk_size, 1)),
+        chunked_(response.framing == ScriptedResponse::Framing::chunked) {
+    if (!chunked_) {
+      bytes_ = response.body;
+      return;
+    }
+    for (std::size_t at = 0; at < body_size_; at += chunk_size_) {
+      const std::string_view chunk = std::string_view(response.body).substr(at, chunk_size_);
+      encoded_ += hex(chunk.size()) + "\r\n";
+      encoded_ += chunk;
+      encoded_ += "\r\n";
+    }
+    encoded_ += kLastChunk;
+    bytes_ = encoded_;
+  }
+  WireBody(const WireBody&) = delete;
+  WireBody& operator=(const WireBody&) = delete;
+
+  std::string_view bytes() const { return bytes_; }
+
+  // Wire offset of body byte `k`; for k = body size, where the body's end marker begins.
+  std::size_t offset_of(std::size_t k) const {
+    k = std::min(k, body_size_);
+    if (!chunked_) return k;
+    if (k == body_size_) return bytes_.size() - kLastChunk.size();
+    const std::size_t full_chunk = hex(chunk_size_).size() + 2 + chunk_size_ + 2;
+    const std::size_t chunk = k / chunk_size_;
+    const std::size_t this_chunk = std::min(chunk_size_, body_size_ - chunk * chunk_size_);
+    return chunk * full_chunk + hex(this_chunk).size() + 2 + k % chunk_size_;
+  }
+
+ private:
+  std::size_t body_size_;
+  std::size_t chunk_size_;
+  bool chunked_;
+  std::string encoded_;
+  std::string_view bytes_;
+};
 
 bool parse_request_head(std::string_view head, RecordedRequest& request) {
   std::size_t end = head.find("\r\n");
@@ -117,11 +186,39 @@ bool parse_request_head(std::string_view head, RecordedRequest& request) {
   return true;
 }
 
-// One accepted connection. Every wait also watches the server's wake-up pipe, so that stopping
-// the server never hangs on a client.
+struct SslDeleter {
+  void operator()(SSL* ssl) const { SSL_free(ssl); }
+};
+
+// One accepted connection, plain or TLS. Every wait also watches the server's wake-up pipe, so
+// that stopping the server never hangs on a client.
 class Connection {
  public:
-  Connection(int socket, int wake) : socket_(socket), wake_(wake) {}
+  Connection(int socket, int wake, SSL_CTX* tls)
+      : socket_(socket), wake_(wake), tls_(tls != nullptr) {
+    // Non-blocking, so that a TLS record split across packets never blocks a read.
+    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    if (tls_) {
+      ssl_.reset(SSL_new(tls));
+      if (ssl_ && SSL_set_fd(ssl_.get(), socket_) != 1) ssl_.reset();
+    }
+  }
+
+  // The TLS handshake (nothing for a plain connection); false when it fails.
+  bool start() {
+    if (!tls_) return true;
+    if (!ssl_) return false;
+    for (;;) {
+      ERR_clear_error();
+      const int result = SSL_accept(ssl_.get());
+      if (result == 1) return true;
+      const Io io = tls_outcome(result);
+      if (io == Io::closed ||
+          wait(io == Io::want_write ? POLLOUT : POLLIN, std::nullopt) != Ready::yes) {
+        return false;
+      }
+    }
+  }
 
   bool read_request(RecordedRequest& request) {
     std::string received;
@@ -146,35 +243,44 @@ class Connection {
     return true;
   }
 
-  // Sends the response with its delay and pauses; false when the client or the server quit.
+  // Sends the response with its delay, pauses and cut; false when the client or the server quit.
   bool respond(const ScriptedResponse& response) {
     if (response.delay.count() > 0 && !pause(response.delay)) return false;
     if (response.raw) return send_all(*response.raw);
     if (!send_all(response_head(response))) return false;
-    const std::string_view body = response.body;
+    const WireBody wire(response);
+    const std::string_view bytes = wire.bytes();
+    const std::size_t limit =
+        response.cut_after ? wire.offset_of(*response.cut_after) : bytes.size();
     std::size_t sent = 0;
     for (const ScriptedResponse::Pause& p : response.pauses) {
-      const std::size_t until = std::min(p.body_offset, body.size());
-      if (until > sent && !send_all(body.substr(sent, until - sent))) return false;
+      const std::size_t until = std::min(wire.offset_of(p.body_offset), limit);
+      if (until > sent && !send_all(bytes.substr(sent, until - sent))) return false;
       sent = std::max(sent, until);
+      if (sent == limit && response.cut_after) break;
       if (!pause(p.length)) return false;
     }
-    return send_all(body.substr(sent));
+    return send_all(bytes.substr(sent, limit - sent));
   }
 
   // Ends our side and waits a little for the client to end its own.
   void linger() {
+    if (ssl_) SSL_shutdown(ssl_.get());  // close_notify; best effort
     ::shutdown(socket_, SHUT_WR);
     const auto deadline = Clock::now() + kLingerLimit;
     char scratch[4096];
-    while (wait(POLLIN, deadline) == Ready::yes) {
-      const ssize_t n = ::recv(socket_, scratch, sizeof scratch, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
+    for (;;) {
+      const Io io = read_some(scratch, sizeof scratch);
+      if (io == Io::closed) return;
+      if (io != Io::done && wait(io == Io::want_write ? POLLOUT : POLLIN, deadline) != Ready::yes) {
+        return;
+      }
     }
   }
 
  private:
   enum class Ready { yes, timed_out, stopped };
+  enum class Io { done, want_read, want_write, closed };
 
   Ready wait(short events, std::optional<Clock::time_point> deadline) {
     for (;;) {
@@ -192,16 +298,67 @@ class Connection {
     }
   }
 
+  Io tls_outcome(int result) const {
+    switch (SSL_get_error(ssl_.get(), result)) {
+      case SSL_ERROR_WANT_READ:
+        return Io::want_read;
+      case SSL_ERROR_WANT_WRITE:
+        return Io::want_write;
+      default:
+        return Io::closed;
+    }
+  }
+
+  Io socket_outcome(ssize_t result, short direction) const {
+    if (result == 0 && direction == POLLIN) return Io::closed;
+    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      return direction == POLLIN ? Io::want_read : Io::want_write;
+    }
+    return result < 0 ? Io::closed : Io::done;
+  }
+
+  // One try at reading; `got` holds how many bytes arrived when it returns done.
+  Io read_some(char* buffer, std::size_t size, std::size_t* got = nullptr) {
+    std::size_t n = 0;
+    Io io;
+    if (ssl_) {
+      ERR_clear_error();
+      const int result = SSL_read_ex(ssl_.get(), buffer, size, &n);
+      io = result == 1 ? Io::done : tls_outcome(result);
+    } else {
+      const ssize_t result = ::recv(socket_, buffer, size, 0);
+      io = socket_outcome(result, POLLIN);
+      if (result > 0) n = static_cast<std::size_t>(result);
+    }
+    if (got != nullptr) *got = n;
+    return io;
+  }
+
+  Io write_some(std::string_view bytes, std::size_t& written) {
+    written = 0;
+    if (ssl_) {
+      ERR_clear_error();
+      const int result = SSL_write_ex(ssl_.get(), bytes.data(), bytes.size(), &written);
+      return result == 1 ? Io::done : tls_outcome(result);
+    }
+    const ssize_t result = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (result > 0) written = static_cast<std::size_t>(result);
+    return socket_outcome(result, POLLOUT);
+  }
+
   bool receive_more(std::string& received) {
     char buffer[4096];
     for (;;) {
-      if (wait(POLLIN, std::nullopt) != Ready::yes) return false;
-      const ssize_t n = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) {
-        received.append(buffer, static_cast<std::size_t>(n));
+      std::size_t n = 0;
+      const Io io = read_some(buffer, sizeof buffer, &n);
+      if (io == Io::done) {
+        received.append(buffer, n);
         return true;
       }
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+      if (io == Io::closed ||
+          wait(io == Io::want_write ? POLLOUT : POLLIN, std::nullopt) != Ready::yes) {
+        return false;
+      }
     }
   }
 
@@ -211,7 +368,10 @@ class Connection {
     const auto deadline = Clock::now() + length;
     char scratch[4096];
     for (;;) {
-      switch (wait(POLLIN, deadline)) {
+      const Io io = read_some(scratch, sizeof scratch);
+      if (io == Io::closed) return false;
+      if (io == Io::done) continue;
+      switch (wait(io == Io::want_write ? POLLOUT : POLLIN, deadline)) {
         case Ready::timed_out:
           return true;
         case Ready::stopped:
@@ -219,28 +379,27 @@ class Connection {
         case Ready::yes:
           break;
       }
-      const ssize_t n = ::recv(socket_, scratch, sizeof scratch, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        return false;
-      }
     }
   }
 
   bool send_all(std::string_view bytes) {
     while (!bytes.empty()) {
-      if (wait(POLLOUT, std::nullopt) != Ready::yes) return false;
-      const ssize_t n = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      std::size_t n = 0;
+      const Io io = write_some(bytes, n);
+      if (io == Io::closed) return false;
+      if (io == Io::done) {
+        bytes.remove_prefix(n);
+      } else if (wait(io == Io::want_read ? POLLIN : POLLOUT, std::nullopt) != Ready::yes) {
         return false;
       }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
   }
 
   int socket_;
   int wake_;
+  bool tls_;
+  std::unique_ptr<SSL, SslDeleter> ssl_;
 };
 
 // A TCP socket bound to an ephemeral port of 127.0.0.1; the port is stored in `port`.
@@ -263,8 +422,9 @@ int bound_loopback_socket(std::uint16_t& port) {
   return s;
 }
 
-std::string loopback_url(std::uint16_t port, std::string_view path) {
-  return "http://127.0.0.1:" + std::to_string(port) + std::string(path);
+std::string loopback_url(std::uint16_t port, std::string_view path, bool tls = false) {
+  return (tls ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port) +
+         std::string(path);
 }
 
 }  // namespace
@@ -310,6 +470,34 @@ ScriptedResponse ScriptedResponse::declaring_length(std::size_t length) && {
   return std::move(*this).with_header("Content-Length", std::to_string(length));
 }
 
+ScriptedResponse ScriptedResponse::delimited_by_close() && {
+  framing = Framing::close;
+  return std::move(*this);
+}
+
+ScriptedResponse ScriptedResponse::in_chunks(std::size_t size) && {
+  framing = Framing::chunked;
+  chunk_size = size;
+  return std::move(*this);
+}
+
+ScriptedResponse ScriptedResponse::as_http_1_0() && {
+  version = "HTTP/1.0";
+  return std::move(*this);
+}
+
+ScriptedResponse ScriptedResponse::cut_short(std::size_t body_bytes) && {
+  cut_after = body_bytes;
+  return std::move(*this);
+}
+
+ScriptedResponse ScriptedResponse::dripping(std::size_t piece, std::chrono::milliseconds every) && {
+  for (std::size_t offset = piece; offset < body.size(); offset += piece) {
+    pauses.push_back({offset, every});
+  }
+  return std::move(*this);
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const Header& h : headers) {
     if (equal_ignoring_case(h.name, name)) return h.value;
@@ -318,7 +506,14 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 }
 
 LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script)
-    : script_(std::move(script)) {
+    : LoopbackHttpServer(std::move(script), nullptr) {}
+
+LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script,
+                                       const TestCertificate& certificate)
+    : LoopbackHttpServer(std::move(script), certificate.server_context()) {}
+
+LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script, ssl_ctx_st* tls)
+    : tls_(tls), script_(std::move(script)) {
   int wake[2];
   if (::pipe(wake) != 0) throw_errno("pipe");
   wake_read_ = wake[0];
@@ -352,7 +547,7 @@ void LoopbackHttpServer::set_script(std::vector<ScriptedResponse> script) {
 }
 
 std::string LoopbackHttpServer::url(std::string_view path) const {
-  return loopback_url(port_, path);
+  return loopback_url(port_, path, tls_ != nullptr);
 }
 
 std::vector<RecordedRequest> LoopbackHttpServer::requests() const {
@@ -382,9 +577,9 @@ void LoopbackHttpServer::run() {
 }
 
 void LoopbackHttpServer::serve(int client) {
-  Connection connection(client, wake_read_);
+  Connection connection(client, wake_read_, tls_);
   RecordedRequest request;
-  if (!connection.read_request(request)) return;
+  if (!connection.start() || !connection.read_request(request)) return;
   const ScriptedResponse response = [&] {
     const std::lock_guard lock(mutex_);
     requests_.push_back(std::move(request));

@@ -1,5 +1,6 @@
-// A real HTTP/1.1 server on 127.0.0.1 for tests: it answers each request with the next entry of
-// a script (status, headers, body, pauses, a short body, raw bytes) and records every request.
+// A real HTTP/1.1 server on 127.0.0.1 for tests, plain or over TLS: it answers each request with
+// the next entry of a script (status, headers, body framing, pauses, a body cut short, raw bytes)
+// and records every request.
 #pragma once
 
 #include <chrono>
@@ -12,7 +13,11 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace tarvelio::test {
+
+class TestCertificate;
 
 struct Header {
   std::string name;
@@ -27,14 +32,25 @@ struct ScriptedResponse {
     std::chrono::milliseconds length;
   };
 
+  // How the client learns where the body ends.
+  enum class Framing {
+    content_length,  // "Content-Length: <body size>" unless the headers declare one
+    chunked,         // "Transfer-Encoding: chunked", chunks of chunk_size bytes
+    close            // no length at all: only the closing of the connection ends the body
+  };
+
   int status = 200;
-  // Sent as given. Content-Length (body size) and "Connection: close" are added unless a header
-  // of that name is here, so a larger declared length makes the connection end mid-body.
+  std::string version = "HTTP/1.1";
+  // Sent as given. The framing's header and "Connection: close" are added unless a header of
+  // that name is here, so a larger declared length makes the connection end mid-body.
   std::vector<Header> headers;
   std::string body;
-  std::chrono::milliseconds delay{0};  // before anything is sent
-  std::vector<Pause> pauses;           // ascending offsets
-  std::optional<std::string> raw;      // sent verbatim in place of status, headers and body
+  Framing framing = Framing::content_length;
+  std::size_t chunk_size = 1024;
+  std::optional<std::size_t> cut_after;  // body bytes sent before the connection is closed
+  std::chrono::milliseconds delay{0};    // before anything is sent
+  std::vector<Pause> pauses;             // ascending offsets
+  std::optional<std::string> raw;        // sent verbatim in place of status, headers and body
 
   static ScriptedResponse ok(std::string body);
   static ScriptedResponse with_status(int status, std::string body = {});
@@ -45,6 +61,12 @@ struct ScriptedResponse {
   ScriptedResponse delayed(std::chrono::milliseconds length) &&;
   ScriptedResponse pausing_at(std::size_t body_offset, std::chrono::milliseconds length) &&;
   ScriptedResponse declaring_length(std::size_t length) &&;
+  ScriptedResponse delimited_by_close() &&;
+  ScriptedResponse in_chunks(std::size_t size) &&;
+  ScriptedResponse as_http_1_0() &&;
+  ScriptedResponse cut_short(std::size_t body_bytes) &&;
+  // Pieces of `piece` bytes, each but the first after a pause of `every`.
+  ScriptedResponse dripping(std::size_t piece, std::chrono::milliseconds every) &&;
 };
 
 struct RecordedRequest {
@@ -58,12 +80,15 @@ struct RecordedRequest {
   std::optional<std::string> header(std::string_view name) const;
 };
 
-// Serves one connection at a time and closes it after each response. A pause ends early when
-// the client goes away or the server is destroyed, so a client's time-out never makes a test
-// wait for the whole pause. The destructor stops the server even while a client is connected.
+// Serves one connection at a time and closes it after each response; given a certificate, it
+// speaks https only. A pause ends early when the client goes away or the server is destroyed, so
+// a client's time-out never makes a test wait for the whole pause. The destructor stops the
+// server even while a client is connected.
 class LoopbackHttpServer {
  public:
   explicit LoopbackHttpServer(std::vector<ScriptedResponse> script = {});
+  // An https server presenting `certificate`, which must outlive it.
+  LoopbackHttpServer(std::vector<ScriptedResponse> script, const TestCertificate& certificate);
   ~LoopbackHttpServer();
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -79,9 +104,11 @@ class LoopbackHttpServer {
   std::size_t request_count() const;
 
  private:
+  LoopbackHttpServer(std::vector<ScriptedResponse> script, ssl_ctx_st* tls);
   void run();
   void serve(int client);
 
+  ssl_ctx_st* tls_ = nullptr;
   int listener_ = -1;
   int wake_read_ = -1;
   int wake_write_ = -1;
