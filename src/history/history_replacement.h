@@ -6,15 +6,9 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tarvelio {
-
-// Negative, zero or positive as issue `a` is older than, the same as or newer than `b`, both
-// read as whole decimal numbers of any length (an optional sign, Unicode digits); nullopt when
-// either does not read.
-std::optional<int> compare_issues(std::string_view a, std::string_view b);
 
 // Why `downloaded` must not replace `local`, or nullopt when it may. It must not when its
 // newest issue is older than the newest issue held locally, or when it holds fewer than half as

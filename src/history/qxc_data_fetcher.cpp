@@ -3,6 +3,7 @@
 #include "core/atomic_file.h"
 #include "core/text_utils.h"
 #include "history/draw_source.h"
+#include "history/issue_number.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,12 +31,13 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // as the same record, so it is refused rather than written.
 std::optional<std::string> unwritable(const DrawRecord& record) {
   if (record.issue.empty()) return "期号为空，无法写入";
-  if (record.issue.front() == '#') return "期号“" + record.issue + "”以#开头，无法写入";
+  if (record.issue.front() == '#')
+    return "期号“" + text::excerpt(record.issue) + "”以#开头，无法写入";
   if (text::find_invalid_utf8(record.issue)) return "期号含有无效的UTF-8字节，无法写入";
   std::size_t pos = 0;
   while (pos < record.issue.size()) {
     if (text::is_white_space(text::next_code_point(record.issue, pos)))
-      return "期号“" + record.issue + "”含有空白字符，无法写入";
+      return "期号“" + text::excerpt(record.issue) + "”含有空白字符，无法写入";
   }
   return std::nullopt;
 }
@@ -96,8 +98,6 @@ constexpr std::string_view kByteOrderMarkText = "\uFEFF";
 // No draw line is shorter than nine one-byte fields with a blank after each: a bound on the
 // number of draws a body can hold that comment lines cannot inflate.
 constexpr std::size_t kShortestDrawLine = 18;
-// Significant digits that always fit into 64 bits.
-constexpr std::size_t kLeadingDigits = 19;
 
 // The draw lines of a downloaded body, in text order. Only LF ends a line: a lone CR stays
 // inside its line, the CR of CR LF is trimmed away. Lines are cleaned of bad UTF-8 one by one
@@ -124,72 +124,6 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
   return records;
 }
 
-// An issue read as a whole decimal number of any length, so that issues far beyond 64 bits still
-// order correctly, without a copy of its digits: the sign, the count of significant digits
-// (without leading zeros) and the value of the first of them.
-struct IssueKey {
-  std::uint64_t leading = 0;  // the first kLeadingDigits significant digits (or all)
-  std::size_t digits = 0;     // 0 for zero
-  std::uint32_t record = 0;   // where the record stands in text order
-  bool negative = false;
-};
-
-// The significant digits of a whole-number issue, one after the other.
-class SignificantDigits {
- public:
-  explicit SignificantDigits(std::string_view issue)
-      : issue_(issue), pos_(issue.starts_with('+') || issue.starts_with('-') ? 1 : 0) {}
-
-  int next() {
-    for (;;) {
-      const int digit = *text::digit_value(text::next_code_point(issue_, pos_));
-      if (started_ || digit != 0) {
-        started_ = true;
-        return digit;
-      }
-    }
-  }
-
- private:
-  std::string_view issue_;
-  std::size_t pos_;
-  bool started_ = false;
-};
-
-std::optional<IssueKey> read_issue_key(std::string_view issue) {
-  IssueKey key;
-  std::size_t pos = 0;
-  if (!issue.empty() && (issue.front() == '+' || issue.front() == '-')) {
-    key.negative = issue.front() == '-';
-    pos = 1;
-  }
-  if (pos == issue.size()) return std::nullopt;
-  while (pos < issue.size()) {
-    const auto digit = text::digit_value(text::next_code_point(issue, pos));
-    if (!digit) return std::nullopt;
-    if (key.digits == 0 && *digit == 0) continue;
-    if (key.digits < kLeadingDigits) key.leading = key.leading * 10 + static_cast<unsigned>(*digit);
-    ++key.digits;
-  }
-  if (key.digits == 0) key.negative = false;  // -0 is 0
-  return key;
-}
-
-// Negative, zero or positive as the magnitude of a is smaller than, equal to or larger than b's;
-// only numbers longer than kLeadingDigits need their issues read again.
-int compare_magnitude(const IssueKey& a, std::string_view a_issue, const IssueKey& b,
-                      std::string_view b_issue) {
-  if (a.digits != b.digits) return a.digits < b.digits ? -1 : 1;
-  if (a.leading != b.leading) return a.leading < b.leading ? -1 : 1;
-  if (a.digits <= kLeadingDigits) return 0;
-  SignificantDigits a_digits(a_issue), b_digits(b_issue);
-  for (std::size_t i = 0; i < a.digits; ++i) {
-    const int difference = a_digits.next() - b_digits.next();
-    if (difference != 0) return difference;
-  }
-  return 0;
-}
-
 // Orders the records largest issue number first, records with equal numbers in text order;
 // false with `error` set when an issue is not a whole number (the first such in text order).
 bool order_newest_first(std::vector<DrawRecord>& records, std::string& error) {
@@ -202,7 +136,7 @@ bool order_newest_first(std::vector<DrawRecord>& records, std::string& error) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto key = read_issue_key(records[i].issue);
     if (!key) {
-      error = "期号“" + records[i].issue + "”不是整数";
+      error = "期号“" + text::excerpt(records[i].issue) + "”不是整数";
       return false;
     }
     key->record = static_cast<std::uint32_t>(i);
@@ -210,10 +144,8 @@ bool order_newest_first(std::vector<DrawRecord>& records, std::string& error) {
   }
   // The text order breaks ties, so an unstable sort (which needs no buffer) orders stably.
   std::sort(keys.begin(), keys.end(), [&](const IssueKey& a, const IssueKey& b) {
-    if (a.negative != b.negative) return b.negative;
-    const int magnitude = compare_magnitude(a, records[a.record].issue, b, records[b.record].issue);
-    if (magnitude != 0) return a.negative ? magnitude < 0 : magnitude > 0;
-    return a.record < b.record;
+    const int order = compare_issue_keys(a, records[a.record].issue, b, records[b.record].issue);
+    return order != 0 ? order > 0 : a.record < b.record;
   });
   // Moves every record to its place along the cycles of the permutation, so the list is never
   // held twice; a visited place is marked by pointing at itself.

@@ -274,6 +274,14 @@ TEST_F(PrizeCheck, FetchTakesTheLastDrawLineAndAlwaysRestoresTheButton) {
        {kFetchedBox},
        {}},
       {"no draw line", ScriptedResponse::ok("# 空\n\n1 2 3\n"), typed, {}, {}},
+      // Only the close ended this body, so its unterminated last line may be cut short.
+      {"last line of a close-delimited body",
+       ScriptedResponse::raw_bytes("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"
+                                   "2026001 2026-01-02 7 6 2 9 1 3 11\n"
+                                   "2026002 2026-01-04 1 2 3 4 5 6 1"),
+       QStringLiteral("762913+11"),
+       {kFetchedBox},
+       {}},
       {"status 500",
        ScriptedResponse::with_status(500, "2026001 2026-01-02 7 6 2 9 1 3 11\n"),
        typed,

@@ -1,3 +1,4 @@
+#include "history/issue_number.h"
 #include "history/qxc_data_fetcher.h"
 
 #include "support/loopback_http_server.h"
@@ -59,6 +60,31 @@ class Download : public ::testing::Test {
     return lines;
   }
 };
+
+TEST(IssueNumbers, CompareAsWholeNumbersOfAnyLength) {
+  const struct {
+    const char* a;
+    const char* b;
+    std::optional<int> sign;
+  } cases[] = {
+      {"1000", "999", 1},
+      {"0002026001", "2026001", 0},
+      {"-5", "3", -1},
+      {"-10", "-9", -1},
+      {"-0", "+0", 0},
+      {"\uFF12\uFF10", "19", 1},  // full-width digits
+      {"123456789012345678901234567891", "123456789012345678901234567890", 1},
+      {"2026A01", "1", std::nullopt},
+      {"", "1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto order = compare_issues(c.a, c.b);
+    ASSERT_EQ(order.has_value(), c.sign.has_value()) << c.a << " " << c.b;
+    if (order) {
+      EXPECT_EQ((*order > 0) - (*order < 0), *c.sign) << c.a << " " << c.b;
+    }
+  }
+}
 
 TEST_F(Download, SendsTheTwoHeadersAndReadsTheDraws) {
   EXPECT_EQ(fetcher.qxc_url, server.url());
