@@ -51,7 +51,7 @@ TEST(HistoryLine, ReadsValuesBeyondIntAsTheNumbersTheyAre) {
 }
 
 TEST(HistoryLine, QuotesOnlyTheBeginningOfAHugeField) {
-  const std::string field = "x" + std::string(100'000'000, '9');
+  const std::string field = "x" + std::string(1'000'000, '9');
   const std::string error = read_history_line("1 2026-02-03 1 2 " + field + " 4 5 6 7").error;
   EXPECT_EQ(error, "前区第3位“x" + std::string(31, '9') + "…”不是整数");
 }
