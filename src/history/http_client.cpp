@@ -298,7 +298,7 @@ HttpResult http_get(const HttpRequest& request) {
     return failure(curl_easy_strerror(code));
   }
   const TransferLimits& limits = request.limits;
-  if (request.timeout <= std::chrono::seconds::zero() ||
+  if (request.timeout <= std::chrono::milliseconds::zero() ||
       limits.deadline <= std::chrono::milliseconds::zero() ||
       (limits.min_bytes_per_second > 0 &&
        limits.speed_window <= std::chrono::milliseconds::zero())) {
@@ -324,8 +324,7 @@ HttpResult http_get(const HttpRequest& request) {
   transfer.timeout = request.timeout;
   transfer.limits = limits;
   char error_buffer[CURL_ERROR_SIZE] = {};
-  const long timeout_ms = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count());
+  const long timeout_ms = static_cast<long>(request.timeout.count());
   const bool secure = starts_with_ignoring_case(request.url, "https:");
 
   // Every option below is supported by the libcurl the project builds with; a refusal still
@@ -372,8 +371,7 @@ HttpResult http_get(const HttpRequest& request) {
   const CURLcode code = curl_easy_perform(curl);
   switch (transfer.stop) {
     case Stop::idle:
-      return failure("等待数据超时：" + std::to_string(request.timeout.count()) +
-                     " 秒内未收到数据");
+      return failure("等待数据超时：" + duration_text(request.timeout) + "内未收到数据");
     case Stop::too_slow:
       return failure("传输过慢：" + duration_text(limits.speed_window) + "内平均每秒不足 " +
                      std::to_string(limits.min_bytes_per_second) + " 字节");

@@ -40,8 +40,9 @@ struct HttpRequest {
   // sends no User-Agent of its own, and "Accept: */*" only when none is given here).
   std::vector<HttpHeader> headers;
   // Limit for connecting and for each wait for data. A transfer that keeps delivering bytes may
-  // take longer in all: `limits` bounds the whole of it.
-  std::chrono::seconds timeout{15};
+  // take longer in all: `limits` bounds the whole of it. Whole seconds in the program; tests
+  // use fractions of one.
+  std::chrono::milliseconds timeout{15'000};
   TransferLimits limits{};
   // PEM file of the certificates to trust for https; empty: the system's.
   std::string ca_file{};

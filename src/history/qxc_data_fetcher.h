@@ -24,7 +24,8 @@ using Sleeper = std::function<void(int seconds)>;
 void sleep_seconds(int seconds);
 
 struct DownloadOptions {
-  std::chrono::seconds timeout{15};  // for connecting and for each wait for data
+  // For connecting and for each wait for data.
+  std::chrono::milliseconds timeout{15'000};
   Sleeper sleep = sleep_seconds;
   TransferLimits limits{};  // of each attempt
 };
@@ -76,7 +77,7 @@ class QXCDataFetcher {
   const std::string qxc_url;
   // Sent with every download, in this order, in place of the client's own headers.
   const std::vector<HttpHeader> headers;
-  const std::chrono::seconds timeout;
+  const std::chrono::milliseconds timeout;
   const TransferLimits limits;
 
  private:

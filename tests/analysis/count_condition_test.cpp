@@ -1,5 +1,7 @@
 #include "analysis/count_condition.h"
 
+#include "support/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"  >=3 \t", CountCondition{Op::greater_equal, 3}},
                       ParseCase{"\u3000<\u3000\uFF13\uFF10\u3000", CountCondition{Op::less, 30}},
                       ParseCase{"99999999999999999999999", CountCondition{std::nullopt, kMax}},
-                      ParseCase{">=9223372036854775808", CountCondition{Op::greater_equal, kMax}}));
+                      ParseCase{">=9223372036854775808", CountCondition{Op::greater_equal, kMax}}),
+    test::RowNameFromText{});
 
 INSTANTIATE_TEST_SUITE_P(
     Rejects, CountConditionParse,
@@ -46,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"==3", std::nullopt}, ParseCase{"=>3", std::nullopt},
                       ParseCase{"<>3", std::nullopt}, ParseCase{"> =3", std::nullopt},
                       ParseCase{"3次", std::nullopt}, ParseCase{"3 4", std::nullopt},
-                      ParseCase{"\uFF1E3", std::nullopt}));  // full-width >
+                      ParseCase{"\uFF1E3", std::nullopt}),  // full-width >
+    test::RowNameFromText{});
 
 TEST(CountCondition, MatchesByOperatorAndLetsTheCallerReadABareNumber) {
   const auto count_of = [](const char* text, Op missing) {

@@ -1,38 +1,27 @@
-// Runs the built tarvelio-cli's prize-check commands, clean and check, in a temporary folder.
+// Runs tarvelio-cli's prize-check commands, clean and check, in a temporary folder: in-process,
+// and once through the built program with its standard input redirected from a file.
+#include "cli/cli_runner.h"
 #include "prize/prize_evaluation.h"
 #include "prize/ticket_recognition.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <sstream>
 
 namespace tarvelio {
 namespace {
 
-using test::read_bytes;
 using test::TempDir;
 using test::write_bytes;
-
-struct Output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Output = test::CliRun;
 
 class PrizeCli : public ::testing::Test {
  protected:
   TempDir dir;
 
-  // `args` go to the shell as written, so they may redirect standard input.
-  Output cli(const std::string& args) {
-    const std::string line = "cd '" + dir.path().string() + "' && '" + TARVELIO_CLI_PATH + "' " +
-                             args + " > stdout.txt 2> stderr.txt";
-    const int raw = std::system(line.c_str());
-    return Output{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_bytes(dir.file("stdout.txt")),
-                  read_bytes(dir.file("stderr.txt"))};
+  Output cli(const std::vector<std::string>& args, const std::string& input = {}) {
+    return test::run_cli_in(dir.path(), args, input);
   }
 
   void write(const std::string& name, std::string_view bytes) {
@@ -42,21 +31,23 @@ class PrizeCli : public ::testing::Test {
 
 TEST_F(PrizeCli, CleanPrintsTheCleanedTextAndCountsOnStderr) {
   write("tickets.txt", kExampleText);
-  Output r = cli("clean tickets.txt");
+  Output r = cli({"clean", "tickets.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, clean_format(kExampleText).text + "\n");
   EXPECT_EQ(r.err, "已识别 7 注号码\n跳过 0 行无效数据\n");
 
   // Standard input, CR LF line ends, a byte-order mark and a malformed byte.
-  write("in.txt", "\xEF\xBB\xBF(01) 123456 + 0 (序列号:1,851,841)\r\n(05) 1234\r\n备注\xFF\r\n");
-  for (const char* args : {"clean < in.txt", "clean - < in.txt"}) {
-    r = cli(args);
-    ASSERT_EQ(r.status, 0) << args << r.err;
-    EXPECT_EQ(r.out, "123456+0\n备注\uFFFD\n") << args;
-    EXPECT_EQ(r.err, "已识别 1 注号码\n跳过 1 行无效数据\n") << args;
+  const std::string input =
+      "\xEF\xBB\xBF(01) 123456 + 0 (序列号:1,851,841)\r\n(05) 1234\r\n备注\xFF\r\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"clean"}, std::vector<std::string>{"clean", "-"}}) {
+    r = cli(args, input);
+    ASSERT_EQ(r.status, 0) << args.size() << r.err;
+    EXPECT_EQ(r.out, "123456+0\n备注\uFFFD\n") << args.size();
+    EXPECT_EQ(r.err, "已识别 1 注号码\n跳过 1 行无效数据\n") << args.size();
   }
 
-  r = cli("clean < /dev/null");
+  r = cli({"clean"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "\n");
   EXPECT_EQ(r.err, "已识别 0 注号码\n跳过 0 行无效数据\n");
@@ -64,45 +55,46 @@ TEST_F(PrizeCli, CleanPrintsTheCleanedTextAndCountsOnStderr) {
 
 TEST_F(PrizeCli, CheckPrintsTheReportAndTheDebugLines) {
   write("tickets.txt", kExampleText);
-  const Output r = cli("check --draw ' 860115+7 ' tickets.txt");
+  const Output r = cli({"check", "--draw", " 860115+7 ", "tickets.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::ostringstream quiet;
   EXPECT_EQ(r.out, compare_tickets("860115+7", kExampleText, quiet).report);
   EXPECT_NE(r.out.find("\n中奖率：57.14%\n"), std::string::npos);
   EXPECT_EQ(r.err, "调试：开奖号码输入 = '860115+7'\n调试：输入长度 = 8\n");
 
-  const Output piped = cli("check --draw 860115+7 < tickets.txt");
+  // The program itself, reading a file redirected to its standard input.
+  const Output piped = test::run_cli_program_in(dir, "check --draw 860115+7 < tickets.txt");
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, r.out);
 }
 
 TEST_F(PrizeCli, CheckStopsOnTheMessageBoxes) {
   write("tickets.txt", kExampleText);
-  Output r = cli("check --draw 762913 tickets.txt");
+  Output r = cli({"check", "--draw", "762913", "tickets.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("调试：输入长度 = 6\n错误：无法识别开奖号码\n\n输入内容：'762913'\n"),
             std::string::npos);
 
-  r = cli("check --draw 762913+11 < /dev/null");
+  r = cli({"check", "--draw", "762913+11"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("\n警告：请输入预测号码\n")) << r.err;
 
   write("headings.txt", "支持多种格式，系统会自动识别：\n\n标准格式：\n");
-  r = cli("check --draw 762913+11 headings.txt");
+  r = cli({"check", "--draw", "762913+11", "headings.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("\n警告：未在文本中找到有效的七星彩号码\n")) << r.err;
 }
 
 TEST_F(PrizeCli, UnreadableInputAndUsageErrors) {
-  Output r = cli("clean missing.txt");
+  Output r = cli({"clean", "missing.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("错误：无法读取文件 missing.txt：")) << r.err;
-  r = cli("check --draw 762913+11 .");
+  r = cli({"check", "--draw", "762913+11", "."});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("错误：无法读取文件 .：")) << r.err;
-  EXPECT_EQ(cli("check tickets.txt").status, 2);
-  EXPECT_EQ(cli("clean a.txt b.txt").status, 2);
+  EXPECT_EQ(cli({"check", "tickets.txt"}).status, 2);
+  EXPECT_EQ(cli({"clean", "a.txt", "b.txt"}).status, 2);
 }
 
 }  // namespace

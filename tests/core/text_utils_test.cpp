@@ -1,5 +1,7 @@
 #include "core/text_utils.h"
 
+#include "support/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"+-1", std::nullopt}, NumberCase{"1 2", std::nullopt},
                       NumberCase{"3.5", std::nullopt}, NumberCase{"1_000", std::nullopt},
                       NumberCase{"x", std::nullopt}, NumberCase{"\uFF0B1", std::nullopt},
-                      NumberCase{"1e3", std::nullopt}));
+                      NumberCase{"1e3", std::nullopt}),
+    test::RowNameFromText{});
 
 TEST(TextUtils, OverflowCanSaturate) {
   EXPECT_EQ(parse_whole_number("123456789012345678901234567890", Overflow::saturate),

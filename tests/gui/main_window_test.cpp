@@ -78,9 +78,18 @@ class MainWindow : public test::WindowTest {
     unsetenv(kDrawSourceUrlVariable);
   }
 
+  // The download's console lines stay with the fetcher, which a worker may hold for longer than
+  // the test, instead of filling the test's output.
   std::shared_ptr<const QXCDataFetcher> fetcher_for(const std::string& url) {
-    // No pauses between attempts: a failing download ends at once.
-    return std::make_shared<const QXCDataFetcher>(url, std::cout, DownloadOptions{5s, [](int) {}});
+    struct QuietFetcher {
+      explicit QuietFetcher(const std::string& url)
+          // No pauses between attempts: a failing download ends at once.
+          : fetcher(url, console, DownloadOptions{5s, [](int) {}}) {}
+      std::ostringstream console;
+      QXCDataFetcher fetcher;
+    };
+    const auto quiet = std::make_shared<QuietFetcher>(url);
+    return std::shared_ptr<const QXCDataFetcher>(quiet, &quiet->fetcher);
   }
 
   QString info() { return child<QLabel>("info_lbl")->text(); }

@@ -13,7 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::Header;
 using test::LoopbackHttpServer;
-using test::RefusingPort;
 using test::ScriptedResponse;
 
 const std::string kUserAgent =
@@ -27,9 +26,6 @@ std::string attempt_line(int n, int of) {
 std::string success_line(int count) {
   return "成功获取 " + std::to_string(count) + " 期七星彩数据";
 }
-std::string busy_line(int wait) {
-  return "请求过于频繁，等待 " + std::to_string(wait) + " 秒后重试...";
-}
 const std::string kErrorPrefix = "获取七星彩数据出错：";
 
 std::vector<std::string> issues(const std::vector<DrawRecord>& records) {
@@ -38,14 +34,16 @@ std::vector<std::string> issues(const std::vector<DrawRecord>& records) {
   return result;
 }
 
-// A real server on 127.0.0.1, a 1-second time-out and a sleeper that only records its pauses.
+// A real server on 127.0.0.1 and a sleeper that only records its pauses. No test here lets the
+// time-out run out (the network faults have their own table), so it is generous.
 class Download : public ::testing::Test {
  protected:
   LoopbackHttpServer server;
   std::ostringstream console;
   std::vector<int> pauses;
-  QXCDataFetcher fetcher{server.url(), console,
-                         DownloadOptions{1s, [this](int seconds) { pauses.push_back(seconds); }}};
+  QXCDataFetcher fetcher{server.url(), console, DownloadOptions{5000ms, [this](int seconds) {
+                                                                  pauses.push_back(seconds);
+                                                                }}};
 
   std::vector<DrawRecord> fetch(std::vector<ScriptedResponse> script, int max_retries = 3) {
     server.set_script(std::move(script));
@@ -180,132 +178,21 @@ TEST_F(Download, IssueThatIsNotAWholeNumberFailsEveryAttempt) {
   }
 }
 
-TEST_F(Download, TooManyRequestsPausesLongerEachTime) {
-  const auto records =
-      fetch({ScriptedResponse::with_status(429), ScriptedResponse::with_status(429),
-             ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\n")});
-  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026001"}));
-  EXPECT_EQ(pauses, (std::vector<int>{2, 4}));
-  EXPECT_EQ(console_lines(),
-            (std::vector<std::string>{attempt_line(1, 3), busy_line(2), attempt_line(2, 3),
-                                      busy_line(4), attempt_line(3, 3), success_line(1)}));
-}
-
-TEST_F(Download, TooManyRequestsOnEveryAttemptStillPausesAfterTheLast) {
-  EXPECT_TRUE(fetch({ScriptedResponse::with_status(429)}).empty());
-  EXPECT_EQ(server.request_count(), 3u);
-  EXPECT_EQ(pauses, (std::vector<int>{2, 4, 6}));
-  EXPECT_EQ(console_lines(),
-            (std::vector<std::string>{attempt_line(1, 3), busy_line(2), attempt_line(2, 3),
-                                      busy_line(4), attempt_line(3, 3), busy_line(6)}));
-}
-
-TEST_F(Download, OtherStatusesEndTheDownloadAtOnce) {
-  for (const int status : {404, 500, 204}) {
-    console.str("");
-    const std::size_t before = server.request_count();
-    EXPECT_TRUE(fetch({ScriptedResponse::with_status(status, "2026001 2026-01-03 5 0 8 2 7 4 9\n")})
-                    .empty());
-    EXPECT_EQ(server.request_count(), before + 1) << status;
-    EXPECT_EQ(console_lines(),
-              (std::vector<std::string>{attempt_line(1, 3),
-                                        "获取七星彩数据失败，状态码：" + std::to_string(status)}));
-  }
-  EXPECT_TRUE(pauses.empty());
-}
-
-TEST_F(Download, TimeOutsAreRetriedUntilTheAnswerComes) {
-  const std::string body = "2026001 2026-01-03 5 0 8 2 7 4 9\n";
-  const auto records = fetch({
-      ScriptedResponse::ok(body).delayed(30s),         // nothing at all
-      ScriptedResponse::ok(body).pausing_at(10, 30s),  // the head and a piece of the body
-      ScriptedResponse::ok(body),
-  });
-  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026001"}));
-  EXPECT_EQ(pauses, (std::vector<int>{2, 2}));
-  const std::string timeout = kErrorPrefix + "等待数据超时：1 秒内未收到数据";
-  EXPECT_EQ(console_lines(),
-            (std::vector<std::string>{attempt_line(1, 3), timeout, attempt_line(2, 3), timeout,
-                                      attempt_line(3, 3), success_line(1)}));
-}
-
-TEST_F(Download, TransferBrokenMidBodyIsRetried) {
-  const std::string body = "2026001 2026-01-03 5 0 8 2 7 4 9\n2026002 2026-01-06 1 2 3 4 5 6 7\n";
-  const auto records = fetch(
-      {ScriptedResponse::ok(body).declaring_length(body.size() + 100), ScriptedResponse::ok(body)});
-  EXPECT_EQ(issues(records), (std::vector<std::string>{"2026002", "2026001"}));
-  EXPECT_EQ(pauses, (std::vector<int>{2}));
-  const auto lines = console_lines();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_TRUE(lines[1].starts_with(kErrorPrefix));
-  EXPECT_GT(lines[1].size(), kErrorPrefix.size());
-  EXPECT_EQ(lines[3], success_line(2));
-}
-
-// A body ended only by the connection's close may have been cut anywhere: its last line counts
-// only when a line feed ends it, so a cut never turns into a wrong draw.
-TEST_F(Download, CloseDelimitedBodyDropsItsUnterminatedLastLine) {
+// However the end of a whole body is marked, every draw in it is read. (Bodies cut short are in
+// the table of network faults.)
+TEST_F(Download, WholeBodyIsReadHoweverItsEndIsMarked) {
   const std::string body =
       "2026001 2026-01-03 5 0 8 2 7 4 9\n"
       "2026002 2026-01-06 1 2 3 4 5 6 7\n"
       "2026003 2026-01-08 1 2 3 4 5 6 13\n";
-  const std::size_t cut = body.size() - 2;  // "... 6 1" of the newest draw
   for (auto response :
-       {ScriptedResponse::ok(body).delimited_by_close().cut_short(cut),
-        ScriptedResponse::ok(body).delimited_by_close().as_http_1_0().cut_short(cut),
-        ScriptedResponse::ok(body.substr(0, body.size() - 1)).delimited_by_close()}) {
-    console.str("");
+       {ScriptedResponse::ok(body), ScriptedResponse::ok(body).as_http_1_0(),
+        ScriptedResponse::ok(body).delimited_by_close(), ScriptedResponse::ok(body).in_chunks(7)}) {
     const auto records = fetch({response});
-    EXPECT_EQ(issues(records), (std::vector<std::string>{"2026002", "2026001"}));
-    EXPECT_EQ(console_lines(), (std::vector<std::string>{attempt_line(1, 3), success_line(2)}));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records.front(), (DrawRecord{"2026003", {2026, 1, 8}, {1, 2, 3, 4, 5, 6}, 13}));
   }
-  // With a declared length the same cut is a broken transfer, and whole bodies read as ever.
-  const auto retried =
-      fetch({ScriptedResponse::ok(body).cut_short(cut), ScriptedResponse::ok(body)});
-  ASSERT_EQ(retried.size(), 3u);
-  EXPECT_EQ(retried.front(), (DrawRecord{"2026003", {2026, 1, 8}, {1, 2, 3, 4, 5, 6}, 13}));
-  EXPECT_EQ(fetch({ScriptedResponse::ok(body).delimited_by_close()}).size(), 3u);
-  EXPECT_EQ(fetch({ScriptedResponse::ok(body).in_chunks(7)}).size(), 3u);
-  EXPECT_EQ(pauses, (std::vector<int>{2}));
-}
-
-// Each limit of an attempt ends it like any other failure: the error line, a pause, the next
-// attempt.
-TEST_F(Download, AttemptBeyondItsLimitsIsAFailedAttempt) {
-  const std::string body = "2026001 2026-01-03 5 0 8 2 7 4 9\n";
-  DownloadOptions options{1s, [this](int s) { pauses.push_back(s); }};
-  options.limits = {1024, 200ms, 400ms, 4096};
-  const QXCDataFetcher limited(server.url(), console, options);
-  server.set_script({
-      ScriptedResponse::ok(body + std::string(500, '#')).dripping(1, 10ms),
-      ScriptedResponse::ok(std::string(4000, '#')).dripping(200, 50ms),
-      ScriptedResponse::ok(std::string(4097, '#') + "\n" + body).delimited_by_close(),
-      ScriptedResponse::ok(body),
-  });
-  EXPECT_EQ(issues(limited.fetch_qxc_data(4)), (std::vector<std::string>{"2026001"}));
-  EXPECT_EQ(pauses, (std::vector<int>{2, 2, 2}));
-  EXPECT_EQ(console_lines(),
-            (std::vector<std::string>{
-                attempt_line(1, 4), kErrorPrefix + "传输过慢：200 毫秒内平均每秒不足 1024 字节",
-                attempt_line(2, 4), kErrorPrefix + "下载超时：400 毫秒内未完成", attempt_line(3, 4),
-                kErrorPrefix + "数据超过 4096 字节上限，已停止下载", attempt_line(4, 4),
-                success_line(1)}));
-}
-
-TEST_F(Download, ConnectionRefusedFailsEveryAttempt) {
-  const RefusingPort closed;
-  const QXCDataFetcher refused(closed.url(), console,
-                               DownloadOptions{1s, [this](int s) { pauses.push_back(s); }});
-  EXPECT_TRUE(refused.fetch_qxc_data(2).empty());
-  EXPECT_EQ(pauses, (std::vector<int>{2}));
-  const auto lines = console_lines();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], attempt_line(1, 2));
-  EXPECT_EQ(lines[2], attempt_line(2, 2));
-  for (const std::size_t i : {1u, 3u}) {
-    EXPECT_TRUE(lines[i].starts_with(kErrorPrefix)) << lines[i];
-    EXPECT_NE(lines[i].find(std::to_string(closed.port())), std::string::npos) << lines[i];
-  }
+  EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(Download, InvalidUtf8BecomesReplacementCharacters) {

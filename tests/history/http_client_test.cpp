@@ -15,8 +15,9 @@ using test::Header;
 using test::LoopbackHttpServer;
 using test::ScriptedResponse;
 
+// Generous: only the tests of the time-out itself let it run out, and they set their own.
 HttpRequest request_to(const std::string& url, std::vector<HttpHeader> headers = {}) {
-  return HttpRequest{url, std::move(headers), std::chrono::seconds(1)};
+  return HttpRequest{url, std::move(headers), 5000ms};
 }
 
 TEST(HttpClient, GivenHeadersReplaceTheClientsOwn) {
@@ -317,12 +318,34 @@ TEST(HttpClient, SlowButSteadyBodyDoesNotTimeOut) {
   const std::string body = "0123456789";
   auto trickle = ScriptedResponse::ok(body);
   for (std::size_t offset = 2; offset < body.size(); offset += 2) {
-    trickle = std::move(trickle).pausing_at(offset, 400ms);
+    trickle = std::move(trickle).pausing_at(offset, 60ms);
   }
   LoopbackHttpServer server({trickle});
-  const HttpResult result = http_get(request_to(server.url()));
+  HttpRequest request = request_to(server.url());
+  request.timeout = 200ms;  // less than the 240 ms of pauses in all
+  const HttpResult result = http_get(request);
   ASSERT_TRUE(result.response) << result.error;
   EXPECT_EQ(result.response->body, body);
+}
+
+// The error names the time-out as it was given: the program's whole seconds stay in seconds.
+TEST(HttpClient, SilentSourceTimesOutInTheUnitGiven) {
+  LoopbackHttpServer server;
+  const struct {
+    std::chrono::milliseconds timeout;
+    const char* error;
+  } cases[] = {
+      {150ms, "等待数据超时：150 毫秒内未收到数据"},
+      {1000ms, "等待数据超时：1 秒内未收到数据"},
+  };
+  for (const auto& c : cases) {
+    server.set_script({ScriptedResponse::ok("late").delayed(30s)});
+    HttpRequest request = request_to(server.url());
+    request.timeout = c.timeout;
+    const HttpResult result = http_get(request);
+    EXPECT_FALSE(result.response);
+    EXPECT_EQ(result.error, c.error);
+  }
 }
 
 // The server may be torn down while a client still waits on it; the client then sees the

@@ -1,5 +1,5 @@
 // One table of the ways a draw source can misbehave, each with the outcome the download owes
-// the user: what comes back, how many requests went out, which pauses were taken and the last
+// the user: what comes back, how many requests went out, which pauses were taken and every
 // console line. None may hang beyond the time-outs.
 #include "history/qxc_data_fetcher.h"
 
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace tarvelio {
@@ -16,14 +17,26 @@ using namespace std::chrono_literals;
 using test::LoopbackHttpServer;
 using test::ScriptedResponse;
 
+// Rows that expect a stall wait this long for it; the others get a generous time-out, so that a
+// busy machine never turns a large or slow body into a stall.
+constexpr std::chrono::milliseconds kStallTimeout = 100ms;
+constexpr std::chrono::milliseconds kGenerousTimeout = 5000ms;
+
 const std::string kDraws = "2026001 2026-01-03 5 0 8 2 7 4 9\n2026002 2026-01-06 1 2 3 4 5 6 7\n";
 
-std::string huge_body() {
-  std::string body;
-  body.reserve(12'000'000);
-  for (int i = 0; i < 300'000; ++i)
-    body += std::to_string(3'000'000 - i) + " 2026-01-03 5 0 8 2 7 4 9\n";
-  return body;
+std::string attempt(int n, int of = 3) {
+  return "正在获取七星彩数据 (尝试 " + std::to_string(n) + "/" + std::to_string(of) + ")...";
+}
+std::string success(int count) { return "成功获取 " + std::to_string(count) + " 期七星彩数据"; }
+std::string busy(int wait) { return "请求过于频繁，等待 " + std::to_string(wait) + " 秒后重试..."; }
+std::string status(int code) { return "获取七星彩数据失败，状态码：" + std::to_string(code); }
+// An error line; given only its prefix, a line with any further text after it.
+std::string error(const std::string& text = "") { return "获取七星彩数据出错：" + text; }
+const std::string kStalled = error("等待数据超时：100 毫秒内未收到数据");
+
+// The same error on each of three attempts.
+std::vector<std::string> three_times(const std::string& error_line) {
+  return {attempt(1), error_line, attempt(2), error_line, attempt(3), error_line};
 }
 
 struct Fault {
@@ -32,17 +45,19 @@ struct Fault {
   std::size_t draws;
   std::size_t requests;
   std::vector<int> pauses;
-  const char* last_line_prefix;
+  // An expected line ending in "：" stands for that beginning and some text after it (the words
+  // of the network library's own error).
+  std::vector<std::string> lines;
   TransferLimits limits = {};
+  int attempts = 3;
 };
 
-class NetworkFaults : public ::testing::TestWithParam<Fault> {};
-
-TEST_P(NetworkFaults, EndAsTheUserIsOwed) {
-  const Fault& fault = GetParam();
+void expect_outcome(const Fault& fault) {
   std::ostringstream console;
   std::vector<int> pauses;
-  const DownloadOptions options{1s, [&](int s) { pauses.push_back(s); }, fault.limits};
+  const bool stalls = std::ranges::find(fault.lines, kStalled) != fault.lines.end();
+  const DownloadOptions options{stalls ? kStallTimeout : kGenerousTimeout,
+                                [&](int s) { pauses.push_back(s); }, fault.limits};
 
   std::optional<LoopbackHttpServer> server;
   std::optional<test::RefusingPort> refusing;
@@ -55,110 +70,218 @@ TEST_P(NetworkFaults, EndAsTheUserIsOwed) {
     url = server->url();
   }
   const QXCDataFetcher fetcher(url, console, options);
-  const auto records = fetcher.fetch_qxc_data();
+  const auto records = fetcher.fetch_qxc_data(fault.attempts);
 
   EXPECT_EQ(records.size(), fault.draws);
   if (server) {
     EXPECT_EQ(server->request_count(), fault.requests);
   }
   EXPECT_EQ(pauses, fault.pauses);
-  std::string text = console.str();
-  ASSERT_FALSE(text.empty());
-  text.pop_back();
-  const std::string last_line = text.substr(text.rfind('\n') + 1);
-  EXPECT_TRUE(last_line.starts_with(fault.last_line_prefix)) << last_line;
+
+  const std::string text = console.str();
+  ASSERT_TRUE(text.empty() || text.back() == '\n');
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), fault.lines.size()) << text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& expected = fault.lines[i];
+    if (expected.ends_with("：")) {
+      EXPECT_TRUE(lines[i].starts_with(expected)) << lines[i];
+      EXPECT_GT(lines[i].size(), expected.size()) << lines[i];
+    } else {
+      EXPECT_EQ(lines[i], expected);
+    }
+    // A refused connection names the address it tried.
+    if (refusing && expected.starts_with(error())) {
+      EXPECT_NE(lines[i].find(std::to_string(refusing->port())), std::string::npos) << lines[i];
+    }
+  }
 }
+
+class NetworkFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(NetworkFaults, EndAsTheUserIsOwed) { expect_outcome(GetParam()); }
 
 std::vector<ScriptedResponse> times(int n, const ScriptedResponse& r) {
   return std::vector<ScriptedResponse>(static_cast<std::size_t>(n), r);
 }
 
+// A body ended only by the connection's close may have been cut anywhere: its last line counts
+// only when a line feed ends it, so a cut never turns into a wrong draw.
+const std::string kThreeDraws = kDraws + "2026003 2026-01-08 1 2 3 4 5 6 13\n";
+const std::size_t kCut = kThreeDraws.size() - 2;  // "... 6 1" of the newest draw
+
 INSTANTIATE_TEST_SUITE_P(
     Table, NetworkFaults,
     ::testing::Values(
-        Fault{"refused", {}, 0, 0, {2, 2}, "获取七星彩数据出错："},
+        Fault{"refused", {}, 0, 0, {2, 2}, three_times(error())},
         Fault{"stall",
-              times(3, ScriptedResponse::ok(kDraws).delayed(3s)),
+              times(3, ScriptedResponse::ok(kDraws).delayed(30s)),
               0,
               3,
               {2, 2},
-              "获取七星彩数据出错："},
+              three_times(kStalled)},
         Fault{"stall_mid_body",
-              {ScriptedResponse::ok(kDraws).pausing_at(10, 3s), ScriptedResponse::ok(kDraws)},
+              {ScriptedResponse::ok(kDraws).pausing_at(10, 30s), ScriptedResponse::ok(kDraws)},
               2,
               2,
               {2},
-              "成功获取 2 期七星彩数据"},
+              {attempt(1), kStalled, attempt(2), success(2)}},
+        Fault{"stalls_then_answer",
+              {
+                  ScriptedResponse::ok(kDraws).delayed(30s),         // nothing at all
+                  ScriptedResponse::ok(kDraws).pausing_at(10, 30s),  // the head and a piece
+                  ScriptedResponse::ok(kDraws),
+              },
+              2,
+              3,
+              {2, 2},
+              {attempt(1), kStalled, attempt(2), kStalled, attempt(3), success(2)}},
         Fault{"reset_mid_body",
               times(3, ScriptedResponse::ok(kDraws).declaring_length(500)),
               0,
               3,
               {2, 2},
-              "获取七星彩数据出错："},
+              three_times(error())},
+        Fault{"reset_mid_body_then_answer",
+              {ScriptedResponse::ok(kDraws).declaring_length(kDraws.size() + 100),
+               ScriptedResponse::ok(kDraws)},
+              2,
+              2,
+              {2},
+              {attempt(1), error(), attempt(2), success(2)}},
+        Fault{
+            "cut_short_with_length_then_answer",
+            {ScriptedResponse::ok(kThreeDraws).cut_short(kCut), ScriptedResponse::ok(kThreeDraws)},
+            3,
+            2,
+            {2},
+            {attempt(1), error(), attempt(2), success(3)}},
         Fault{"too_many",
               times(3, ScriptedResponse::with_status(429)),
               0,
               3,
               {2, 4, 6},
-              "请求过于频繁，等待 6 秒后重试..."},
-        Fault{"server_error",
+              {attempt(1), busy(2), attempt(2), busy(4), attempt(3), busy(6)}},
+        Fault{"too_many_then_answer",
+              {ScriptedResponse::with_status(429), ScriptedResponse::with_status(429),
+               ScriptedResponse::ok(kDraws)},
+              2,
+              3,
+              {2, 4},
+              {attempt(1), busy(2), attempt(2), busy(4), attempt(3), success(2)}},
+        // Any other status ends the download at once, whatever its body holds.
+        Fault{"not_found",
+              {ScriptedResponse::with_status(404, kDraws)},
+              0,
+              1,
+              {},
+              {attempt(1), status(404)}},
+        Fault{"internal_error",
+              {ScriptedResponse::with_status(500, kDraws)},
+              0,
+              1,
+              {},
+              {attempt(1), status(500)}},
+        Fault{"unavailable",
               {ScriptedResponse::with_status(503)},
               0,
               1,
               {},
-              "获取七星彩数据失败，状态码：503"},
-        Fault{"not_found",
-              {ScriptedResponse::with_status(404)},
+              {attempt(1), status(503)}},
+        Fault{"no_content",
+              {ScriptedResponse::with_status(204, kDraws)},
               0,
               1,
               {},
-              "获取七星彩数据失败，状态码：404"},
+              {attempt(1), status(204)}},
         Fault{"redirect_loop",
               {ScriptedResponse::redirect("/7xc_asc.txt")},
               0,
               33,
               {2, 2},
-              "获取七星彩数据出错："},
+              three_times(error())},
         Fault{
             "invalid_utf8",
             {ScriptedResponse::ok("# \xff\xfe\n2026003 2026-01-08 1 1 1 1 1 1 1 \xc3\n" + kDraws)},
             3,
             1,
             {},
-            "成功获取 3 期七星彩数据"},
+            {attempt(1), success(3)}},
         Fault{"garbage_status_line",
               times(3, ScriptedResponse::raw_bytes("NOT HTTP AT ALL\r\n\r\n")),
               0,
               3,
               {2, 2},
-              "获取七星彩数据出错："},
+              three_times(error())},
         Fault{"drip_feed",
-              times(3, ScriptedResponse::ok(kDraws).dripping(1, 50ms)),
+              times(3, ScriptedResponse::ok(kDraws).dripping(1, 20ms)),
               0,
               3,
               {2, 2},
-              "获取七星彩数据出错：传输过慢：",
+              three_times(error("传输过慢：200 毫秒内平均每秒不足 1024 字节")),
               {1024, 200ms}},
         Fault{"endless_body",
               times(3, ScriptedResponse::ok(std::string(4 << 20, '#')).delimited_by_close()),
               0,
               3,
               {2, 2},
-              "获取七星彩数据出错：数据超过 1 MB 上限",
+              three_times(error("数据超过 1 MB 上限，已停止下载")),
               {.max_body_bytes = 1 << 20}},
+        // Each limit of an attempt ends it like any other failure: the error line, a pause, the
+        // next attempt.
+        Fault{"each_limit_then_answer",
+              {
+                  ScriptedResponse::ok(kDraws + std::string(500, '#')).dripping(1, 10ms),
+                  ScriptedResponse::ok(std::string(4000, '#')).dripping(100, 25ms),
+                  ScriptedResponse::ok(std::string(4097, '#') + "\n" + kDraws).delimited_by_close(),
+                  ScriptedResponse::ok(kDraws),
+              },
+              2,
+              4,
+              {2, 2, 2},
+              {attempt(1, 4), error("传输过慢：200 毫秒内平均每秒不足 1024 字节"), attempt(2, 4),
+               error("下载超时：400 毫秒内未完成"), attempt(3, 4),
+               error("数据超过 4096 字节上限，已停止下载"), attempt(4, 4), success(2)},
+              {1024, 200ms, 400ms, 4096},
+              4},
         Fault{"cut_without_length",
-              {ScriptedResponse::ok(kDraws).delimited_by_close().cut_short(kDraws.size() - 3)},
-              1,
-              1,
-              {},
-              "成功获取 1 期七星彩数据"},
-        Fault{"huge_body",
-              {ScriptedResponse::ok(huge_body())},
-              300'000,
+              {ScriptedResponse::ok(kThreeDraws).delimited_by_close().cut_short(kCut)},
+              2,
               1,
               {},
-              "成功获取 300000 期七星彩数据"}),
+              {attempt(1), success(2)}},
+        Fault{
+            "cut_without_length_http_1_0",
+            {ScriptedResponse::ok(kThreeDraws).delimited_by_close().as_http_1_0().cut_short(kCut)},
+            2,
+            1,
+            {},
+            {attempt(1), success(2)}},
+        Fault{"close_without_final_line_feed",
+              {ScriptedResponse::ok(kThreeDraws.substr(0, kThreeDraws.size() - 1))
+                   .delimited_by_close()},
+              2,
+              1,
+              {},
+              {attempt(1), success(2)}}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// A large but whole history, built only here since it takes a while.
+TEST(NetworkFaults, HugeBodyIsReadWhole) {
+  std::string body;
+  body.reserve(12'000'000);
+  for (int i = 0; i < 300'000; ++i) {
+    body += std::to_string(3'000'000 - i) + " 2026-01-03 5 0 8 2 7 4 9\n";
+  }
+  expect_outcome(Fault{"huge_body",
+                       {ScriptedResponse::ok(std::move(body))},
+                       300'000,
+                       1,
+                       {},
+                       {attempt(1), success(300'000)}});
+}
 
 }  // namespace
 }  // namespace tarvelio

@@ -64,12 +64,17 @@ TEST(SaveInterrupted, KilledSavesLeaveTheOldOrTheNewFileWhole) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      std::ostringstream sink;
-      const QXCDataFetcher saver(sink);
-      for (;;) {
-        saver.save_to_file(second, path);
-        saver.save_to_file(first, path);
+      // Never returns into the test runner, which would run the remaining tests a second time.
+      try {
+        std::ostringstream sink;
+        const QXCDataFetcher saver(sink);
+        for (;;) {
+          saver.save_to_file(second, path);
+          saver.save_to_file(first, path);
+        }
+      } catch (...) {
       }
+      _exit(1);
     }
     SavingChild child(pid);
     // Read alongside the saving child, then kill it somewhere into a save.

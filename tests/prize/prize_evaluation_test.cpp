@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GradeCase{1, true, "六等奖", "1+1", "固定5元", 5},
                       GradeCase{0, true, "六等奖", "0+1", "固定5元", 5},
                       GradeCase{2, false, "", "", "", 0}, GradeCase{1, false, "", "", "", 0},
-                      GradeCase{0, false, "", "", "", 0}));
+                      GradeCase{0, false, "", "", "", 0}),
+    [](const ::testing::TestParamInfo<GradeCase>& info) {
+      return "Front" + std::to_string(info.param.matched) + (info.param.back ? "Back" : "NoBack");
+    });
 
 TEST(Grading, MatchesByPositionOnly) {
   EXPECT_EQ(check_qxc_prize({1, 2, 3, 4, 5, 6}, 0, {6, 5, 4, 3, 2, 1}, 1), std::nullopt);

@@ -1,5 +1,7 @@
 #include "prize/ticket_recognition.h"
 
+#include "support/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ struct ParseCase {
   const char* text;
   const char* expected;  // normal form, or "" for nothing
 
-  // Names each test after its text, in ASCII so that test runners show it well.
+  // Shows a row by its text, in ASCII, wherever GoogleTest prints it.
   friend void PrintTo(const ParseCase& c, std::ostream* os) {
     *os << '\'';
     for (const char* p = c.text; *p; ++p) {
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"(序列号 1,851,842)", "185184+2"}, ParseCase{"序列号 2,091,836", "209183+6"},
         // Nothing: fewer than seven digits.
         ParseCase{"762913", ""}, ParseCase{"no digits here", ""}, ParseCase{" \u3000 ", ""},
-        ParseCase{"", ""}, ParseCase{"+", ""}));
+        ParseCase{"", ""}, ParseCase{"+", ""}),
+    test::RowNameFromText{});
 
 TEST(NormalForm, KeepsLeadingZerosOfTheFrontOnly) {
   EXPECT_EQ(normal_form(Ticket{{0, 1, 7, 6, 2, 9}, 0}), "017629+0");
