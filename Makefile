@@ -1,41 +1,61 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing
 # (Debian/Ubuntu packages), configure with a CMake preset and build with Ninja.
-.PHONY: run test test-sanitize test-tsan bench format format-check configure build
+# `make configure` and `make build` do the first steps alone, for any preset:
+# `make build PRESET=clang`. The presets are listed in CONTRIBUTING.md.
+.PHONY: run test configure build test-sanitize test-tsan test-clang test-nogui bench format \
+        format-check
 
-BUILD := build/dev
+PRESET ?= dev
+# Ninja already runs as many jobs as the machine has cores; CTest would run one test at a time.
+JOBS ?= $(shell nproc 2>/dev/null || echo 1)
+
+# Install what is missing, configure and build one preset: $(call build-preset,NAME[,deps flags])
+define build-preset
+	scripts/install-deps$(if $(2), $(2))
+	cmake --preset $(1)
+	cmake --build --preset $(1)
+endef
+
+# ...and run its tests: $(call test-preset,NAME)
+define test-preset
+	$(call build-preset,$(1))
+	ctest --preset $(1) -j$(JOBS)
+endef
 
 run:
-	scripts/install-deps --run
-	cmake --preset dev
-	cmake --build --preset dev
-	$(BUILD)/src/app/tarvelio
+	$(call build-preset,dev,--run)
+	build/dev/src/app/tarvelio
 
 test:
-	scripts/install-deps
-	cmake --preset dev
-	cmake --build --preset dev
-	ctest --preset dev
+	$(call test-preset,dev)
 
-# The suite once more under AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
+configure:
+	scripts/install-deps
+	cmake --preset $(PRESET)
+
+build:
+	$(call build-preset,$(PRESET))
+
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
-	scripts/install-deps
-	cmake --preset asan
-	cmake --build --preset asan
-	ctest --preset asan
+	$(call test-preset,asan)
 
-# The suite under ThreadSanitizer (CI runs it too); reports from inside uninstrumented libraries
-# are suppressed in tests/sanitizers/tsan.supp, each entry with its reason.
+# The suite under ThreadSanitizer, with the canary that TSan must report; what may be suppressed
+# (only what Qt does inside itself) is in tests/sanitizers/tsan.supp.
 test-tsan:
-	scripts/install-deps
-	cmake --preset tsan
-	cmake --build --preset tsan
-	ctest --preset tsan
+	$(call test-preset,tsan)
+
+# Built with clang, warnings are errors.
+test-clang:
+	$(call test-preset,clang)
+
+# The engine, the command line and their tests with the window switched off: no Qt at all.
+test-nogui:
+	$(call test-preset,nogui)
 
 bench:
-	scripts/install-deps
-	cmake --preset dev
-	cmake --build --preset dev
-	for b in history_bench analysis_bench groups_bench; do $(BUILD)/bench/$$b || exit 1; done
+	$(call build-preset,dev)
+	for b in history_bench analysis_bench groups_bench; do build/dev/bench/$$b || exit 1; done
 
 SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
 
