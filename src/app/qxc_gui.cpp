@@ -1,7 +1,7 @@
 #include "app/qxc_gui.h"
 
-#include "app/widget_layout.h"
 #include "core/atomic_file.h"
+#include "gui/widget_layout.h"
 #include "prize/qxc_prize_check.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // what the task posts on the UI thread; the window itself holds no analysis logic.
 #pragma once
 
-#include "app/dialogs.h"
-#include "app/task_sink.h"
-#include "app/ui_poster.h"
-#include "app/workflow_tasks.h"
+#include "gui/dialogs.h"
+#include "gui/ui_poster.h"
 #include "history/qxc_data_fetcher.h"
+#include "workflow/task_sink.h"
+#include "workflow/workflow_tasks.h"
 
 #include <QDateTime>
 #include <QMainWindow>

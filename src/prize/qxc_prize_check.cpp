@@ -1,11 +1,11 @@
 #include "prize/qxc_prize_check.h"
 
-#include "app/ui_poster.h"
-#include "app/widget_layout.h"
+#include "gui/ui_poster.h"
+#include "gui/widget_layout.h"
 #include "history/draw_source.h"
 #include "history/http_client.h"
-#include "prize/latest_draw.h"
-#include "prize/prize_check_messages.h"
+#include "tickets/latest_draw.h"
+#include "tickets/prize_check_messages.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -4,11 +4,11 @@
 // logic, the dialog only reads its widgets and shows the outcome.
 #pragma once
 
-#include "app/dialogs.h"
-#include "app/task_sink.h"
-#include "prize/dialog_message.h"
-#include "prize/prize_evaluation.h"
-#include "prize/ticket_recognition.h"
+#include "gui/dialogs.h"
+#include "tickets/dialog_message.h"
+#include "tickets/prize_evaluation.h"
+#include "tickets/ticket_recognition.h"
+#include "workflow/task_sink.h"
 
 #include <QDialog>
 #include <QSize>

@@ -1,8 +1,8 @@
 // Runs the built tarvelio-cli binary on fixture histories in a temporary folder.
-#include "app/recording_sink.h"
-#include "app/workflow_tasks.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
+#include "workflow/recording_sink.h"
+#include "workflow/workflow_tasks.h"
 
 #include <gtest/gtest.h>
 

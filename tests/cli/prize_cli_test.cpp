@@ -1,7 +1,7 @@
 // Runs the built tarvelio-cli's prize-check commands, clean and check, in a temporary folder.
-#include "prize/prize_evaluation.h"
-#include "prize/ticket_recognition.h"
 #include "support/temp_dir.h"
+#include "tickets/prize_evaluation.h"
+#include "tickets/ticket_recognition.h"
 
 #include <gtest/gtest.h>
 

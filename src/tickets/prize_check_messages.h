@@ -2,9 +2,9 @@
 // so that the dialog and the command line say the same.
 #pragma once
 
-#include "prize/dialog_message.h"
-#include "prize/latest_draw.h"
-#include "prize/ticket_recognition.h"
+#include "tickets/dialog_message.h"
+#include "tickets/latest_draw.h"
+#include "tickets/ticket_recognition.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "app/workflow_tasks.h"
 #include "core/qxc_core_algorithm.h"
 #include "recording_sink.h"
+#include "workflow/workflow_tasks.h"
 
 #include <gtest/gtest.h>
 

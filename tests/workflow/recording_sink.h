@@ -1,7 +1,7 @@
 // A sink that keeps every effect of a task in order, for tests of the workflow tasks.
 #pragma once
 
-#include "app/task_sink.h"
+#include "workflow/task_sink.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/widget_layout.h"
+#include "gui/widget_layout.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>

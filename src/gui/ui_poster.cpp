@@ -1,4 +1,4 @@
-#include "app/ui_poster.h"
+#include "gui/ui_poster.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -18,10 +18,6 @@ class QXCAbsoluteValueAnalyzer;
 class QXCPredictionAnalyzer;
 class QXCTenThousandAnalyzer;
 
-// Lists are shared read-only between threads and replaced, never changed in place.
-using DrawList = std::shared_ptr<const std::vector<DrawRecord>>;
-using SequenceList = std::shared_ptr<const std::vector<SequenceEntry>>;
-
 // The four engines exist together or not at all: all are made by a successful update.
 struct EngineSet {
   std::shared_ptr<const QXCSequenceNumberConverter> converter;

@@ -1,4 +1,4 @@
-#include "prize/ticket_recognition.h"
+#include "tickets/ticket_recognition.h"
 
 #include <gtest/gtest.h>
 

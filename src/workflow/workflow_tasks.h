@@ -3,8 +3,8 @@
 // a failure is thrown and turned into text by the runners below.
 #pragma once
 
-#include "app/task_sink.h"
 #include "history/qxc_data_fetcher.h"
+#include "workflow/task_sink.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "prize/prize_evaluation.h"
+#include "tickets/prize_evaluation.h"
 
 #include "core/text_utils.h"
 

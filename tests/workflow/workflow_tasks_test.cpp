@@ -1,4 +1,4 @@
-#include "app/workflow_tasks.h"
+#include "workflow/workflow_tasks.h"
 #include "analysis/qxc_prediction_module.h"
 #include "recording_sink.h"
 #include "support/loopback_http_server.h"

@@ -1,6 +1,6 @@
-#include "prize/latest_draw.h"
+#include "tickets/latest_draw.h"
 
-#include "prize/prize_check_messages.h"
+#include "tickets/prize_check_messages.h"
 
 #include <gtest/gtest.h>
 

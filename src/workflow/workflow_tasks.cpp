@@ -1,13 +1,13 @@
-#include "app/workflow_tasks.h"
+#include "workflow/workflow_tasks.h"
 
 #include "analysis/count_condition.h"
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
-#include "app/reports.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/text_utils.h"
 #include "history/history_replacement.h"
+#include "workflow/reports.h"
 
 #include <cxxabi.h>
 

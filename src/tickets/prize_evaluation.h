@@ -2,8 +2,8 @@
 // reads a draw entry and a block of tickets and builds the prize report.
 #pragma once
 
-#include "prize/dialog_message.h"
-#include "prize/ticket_recognition.h"
+#include "tickets/dialog_message.h"
+#include "tickets/ticket_recognition.h"
 
 #include <array>
 #include <iostream>

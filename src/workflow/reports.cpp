@@ -1,4 +1,4 @@
-#include "app/reports.h"
+#include "workflow/reports.h"
 
 #include "core/text_utils.h"
 

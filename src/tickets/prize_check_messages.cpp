@@ -1,4 +1,4 @@
-#include "prize/prize_check_messages.h"
+#include "tickets/prize_check_messages.h"
 
 #include <string>
 

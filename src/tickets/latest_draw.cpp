@@ -1,4 +1,4 @@
-#include "prize/latest_draw.h"
+#include "tickets/latest_draw.h"
 
 #include "core/text_utils.h"
 
