@@ -1,8 +1,8 @@
-#include "app/qxc_gui.h"
+#include "app/main_window.h"
 
 #include "core/atomic_file.h"
 #include "gui/widget_layout.h"
-#include "prize/qxc_prize_check.h"
+#include "prize/prize_check_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "prize/qxc_prize_check.h"
+#include "prize/prize_check_dialog.h"
 
 #include "gui/ui_poster.h"
 #include "gui/widget_layout.h"
