@@ -3,6 +3,7 @@
 #include "analysis/count_condition.h"
 #include "core/atomic_file.h"
 #include "core/local_time.h"
+#include "core/rounding.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -18,18 +19,9 @@ constexpr std::size_t kSelectionListed = 20;
 constexpr std::size_t kExportValueWidth = 15;
 constexpr std::size_t kExportCountWidth = 10;
 
-enum class Rounding { none, thousand, ten_thousand };
-
 std::int64_t round_half_up(std::int64_t d, Rounding rounding) {
-  switch (rounding) {
-    case Rounding::ten_thousand:
-      return (d + 5'000) / 10'000 * 10'000;
-    case Rounding::thousand:
-      return (d + 500) / 1'000 * 1'000;
-    case Rounding::none:
-      break;
-  }
-  return d;
+  const std::int64_t unit = rounding_unit(rounding);
+  return (d + unit / 2) / unit * unit;
 }
 
 // Counts values in order of first occurrence. Open addressing on a power-of-two table of
@@ -109,9 +101,7 @@ AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
   std::int64_t period = analyze_period && *analyze_period > 0 ? *analyze_period : pairs;
   period = std::min(period, pairs);
 
-  const Rounding rounding = round_to_ten_thousand ? Rounding::ten_thousand
-                            : round_to_thousand   ? Rounding::thousand
-                                                  : Rounding::none;
+  const Rounding rounding = rounding_of(round_to_thousand, round_to_ten_thousand);
   const char* rounding_note = rounding == Rounding::ten_thousand ? "（四舍五入到万位）"
                               : rounding == Rounding::thousand   ? "（四舍五入到千位）"
                                                                  : "";

@@ -2,7 +2,9 @@
 
 #include "core/atomic_file.h"
 #include "core/local_time.h"
+#include "core/rounding.h"
 #include "core/text_utils.h"
+#include "core/ticket.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -11,7 +13,6 @@ namespace tarvelio {
 
 namespace {
 
-constexpr std::int64_t kTicketCount = 15'000'000;  // when there is no converter to ask
 constexpr std::size_t kTicketsListed = 10;
 
 struct RoundingMode {
@@ -20,9 +21,15 @@ struct RoundingMode {
   int round_base;
 };
 
-RoundingMode rounding_mode(bool round_to_thousand, bool round_to_ten_thousand) {
-  if (round_to_ten_thousand) return {4, 4, 10'000};
-  if (round_to_thousand) return {5, 3, 1'000};
+RoundingMode rounding_mode(Rounding rounding) {
+  switch (rounding) {
+    case Rounding::ten_thousand:
+      return {4, 4, 10'000};
+    case Rounding::thousand:
+      return {5, 3, 1'000};
+    case Rounding::none:
+      break;
+  }
   return {0, 0, 1};
 }
 
@@ -145,7 +152,7 @@ std::vector<SequencePrediction> QXCPredictionAnalyzer::predict_next_sequence(
           << condition << ")\n";
   console << "当前序列号：" << text::group_thousands(current_sequence) << '\n';
 
-  const RoundingMode mode = rounding_mode(round_to_thousand, round_to_ten_thousand);
+  const RoundingMode mode = rounding_mode(rounding_of(round_to_thousand, round_to_ten_thousand));
   std::optional<SuffixWorkingState> suffixes;
   if (mode.random_digits > 0) {
     suffixes.emplace(mode.random_digits, historical_sequences, make_generator());

@@ -3,6 +3,7 @@
 #include "core/atomic_file.h"
 #include "core/local_time.h"
 #include "core/text_utils.h"
+#include "core/ticket.h"
 
 #include <xlsxwriter.h>
 
@@ -21,38 +22,23 @@ namespace tarvelio {
 
 namespace {
 
-constexpr int kGroupSize = 10'000;
-constexpr int kLastGroup = 1'500;  // 15,000,000 sequence numbers
 constexpr const char* kNoData = "没有数据可供分析";
 constexpr const char* kSheetName = "万位队伍统计";
-
-// Widened so that no int input overflows; std::floor semantics for negatives.
-int group_of(int sequence_number) {
-  const std::int64_t shifted = static_cast<std::int64_t>(sequence_number) - 1;
-  std::int64_t quotient = shifted / kGroupSize;
-  if (shifted % kGroupSize < 0) --quotient;
-  return static_cast<int>(quotient + 1);
-}
-
-std::pair<std::int64_t, std::int64_t> range_of(int group) {
-  const std::int64_t last = static_cast<std::int64_t>(group) * kGroupSize;
-  return {last - kGroupSize + 1, last};
-}
 
 GroupCounts count_groups(const std::vector<SequenceEntry>& entries) {
   // Real sequence numbers fall in groups 1-1,500: count those in an array and only the odd
   // ones in the map, which keeps a million entries cheap.
-  std::vector<std::size_t> in_range(kLastGroup + 1, 0);
+  std::vector<std::size_t> in_range(kGroupCount + 1, 0);
   GroupCounts counts;
   for (const SequenceEntry& entry : entries) {
     const int group = group_of(entry.sequence_number);
-    if (group >= 1 && group <= kLastGroup) {
+    if (group >= 1 && group <= kGroupCount) {
       ++in_range[static_cast<std::size_t>(group)];
     } else {
       ++counts[group];
     }
   }
-  for (int group = 1; group <= kLastGroup; ++group) {
+  for (int group = 1; group <= kGroupCount; ++group) {
     if (const std::size_t n = in_range[static_cast<std::size_t>(group)]; n > 0)
       counts.emplace(group, n);
   }
@@ -145,7 +131,7 @@ void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
 
   row = 10;
   for (const auto& [group, count] : counts) {
-    const auto [first, last] = range_of(group);
+    const auto [first, last] = group_range(group);
     worksheet_write_string(sheet, row, 0, group_label(group).c_str(), nullptr);
     worksheet_write_number(sheet, row, 1, static_cast<double>(first), nullptr);
     worksheet_write_number(sheet, row, 2, static_cast<double>(last), nullptr);
@@ -209,7 +195,7 @@ GroupCounts QXCTenThousandAnalyzer::analyze_ten_thousand_groups(
   std::string out = "\n万位队伍分析结果:\n总共分析了" + std::to_string(total) + "个序列号\n涉及" +
                     std::to_string(counts.size()) + "个不同的万位队伍\n\n各万位队伍出现次数:\n";
   for (const auto& [group, count] : counts) {
-    const auto [first, last] = range_of(group);
+    const auto [first, last] = group_range(group);
     out += "  " + group_label(group) + " (" + text::group_thousands(first) + "-" +
            text::group_thousands(last) + "): " + std::to_string(count) + "次 (" +
            format_percent(count, total) + "%)\n";
@@ -233,7 +219,7 @@ std::map<int, GroupDetail> QXCTenThousandAnalyzer::get_detailed_group_info(
 
 std::pair<std::int64_t, std::int64_t> QXCTenThousandAnalyzer::get_group_range(
     int group_number) const {
-  return range_of(group_number);
+  return group_range(group_number);
 }
 
 int QXCTenThousandAnalyzer::find_group_for_sequence(int sequence_number) const {

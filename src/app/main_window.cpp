@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "core/atomic_file.h"
+#include "core/ticket.h"
 #include "gui/widget_layout.h"
 #include "prize/prize_check_dialog.h"
 
@@ -333,11 +334,9 @@ void QXCLotteryAnalysisGUI::_update_info() {
     return;
   }
   const DrawRecord& newest = qxc_data_->front();
-  std::string digits;
-  for (const std::int64_t value : newest.front_numbers) digits += std::to_string(value);
   const std::string line = "共" + std::to_string(qxc_data_->size()) + "期 | 最新：" + newest.issue +
-                           "期 (" + newest.date.to_string() + ") " + digits + "+" +
-                           std::to_string(newest.back_number);
+                           "期 (" + newest.date.to_string() + ") " +
+                           ticket_text(newest.front_numbers, newest.back_number);
   info_lbl_->setText(text_of(line));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/sequence_codec.h"
+#include "core/ticket.h"
 
 #include <array>
 #include <cstdint>
@@ -37,11 +38,11 @@ class QXCSequenceNumberConverter {
   bool verify_conversion(std::span<const int> front_numbers, int back_number) const;
 
   const std::string lottery_type = "qxc";
-  const int front_count = 6;
+  const int front_count = kFrontDigitCount;
   const int front_max = 10;
-  const int back_max = 15;
-  const int front_combinations = 1'000'000;
-  const int total_combinations = 15'000'000;
+  const int back_max = kBackNumberCount;
+  const int front_combinations = kFrontCombinations;
+  const int total_combinations = kTicketCount;
 
  private:
   std::ostream* console_;

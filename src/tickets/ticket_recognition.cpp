@@ -1,6 +1,7 @@
 #include "tickets/ticket_recognition.h"
 
 #include "core/text_utils.h"
+#include "core/ticket.h"
 
 #include <unicode/uchar.h>
 
@@ -160,11 +161,7 @@ void for_each_trimmed_line(std::string_view text, Visit visit) {
 }  // namespace
 
 std::string normal_form(const Ticket& ticket) {
-  std::string out;
-  for (int digit : ticket.front_numbers) out += std::to_string(digit);
-  out += '+';
-  out += std::to_string(ticket.back_number);
-  return out;
+  return ticket_text(ticket.front_numbers, ticket.back_number);
 }
 
 std::optional<Ticket> parse_qxc_number(std::string_view text) {

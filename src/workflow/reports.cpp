@@ -1,6 +1,7 @@
 #include "workflow/reports.h"
 
 #include "core/text_utils.h"
+#include "core/ticket.h"
 
 #include <algorithm>
 #include <set>
@@ -21,8 +22,6 @@ std::string digits_of(const std::array<Value, 6>& front_numbers) {
 std::string title_block(const std::string& title) {
   return "\n" + kRule60 + "\n" + title + "\n" + kRule60 + "\n";
 }
-
-int group_of(int sequence_number) { return (sequence_number - 1) / 10'000 + 1; }
 
 }  // namespace
 
@@ -103,8 +102,7 @@ std::string ten_thousand_report(const GroupCounts& counts) {
   std::size_t rows = 0;
   for (const auto& [group, hits] : counts) {
     if (rows++ == 30) break;
-    const std::int64_t start = (static_cast<std::int64_t>(group) - 1) * 10'000 + 1;
-    const std::int64_t end = static_cast<std::int64_t>(group) * 10'000;
+    const auto [start, end] = group_range(group);
     r += "第" + std::to_string(group) + "组 (" + text::group_thousands(start) + "-" +
          text::group_thousands(end) + "): " + std::to_string(hits) + "次\n";
   }

@@ -5,6 +5,7 @@
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "core/qxc_core_algorithm.h"
+#include "core/rounding.h"
 #include "core/text_utils.h"
 #include "history/history_replacement.h"
 #include "workflow/reports.h"
@@ -86,8 +87,14 @@ class StepTrail {
 };
 
 const char* rounding_mode(const AnalysisParameters& p) {
-  if (p.round_to_ten_thousand) return "万位";
-  if (p.round_to_thousand) return "千位";
+  switch (rounding_of(p.round_to_thousand, p.round_to_ten_thousand)) {
+    case Rounding::ten_thousand:
+      return "万位";
+    case Rounding::thousand:
+      return "千位";
+    case Rounding::none:
+      break;
+  }
   return "否";
 }
 
