@@ -3,15 +3,11 @@
 // as one decimal number.
 #pragma once
 
-#include <array>
+#include "core/ticket.h"
 
 namespace tarvelio {
 
-struct DecodedTicket {
-  std::array<int, 6> front_numbers{};
-  int back_number = 0;
-
-  friend bool operator==(const DecodedTicket&, const DecodedTicket&) = default;
-};
+// What a sequence number decodes to.
+using DecodedTicket = Ticket;
 
 }  // namespace tarvelio

@@ -2,6 +2,7 @@
 // form of a ticket ("762913+11") and the ten-thousand group rule.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +15,14 @@ inline constexpr int kFrontCombinations = 1'000'000;
 inline constexpr int kTicketCount = 15'000'000;  // sequence numbers 1-15,000,000
 inline constexpr int kGroupSize = 10'000;        // sequence numbers per ten-thousand group
 inline constexpr int kGroupCount = 1'500;
+
+// Six front digits 0-9 in position order and a back number 0-14.
+struct Ticket {
+  std::array<int, kFrontDigitCount> front_numbers{};
+  int back_number = 0;
+
+  friend bool operator==(const Ticket&, const Ticket&) = default;
+};
 
 // "762913+11": the front digits written together, "+", the back number in decimal. Takes any
 // range of whole numbers so that draws read from text (64-bit values) and tickets (ints) share it.

@@ -3,6 +3,8 @@
 // All are pure functions of their input text and accept any bytes (invalid UTF-8 included).
 #pragma once
 
+#include "core/ticket.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -10,14 +12,6 @@
 #include <vector>
 
 namespace tarvelio {
-
-// Six front digits 0-9 in position order and a back number 0-14.
-struct Ticket {
-  std::array<int, 6> front_numbers{};
-  int back_number = 0;
-
-  friend bool operator==(const Ticket&, const Ticket&) = default;
-};
 
 // A ticket with the trimmed line it was read from.
 struct RecognizedTicket {
