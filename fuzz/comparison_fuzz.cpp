@@ -2,7 +2,7 @@
 // entry, the rest the pasted tickets.
 #include "core/text_utils.h"
 #include "fuzz_check.h"
-#include "prize/prize_evaluation.h"
+#include "tickets/prize_evaluation.h"
 
 #include <cstdint>
 #include <sstream>

@@ -1,7 +1,7 @@
 // The texts typed into the parameter fields, run through the absolute-value and prediction
 // commands on a small fixed history: no input may crash them or escape their runners.
-#include "app/workflow_tasks.h"
 #include "fuzz_check.h"
+#include "workflow/workflow_tasks.h"
 
 #include <cstdint>
 #include <sstream>

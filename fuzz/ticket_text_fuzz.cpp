@@ -1,7 +1,7 @@
 // Ticket recognition and format cleaning on arbitrary pasted text.
 #include "core/text_utils.h"
 #include "fuzz_check.h"
-#include "prize/ticket_recognition.h"
+#include "tickets/ticket_recognition.h"
 
 #include <cstdint>
 

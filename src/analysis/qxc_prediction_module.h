@@ -1,8 +1,8 @@
-// Candidate tickets for the next draw: the latest sequence number plus and minus the frequent
-// differences, with randomly chosen low digits that no draw has used when the differences were
-// rounded, and a plain-text export of the tickets.
+// Front door of the prediction engine: QXCPredictionAnalyzer. The predicted tickets and the
+// suffix picks live in analysis/prediction.
 #pragma once
 
+#include "analysis/prediction.h"
 #include "analysis/qxc_analysis_module.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/sequence_entry.h"
@@ -20,82 +20,6 @@
 #include <vector>
 
 namespace tarvelio {
-
-struct SequencePrediction {
-  int seq_num = 0;
-  std::int64_t abs_val = 0;  // the difference that produced it
-
-  friend bool operator==(const SequencePrediction&, const SequencePrediction&) = default;
-};
-
-struct PredictedTicket {
-  std::array<int, 6> front_numbers{};
-  int back_number = 0;
-  int seq_num = 0;
-  std::int64_t abs_val = 0;
-
-  friend bool operator==(const PredictedTicket&, const PredictedTicket&) = default;
-};
-
-// The draws whose low digits a prediction avoids: numbered draws or bare sequence numbers,
-// viewed (not copied) for the duration of one call. Default-constructed means absent.
-class HistoricalSequences {
- public:
-  HistoricalSequences() = default;
-  HistoricalSequences(std::span<const SequenceEntry> entries) : entries_(entries) {}
-  HistoricalSequences(std::span<const int> numbers) : numbers_(numbers) {}
-  HistoricalSequences(const std::vector<SequenceEntry>& entries)
-      : entries_(std::span<const SequenceEntry>(entries)) {}
-  HistoricalSequences(const std::vector<int>& numbers) : numbers_(std::span<const int>(numbers)) {}
-
-  bool empty() const { return entries_.empty() && numbers_.empty(); }
-
-  template <typename Visit>
-  void for_each(Visit&& visit) const {
-    for (const SequenceEntry& entry : entries_) visit(entry.sequence_number);
-    for (int number : numbers_) visit(number);
-  }
-
- private:
-  std::span<const SequenceEntry> entries_;
-  std::span<const int> numbers_;
-};
-
-// The working state of one prediction call's suffix picks (the last `random_digits` digits of
-// a number). Used suffixes start as those of the history; every pick of the call is added and
-// counted. Free suffixes and the call's least-used picks are each kept so that a uniform pick
-// and its bookkeeping cost O(1).
-class SuffixWorkingState {
- public:
-  SuffixWorkingState(int random_digits, const HistoricalSequences& history,
-                     std::mt19937_64 generator);
-
-  int modulus() const { return modulus_; }  // 10^random_digits
-  bool is_used(int suffix) const { return free_position_[index(suffix)] < 0; }
-  bool in_batch(int suffix) const { return usage_[index(suffix)] > 0; }
-  std::int64_t usage_count(int suffix) const { return usage_[index(suffix)]; }
-  std::size_t used_count() const { return static_cast<std::size_t>(modulus_) - free_.size(); }
-
-  // A uniform choice among the free suffixes or, when none is free, among the call's picks
-  // used least so far; null when there is neither.
-  std::optional<int> choose();
-
-  // Marks `suffix` as picked once more in this call.
-  void record(int suffix);
-
- private:
-  static std::size_t index(int suffix) { return static_cast<std::size_t>(suffix); }
-  int pick_from(const std::vector<int>& candidates);
-
-  int modulus_;
-  std::vector<int> free_;                   // suffixes neither historical nor picked, in any order
-  std::vector<int> free_position_;          // index into free_, -1 when used
-  std::vector<std::int64_t> usage_;         // picks in this call
-  std::vector<std::vector<int>> by_usage_;  // by_usage_[k]: the suffixes picked k times
-  std::vector<int> usage_position_;         // index into by_usage_[usage_[s]]
-  std::size_t least_usage_ = 0;             // 0 while nothing has been picked
-  std::mt19937_64 generator_;
-};
 
 class QXCPredictionAnalyzer {
  public:

@@ -3,13 +3,13 @@
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
-#include "app/workflow_tasks.h"
 #include "core/text_utils.h"
 #include "history/draw_source.h"
 #include "history/qxc_data_fetcher.h"
-#include "prize/prize_check_messages.h"
-#include "prize/prize_evaluation.h"
-#include "prize/ticket_recognition.h"
+#include "tickets/prize_check_messages.h"
+#include "tickets/prize_evaluation.h"
+#include "tickets/ticket_recognition.h"
+#include "workflow/workflow_tasks.h"
 
 #include <CLI/CLI.hpp>
 

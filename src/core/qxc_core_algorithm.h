@@ -1,7 +1,9 @@
-// The two-way mapping between a 7-star ticket (six ordered front digits 0-9 and a back number
-// 0-14) and its sequence number 1-15,000,000: F x 15 + back + 1, F being the six digits read
-// as one decimal number.
+// Front door of the sequence number codec: QXCSequenceNumberConverter, which reports failures on
+// its console. The arithmetic lives in core/sequence_codec.
 #pragma once
+
+#include "core/sequence_codec.h"
+#include "core/ticket.h"
 
 #include <array>
 #include <cstdint>
@@ -12,13 +14,6 @@
 #include <string>
 
 namespace tarvelio {
-
-struct DecodedTicket {
-  std::array<int, 6> front_numbers{};
-  int back_number = 0;
-
-  friend bool operator==(const DecodedTicket&, const DecodedTicket&) = default;
-};
 
 class QXCSequenceNumberConverter {
  public:
@@ -43,11 +38,11 @@ class QXCSequenceNumberConverter {
   bool verify_conversion(std::span<const int> front_numbers, int back_number) const;
 
   const std::string lottery_type = "qxc";
-  const int front_count = 6;
+  const int front_count = kFrontDigitCount;
   const int front_max = 10;
-  const int back_max = 15;
-  const int front_combinations = 1'000'000;
-  const int total_combinations = 15'000'000;
+  const int back_max = kBackNumberCount;
+  const int front_combinations = kFrontCombinations;
+  const int total_combinations = kTicketCount;
 
  private:
   std::ostream* console_;

@@ -3,7 +3,9 @@
 
 #include "core/date.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvelio {
 
@@ -14,5 +16,8 @@ struct SequenceEntry {
 
   friend bool operator==(const SequenceEntry&, const SequenceEntry&) = default;
 };
+
+// Shared read-only between threads and replaced, never changed in place.
+using SequenceList = std::shared_ptr<const std::vector<SequenceEntry>>;
 
 }  // namespace tarvelio

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelio {
 
@@ -21,6 +23,10 @@ struct DrawRecord {
 
   friend bool operator==(const DrawRecord&, const DrawRecord&) = default;
 };
+
+// A list of draws, newest first, shared read-only between threads and replaced, never changed in
+// place.
+using DrawList = std::shared_ptr<const std::vector<DrawRecord>>;
 
 enum class HistoryLineKind {
   ignored,   // blank, "#" comment, or fewer than nine fields

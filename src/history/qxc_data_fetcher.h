@@ -1,8 +1,11 @@
-// The draw history: the local history file (save and load) and its download from the draw
-// source. Progress and error lines go to the console stream given at construction.
+// The draw history's front door: saving and loading the local history file and downloading it
+// from the draw source, reporting on the console stream given at construction. The work itself
+// is done in history_file (the text and the file) and draw_download (the body and its order).
 #pragma once
 
+#include "history/draw_download.h"
 #include "history/draw_record.h"
+#include "history/history_file.h"
 #include "history/http_client.h"
 
 #include <chrono>
@@ -10,12 +13,9 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tarvelio {
-
-inline constexpr const char* kHistoryFileName = "qxc_history_data.txt";
 
 // Pauses the calling thread for whole seconds; the download's waits between attempts go
 // through it so that tests can record them instead of waiting.
@@ -29,23 +29,6 @@ struct DownloadOptions {
   Sleeper sleep = sleep_seconds;
   TransferLimits limits{};  // of each attempt
 };
-
-// The records of a history file's bytes, in file order; nullopt with `error` set when the text is
-// not UTF-8 or holds a malformed draw line.
-std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
-                                                          std::string& error);
-
-// The whole history file for `data`: the two header lines, then one line per record. Nullopt
-// with `error` set for a record that would not read back as itself (an issue that is empty,
-// holds white space or begins with "#").
-std::optional<std::string> format_history_text(const std::vector<DrawRecord>& data,
-                                               std::string& error);
-
-// The draws of a downloaded body (bad UTF-8 becomes U+FFFD, only LF ends a line, malformed draw
-// lines are skipped), largest issue number first, equal numbers in text order; nullopt with
-// `error` set when a draw's issue is not a whole number.
-std::optional<std::vector<DrawRecord>> parse_download_body(std::string_view body,
-                                                           std::string& error);
 
 class QXCDataFetcher {
  public:

@@ -1,10 +1,10 @@
 // Runs the command line on fixture histories in a temporary folder: in-process, and the built
 // tarvelio-cli where the program itself is under test.
-#include "app/recording_sink.h"
-#include "app/workflow_tasks.h"
 #include "cli/cli_runner.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
+#include "workflow/recording_sink.h"
+#include "workflow/workflow_tasks.h"
 
 #include <gtest/gtest.h>
 

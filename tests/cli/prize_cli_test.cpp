@@ -1,9 +1,9 @@
 // Runs tarvelio-cli's prize-check commands, clean and check, in a temporary folder: in-process,
 // and once through the built program with its standard input redirected from a file.
 #include "cli/cli_runner.h"
-#include "prize/prize_evaluation.h"
-#include "prize/ticket_recognition.h"
 #include "support/temp_dir.h"
+#include "tickets/prize_evaluation.h"
+#include "tickets/ticket_recognition.h"
 
 #include <gtest/gtest.h>
 

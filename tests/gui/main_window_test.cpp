@@ -1,10 +1,10 @@
 #include "app/qxc_gui.h"
-#include "app/widget_layout.h"
+#include "gui/widget_layout.h"
 
-#include "app/recording_sink.h"
 #include "history/draw_source.h"
 #include "support/loopback_http_server.h"
 #include "window_fixture.h"
+#include "workflow/recording_sink.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "prize/qxc_prize_check.h"
 
-#include "app/widget_layout.h"
+#include "gui/widget_layout.h"
 
 #include "support/loopback_http_server.h"
 #include "window_fixture.h"

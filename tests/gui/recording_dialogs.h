@@ -1,7 +1,7 @@
 // Message boxes and file dialogs for window tests: each call is recorded and answered at once.
 #pragma once
 
-#include "app/dialogs.h"
+#include "gui/dialogs.h"
 #include "qt_printers.h"
 
 #include <functional>

@@ -1,0 +1,63 @@
+# Fails when a source file breaks the layering: an engine folder that includes Qt, or an include
+# that points from a lower folder to a higher one. Run by CTest as `layering`:
+#   cmake -DSOURCE_DIR=<src folder> -P check_layers.cmake
+#
+# Each folder has a level; a file may include folders of its own level or lower, except that
+# folders on the same level do not include each other (analysis and tickets stay apart). cli sits
+# beside the GUI folders: it reaches the workflow and below, never the window.
+cmake_minimum_required(VERSION 3.25)
+
+set(levels
+  core=0
+  history=1
+  analysis=2
+  tickets=2
+  workflow=3
+  gui=4
+  cli=4
+  prize=5
+  app=6)
+set(engine_folders core history analysis tickets workflow)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+
+foreach(entry IN LISTS levels)
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 folder)
+  list(GET pair 1 level)
+  set(level_of_${folder} ${level})
+endforeach()
+
+set(problems "")
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" folder "${source}")
+  if(NOT DEFINED level_of_${folder})
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+    if(folder IN_LIST engine_folders AND target MATCHES "^(Q[A-Za-z]*|qt[A-Za-z]*)(/|$|\\.h$)")
+      list(APPEND problems "${source}: engine folder includes Qt <${target}>")
+      continue()
+    endif()
+    string(REGEX MATCH "^[^/]+/" prefix "${target}")
+    string(REGEX REPLACE "/$" "" included "${prefix}")
+    if(NOT included OR NOT DEFINED level_of_${included} OR included STREQUAL folder)
+      continue()
+    endif()
+    if(level_of_${included} GREATER_EQUAL level_of_${folder})
+      list(APPEND problems "${source}: ${folder}/ must not include ${target}")
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Layering broken:\n  ${text}")
+endif()
+list(LENGTH sources count)
+message(STATUS "Layering holds in ${count} files")

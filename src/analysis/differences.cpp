@@ -1,0 +1,206 @@
+#include "analysis/qxc_analysis_module.h"
+
+#include "analysis/count_condition.h"
+#include "core/atomic_file.h"
+#include "core/local_time.h"
+#include "core/rounding.h"
+#include "core/text_utils.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr std::int64_t kDefaultMinCount = 3;
+constexpr std::size_t kTopListed = 10;
+constexpr std::size_t kSelectionListed = 20;
+constexpr std::size_t kExportValueWidth = 15;
+constexpr std::size_t kExportCountWidth = 10;
+
+std::int64_t round_half_up(std::int64_t d, Rounding rounding) {
+  const std::int64_t unit = rounding_unit(rounding);
+  return (d + unit / 2) / unit * unit;
+}
+
+// Counts values in order of first occurrence. Open addressing on a power-of-two table of
+// indices into the list: a million differences are counted without a node per entry.
+class FirstOccurrenceCounter {
+ public:
+  explicit FirstOccurrenceCounter(std::size_t expected)
+      : slots_(std::bit_ceil(std::max<std::size_t>(16, expected * 2)), kEmpty),
+        mask_(slots_.size() - 1),
+        shift_(64 - std::countr_zero(slots_.size())) {
+    counts_.reserve(expected);
+  }
+
+  void add(std::int64_t value) {
+    // Fibonacci hashing spreads the multiples of 1,000 and 10,000 that rounding produces.
+    std::size_t slot = static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(value) * 0x9E3779B97F4A7C15ull) >> shift_);
+    while (slots_[slot] != kEmpty) {
+      auto& entry = counts_[slots_[slot]];
+      if (entry.first == value) {
+        ++entry.second;
+        return;
+      }
+      slot = (slot + 1) & mask_;
+    }
+    slots_[slot] = static_cast<std::uint32_t>(counts_.size());
+    counts_.emplace_back(value, 1);
+  }
+
+  std::vector<AbsoluteValueCount> take() { return std::move(counts_); }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  std::vector<AbsoluteValueCount> counts_;
+  std::vector<std::uint32_t> slots_;
+  std::size_t mask_;
+  int shift_;
+};
+
+void sort_by_count_descending(std::vector<AbsoluteValueCount>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+}
+
+// The pairs that `keep` accepts, stably sorted by count, listed under a heading that
+// `heading(n)` makes from their number; values in plain digits.
+template <typename Keep, typename Heading>
+FrequentAbsoluteValues select_and_list(std::ostream& console,
+                                       std::span<const AbsoluteValueCount> stats, Keep keep,
+                                       Heading heading) {
+  FrequentAbsoluteValues selected;
+  for (const auto& pair : stats) {
+    if (keep(pair.second)) selected.push_back(pair);
+  }
+  sort_by_count_descending(selected);
+  console << '\n' << heading(selected.size()) << '\n';
+  const std::size_t shown = std::min(selected.size(), kSelectionListed);
+  for (std::size_t i = 0; i < shown; ++i) {
+    console << "  绝对值" << selected[i].first << ": 出现" << selected[i].second << "次\n";
+  }
+  return selected;
+}
+
+}  // namespace
+
+QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer(std::ostream& console) : console_(&console) {}
+
+AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
+    std::span<const SequenceEntry> sequence_numbers, std::optional<std::int64_t> analyze_period,
+    bool round_to_thousand, bool round_to_ten_thousand) const {
+  std::ostream& console = *console_;
+  if (sequence_numbers.size() < 2) {
+    console << "数据不足，至少需要2期数据\n";
+    return {};
+  }
+  const auto pairs = static_cast<std::int64_t>(sequence_numbers.size() - 1);
+  std::int64_t period = analyze_period && *analyze_period > 0 ? *analyze_period : pairs;
+  period = std::min(period, pairs);
+
+  const Rounding rounding = rounding_of(round_to_thousand, round_to_ten_thousand);
+  const char* rounding_note = rounding == Rounding::ten_thousand ? "（四舍五入到万位）"
+                              : rounding == Rounding::thousand   ? "（四舍五入到千位）"
+                                                                 : "";
+  console << "正在分析最近" << period << "期的绝对值" << rounding_note << "...\n";
+
+  FirstOccurrenceCounter counter(static_cast<std::size_t>(period));
+  for (std::int64_t i = 0; i < period; ++i) {
+    // Widened first: the difference of two ints need not fit in an int.
+    const std::int64_t newer = sequence_numbers[static_cast<std::size_t>(i)].sequence_number;
+    const std::int64_t older = sequence_numbers[static_cast<std::size_t>(i + 1)].sequence_number;
+    counter.add(round_half_up(newer > older ? newer - older : older - newer, rounding));
+  }
+  AbsoluteValueStats stats = counter.take();
+  sort_by_count_descending(stats);
+
+  console << "共分析" << period << "个绝对值\n";
+  console << "不同的绝对值数量：" << stats.size() << '\n';
+  console << "\n出现次数最多的10个绝对值:\n";
+  const std::size_t shown = std::min(stats.size(), kTopListed);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto& [difference, count] = stats[i];
+    switch (rounding) {
+      case Rounding::ten_thousand:
+        console << "  绝对值" << text::group_thousands(difference) << " (约数·万): 出现" << count
+                << "次\n";
+        break;
+      case Rounding::thousand:
+        console << "  绝对值" << text::group_thousands(difference) << " (约数): 出现" << count
+                << "次\n";
+        break;
+      case Rounding::none:
+        console << "  绝对值" << difference << ": 出现" << count << "次\n";
+        break;
+    }
+  }
+  return stats;
+}
+
+FrequentAbsoluteValues QXCAbsoluteValueAnalyzer::get_frequent_absolute_values(
+    std::span<const AbsoluteValueCount> absolute_value_stats, std::int64_t min_count) const {
+  return select_and_list(
+      *console_, absolute_value_stats, [&](std::int64_t count) { return count >= min_count; },
+      [&](std::size_t n) {
+        return "出现次数>=" + std::to_string(min_count) + "的绝对值共有" + std::to_string(n) +
+               "个:";
+      });
+}
+
+FrequentAbsoluteValues QXCAbsoluteValueAnalyzer::filter_absolute_values_by_condition(
+    std::span<const AbsoluteValueCount> absolute_value_stats, std::string_view condition) const {
+  const std::string_view shown_condition = text::trim(condition);
+  const auto parsed = parse_count_condition(shown_condition);
+  if (!parsed) {
+    *console_ << "警告：无法解析条件'" << shown_condition << "'，使用默认条件'>=3'\n";
+    return get_frequent_absolute_values(absolute_value_stats, kDefaultMinCount);
+  }
+  // Here a bare number means exactly that many.
+  return select_and_list(
+      *console_, absolute_value_stats,
+      [&](std::int64_t count) { return parsed->matches(count, CountOperator::equal); },
+      [&](std::size_t n) {
+        return "符合条件'" + std::string(shown_condition) + "'的绝对值共有" + std::to_string(n) +
+               "个:";
+      });
+}
+
+bool QXCAbsoluteValueAnalyzer::export_analysis_result(
+    std::span<const AbsoluteValueCount> absolute_value_stats, const std::string& filename) const {
+  const std::string rule(60, '=');
+  std::string out;
+  out.reserve(256 + absolute_value_stats.size() * 28);
+  out += rule + '\n';
+  out += "七星彩序列号差值绝对值统计\n";
+  out += "分析时间：" + local_time_now() + '\n';
+  out += rule + '\n';
+  out += '\n';
+  out += "总共有" + std::to_string(absolute_value_stats.size()) + "个不同的绝对值\n";
+  out += '\n';
+  out += text::pad_right("绝对值", kExportValueWidth) + ' ' +
+         text::pad_right("出现次数", kExportCountWidth) + '\n';
+  out += std::string(25, '-') + '\n';
+
+  // A map built elsewhere need not be in count order yet.
+  std::vector<AbsoluteValueCount> rows(absolute_value_stats.begin(), absolute_value_stats.end());
+  sort_by_count_descending(rows);
+  for (const auto& [difference, count] : rows) {
+    out += text::pad_right(std::to_string(difference), kExportValueWidth);
+    out += ' ';
+    out += text::pad_right(std::to_string(count), kExportCountWidth);
+    out += '\n';
+  }
+
+  std::string error;
+  if (!write_file_atomically(filename, out, error)) {
+    *console_ << "导出结果失败：" << error << '\n';
+    return false;
+  }
+  *console_ << "分析结果已保存到：" << filename << '\n';
+  return true;
+}
+
+}  // namespace tarvelio

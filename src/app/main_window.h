@@ -1,0 +1,145 @@
+// The main window: the parameter area, the workflow buttons, the result pane with its tools, the
+// menus and the rotating slogans. Each workflow command runs its task on a worker and applies
+// what the task posts on the UI thread; the window itself holds no analysis logic.
+#pragma once
+
+#include "gui/dialogs.h"
+#include "gui/ui_poster.h"
+#include "history/qxc_data_fetcher.h"
+#include "workflow/task_sink.h"
+#include "workflow/workflow_tasks.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace tarvelio {
+
+// Who made the program, for the title and the bottom bar.
+inline constexpr const char* kMakerCredit = "Tarvelio 开发组";
+// The credit lines closing the usage help and the About box.
+inline constexpr const char* kCreditLines =
+    "Tarvelio 开发组\n"
+    "七星彩历史数据统计与学习工具\n"
+    "分析结果仅供参考，请理性购彩";
+
+inline constexpr QSize kMainWindowSize{1200, 800};
+
+// What the window is built with; the defaults are those of a normal run.
+struct WindowOptions {
+  std::shared_ptr<const QXCDataFetcher> data_fetcher{};  // null: one for the draw source URL
+  std::shared_ptr<Dialogs> dialogs{};                    // null: the real boxes and dialogs
+  std::optional<QSize> screen_size{};                    // null: the primary screen's
+  std::chrono::milliseconds slogan_interval{5000};
+  std::function<QDateTime()> clock{};  // null: the local time now; stamps saved files
+};
+
+class QXCLotteryAnalysisGUI : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // A workflow task: runs on a worker and reaches the window only through the sink.
+  using Task = std::function<TaskEnd(TaskSink&)>;
+
+  explicit QXCLotteryAnalysisGUI(WindowOptions options = {});
+  ~QXCLotteryAnalysisGUI() override;
+
+  // The window data, replaced (never changed in place) by the tasks' posted actions.
+  const DrawList& qxc_data() const { return qxc_data_; }
+  const SequenceList& qxc_sequences() const { return qxc_sequences_; }
+  const EngineSet& engines() const { return engines_; }
+  const std::array<QString, 5>& ads() const { return ads_; }
+  int ad_idx() const { return ad_idx_; }
+  const QTimer& slogan_timer() const { return *ad_timer_; }
+
+  // Appends `msg` and one line end at the end of the result pane, whatever the cursor and the
+  // selection, and scrolls to the end. The only way the program writes into the pane.
+  void _log(const QString& msg);
+  void _update_info();
+  void _scroll_ad();
+  void _load_saved_data();
+
+  // Busy and idle state of the window.
+  void _start_task(const QString& msg);
+  void _task_done();
+
+  // Runs the task on a new worker; a failure becomes "错误：{message}" in the pane, and the
+  // completion is posted after everything the task posted. Returns at once.
+  void _run_in_thread(Task task_func);
+
+  // The five workflow commands.
+  void _update_data();
+  void _analyze_seq();
+  void _abs_analysis();
+  void _predict();
+  void _ten_thousand();
+
+  // The result pane's tools, the help window and the About box.
+  void _copy();
+  void _paste();
+  void _clear();
+  void _save();
+  void _save_as();
+  void _show_help();
+  void _show_about();
+  // Opens the prize-check dialog, modal over this window, with the draws loaded now.
+  void _show_prize_check();
+
+ private:
+  class WindowSink;
+  using Runner = TaskEnd (*)(TaskSink&, const std::function<TaskEnd()>&);
+
+  void _create_ui();
+  void _create_menu();
+  AnalysisParameters read_parameters() const;
+  void start_worker(Runner runner, Task task);
+  // Asks for a file named after the time (`stamp_format`) and writes the pane into it.
+  void save_pane(const QString& dialog_title, const QString& stamp_format);
+
+  std::shared_ptr<const QXCDataFetcher> data_fetcher_;
+  std::shared_ptr<Dialogs> dialogs_;
+  std::shared_ptr<UiPoster> poster_;
+  EngineSet engines_;
+  DrawList qxc_data_;
+  SequenceList qxc_sequences_;
+  std::array<QString, 5> ads_;
+  int ad_idx_ = 0;
+  QSize screen_size_ = kMainWindowSize;  // what the window and its dialogs are centred on
+  std::chrono::milliseconds slogan_interval_;
+  std::function<QDateTime()> clock_;
+
+  QLabel* info_lbl_ = nullptr;
+  QPushButton* btn_update_ = nullptr;
+  QPushButton* btn_seq_ = nullptr;
+  QPushButton* btn_abs_ = nullptr;
+  QPushButton* btn_pred_ = nullptr;
+  QPushButton* btn_10k_ = nullptr;
+  QPushButton* btn_check_ = nullptr;
+  QLineEdit* ent_period_ = nullptr;
+  QLineEdit* ent_min_ = nullptr;
+  QLineEdit* ent_max_ = nullptr;
+  QCheckBox* round_var_ = nullptr;
+  QCheckBox* round_10k_var_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPlainTextEdit* txt_ = nullptr;
+  QLabel* ad_lbl_ = nullptr;
+  QTimer* ad_timer_ = nullptr;
+};
+
+}  // namespace tarvelio

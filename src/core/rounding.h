@@ -1,0 +1,30 @@
+// How a difference between sequence numbers is rounded before it is counted or used: the
+// window's two check boxes read as one choice, ten-thousands winning over thousands.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvelio {
+
+enum class Rounding { none, thousand, ten_thousand };
+
+constexpr Rounding rounding_of(bool round_to_thousand, bool round_to_ten_thousand) {
+  return round_to_ten_thousand ? Rounding::ten_thousand
+         : round_to_thousand   ? Rounding::thousand
+                               : Rounding::none;
+}
+
+// 1, 1,000 or 10,000.
+constexpr std::int64_t rounding_unit(Rounding rounding) {
+  switch (rounding) {
+    case Rounding::ten_thousand:
+      return 10'000;
+    case Rounding::thousand:
+      return 1'000;
+    case Rounding::none:
+      break;
+  }
+  return 1;
+}
+
+}  // namespace tarvelio

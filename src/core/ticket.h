@@ -1,0 +1,52 @@
+// The 7-star ticket and what every part says about it: the lottery's constants, the normal text
+// form of a ticket ("762913+11") and the ten-thousand group rule.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace tarvelio {
+
+inline constexpr int kFrontDigitCount = 6;   // front digits 0-9, matched by position
+inline constexpr int kBackNumberCount = 15;  // back numbers 0-14
+inline constexpr int kFrontCombinations = 1'000'000;
+inline constexpr int kTicketCount = 15'000'000;  // sequence numbers 1-15,000,000
+inline constexpr int kGroupSize = 10'000;        // sequence numbers per ten-thousand group
+inline constexpr int kGroupCount = 1'500;
+
+// Six front digits 0-9 in position order and a back number 0-14.
+struct Ticket {
+  std::array<int, kFrontDigitCount> front_numbers{};
+  int back_number = 0;
+
+  friend bool operator==(const Ticket&, const Ticket&) = default;
+};
+
+// "762913+11": the front digits written together, "+", the back number in decimal. Takes any
+// range of whole numbers so that draws read from text (64-bit values) and tickets (ints) share it.
+template <typename Front, typename Back>
+std::string ticket_text(const Front& front_numbers, Back back_number) {
+  std::string text;
+  for (const auto value : front_numbers) text += std::to_string(value);
+  text += '+';
+  text += std::to_string(back_number);
+  return text;
+}
+
+// The group of a sequence number s: floor((s - 1) / 10,000) + 1, rounding down for negatives too.
+constexpr int group_of(std::int64_t sequence_number) {
+  const std::int64_t shifted = sequence_number - 1;
+  std::int64_t quotient = shifted / kGroupSize;
+  if (shifted % kGroupSize < 0) --quotient;
+  return static_cast<int>(quotient + 1);
+}
+
+// The first and last sequence number of group g: (g - 1) x 10,000 + 1 to g x 10,000.
+constexpr std::pair<std::int64_t, std::int64_t> group_range(int group) {
+  const std::int64_t last = static_cast<std::int64_t>(group) * kGroupSize;
+  return {last - kGroupSize + 1, last};
+}
+
+}  // namespace tarvelio

@@ -1,0 +1,102 @@
+#include "gui/widget_layout.h"
+
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+
+namespace tarvelio {
+
+namespace {
+
+// Rounds toward minus infinity, so that an odd negative difference still moves left.
+int floor_half(int value) { return value >= 0 ? value / 2 : (value - 1) / 2; }
+
+int digits_width(const QWidget* widget, int chars) {
+  return chars * widget->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+}
+
+}  // namespace
+
+QPoint centred_origin(QSize screen, QSize window) {
+  return {floor_half(screen.width() - window.width()),
+          floor_half(screen.height() - window.height())};
+}
+
+Packer::Packer(QBoxLayout* layout) : layout_(layout) { layout_->setSpacing(0); }
+
+void Packer::add(QWidget* widget, int before, int after, int stretch, Qt::Alignment align) {
+  space(before);
+  layout_->addWidget(widget, stretch, align);
+  pending_ = after;
+}
+
+void Packer::add(QLayout* layout, int before, int after, int stretch) {
+  space(before);
+  layout_->addLayout(layout, stretch);
+  pending_ = after;
+}
+
+void Packer::finish(bool stretch_after) {
+  space(0);
+  if (stretch_after) layout_->addStretch(1);
+}
+
+void Packer::space(int before) {
+  if (pending_ + before > 0) layout_->addSpacing(pending_ + before);
+  pending_ = 0;
+}
+
+QHBoxLayout* row_of(std::initializer_list<Spaced> items) {
+  auto* row = new QHBoxLayout;
+  Packer packer(row);
+  for (const auto& [widget, pad] : items) packer.add(widget, pad, pad);
+  packer.finish(true);
+  return row;
+}
+
+std::pair<QGroupBox*, QVBoxLayout*> captioned_frame(const char* caption, QWidget* parent) {
+  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(10, 10, 10, 10);
+  return {box, layout};
+}
+
+void set_width_in_chars(QLineEdit* entry, int chars) {
+  // The line edit's own hint is 17 "x" wide plus its margins; keep the margins.
+  const int margins =
+      entry->sizeHint().width() - 17 * entry->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+  entry->setFixedWidth(margins + digits_width(entry, chars));
+}
+
+void set_min_width_in_chars(QPushButton* button, int chars) {
+  // The style's own margins around a caption of that width; no caption, so that the style does
+  // not round a narrow button up.
+  QStyleOptionButton option;
+  option.initFrom(button);
+  if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+  const QSize content(digits_width(button, chars), button->fontMetrics().height());
+  button->setMinimumWidth(
+      button->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button).width());
+}
+
+TextArea::TextArea(int lines, QWidget* parent) : QPlainTextEdit(parent), lines_(lines) {}
+
+QSize TextArea::sizeHint() const {
+  const QSize base = QPlainTextEdit::sizeHint();
+  const int margins = 2 * frameWidth() + static_cast<int>(2 * document()->documentMargin());
+  return {base.width(), fontMetrics().lineSpacing() * lines_ + margins};
+}
+
+QString plain_text_of(const QPlainTextEdit* area) {
+  // toPlainText() would also turn no-break spaces into blanks.
+  QString text = area->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+}  // namespace tarvelio

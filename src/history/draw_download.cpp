@@ -1,0 +1,100 @@
+#include "history/draw_download.h"
+
+#include "core/text_utils.h"
+#include "history/issue_number.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr std::string_view kByteOrderMarkText = "\uFEFF";
+// No draw line is shorter than nine one-byte fields with a blank after each: a bound on the
+// number of draws a body can hold that comment lines cannot inflate.
+constexpr std::size_t kShortestDrawLine = 18;
+
+}  // namespace
+
+std::vector<HttpHeader> download_headers() {
+  return {
+      {"User-Agent",
+       "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "Chrome/120.0.0.0 Safari/537.36"},
+      {"Accept", "text/plain, */*; q=0.1"},
+  };
+}
+
+std::vector<DrawRecord> read_download_draws(std::string_view body) {
+  // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
+  if (body.starts_with(kByteOrderMarkText)) body.remove_prefix(kByteOrderMarkText.size());
+  std::vector<DrawRecord> records;
+  records.reserve(std::min<std::size_t>(
+      static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1,
+      body.size() / kShortestDrawLine + 1));
+  std::string cleaned;
+  while (!body.empty()) {
+    const std::size_t end = body.find('\n');
+    std::string_view line = body.substr(0, end);
+    body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+    if (text::find_invalid_utf8(line)) {
+      cleaned = text::sanitize_utf8(line);
+      line = cleaned;
+    }
+    HistoryLine parsed = read_history_line(line);
+    if (parsed.kind == HistoryLineKind::draw) records.push_back(std::move(parsed.record));
+  }
+  return records;
+}
+
+bool order_newest_first(std::vector<DrawRecord>& records, std::string& error) {
+  if (records.size() > std::numeric_limits<std::uint32_t>::max()) {
+    error = "数据条数过多";
+    return false;
+  }
+  std::vector<IssueKey> keys;
+  keys.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    auto key = read_issue_key(records[i].issue);
+    if (!key) {
+      error = "期号“" + text::excerpt(records[i].issue) + "”不是整数";
+      return false;
+    }
+    key->record = static_cast<std::uint32_t>(i);
+    keys.push_back(*key);
+  }
+  // The text order breaks ties, so an unstable sort (which needs no buffer) orders stably.
+  std::sort(keys.begin(), keys.end(), [&](const IssueKey& a, const IssueKey& b) {
+    const int order = compare_issue_keys(a, records[a.record].issue, b, records[b.record].issue);
+    return order != 0 ? order > 0 : a.record < b.record;
+  });
+  // Moves every record to its place along the cycles of the permutation, so the list is never
+  // held twice; a visited place is marked by pointing at itself.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].record == i) continue;
+    DrawRecord held = std::move(records[i]);
+    std::size_t place = i;
+    for (;;) {
+      const std::size_t from = keys[place].record;
+      keys[place].record = static_cast<std::uint32_t>(place);
+      if (from == i) {
+        records[place] = std::move(held);
+        break;
+      }
+      records[place] = std::move(records[from]);
+      place = from;
+    }
+  }
+  return true;
+}
+
+std::optional<std::vector<DrawRecord>> parse_download_body(std::string_view body,
+                                                           std::string& error) {
+  std::vector<DrawRecord> records = read_download_draws(body);
+  if (!order_newest_first(records, error)) return std::nullopt;
+  return records;
+}
+
+}  // namespace tarvelio

@@ -1,0 +1,128 @@
+#include "history/history_file.h"
+
+#include "core/text_utils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "# 七星彩历史开奖数据\n"
+    "# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n";
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A record whose issue is empty, holds white space or starts a comment would not read back
+// as the same record, so it is refused rather than written.
+std::optional<std::string> unwritable(const DrawRecord& record) {
+  if (record.issue.empty()) return "期号为空，无法写入";
+  if (record.issue.front() == '#')
+    return "期号“" + text::excerpt(record.issue) + "”以#开头，无法写入";
+  if (text::find_invalid_utf8(record.issue)) return "期号含有无效的UTF-8字节，无法写入";
+  std::size_t pos = 0;
+  while (pos < record.issue.size()) {
+    if (text::is_white_space(text::next_code_point(record.issue, pos)))
+      return "期号“" + text::excerpt(record.issue) + "”含有空白字符，无法写入";
+  }
+  return std::nullopt;
+}
+
+// 1-based number of the line that holds byte `offset`, counting LF, CR LF and CR as line ends.
+std::size_t line_of(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+      ++line;
+  }
+  return line;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::optional<std::string> read_history_file(const std::string& filename, std::string& error) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename.c_str(), "rb"));
+  if (!file) {
+    error = std::generic_category().message(errno);
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(filename, size_error);
+  if (!size_error) bytes.reserve(size);
+  char buffer[1 << 16];
+  for (;;) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+    bytes.append(buffer, n);
+    if (n < sizeof buffer) break;
+  }
+  if (std::ferror(file.get())) {
+    error = std::generic_category().message(errno);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<std::string> format_history_text(const std::vector<DrawRecord>& data,
+                                               std::string& error) {
+  std::string contents(kHeader);
+  contents.reserve(kHeader.size() + data.size() * 40);
+  for (const DrawRecord& record : data) {
+    if (auto problem = unwritable(record)) {
+      error = std::move(*problem);
+      return std::nullopt;
+    }
+    contents += format_history_line(record);
+    contents += '\n';
+  }
+  return contents;
+}
+
+std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
+                                                          std::string& error) {
+  std::string_view rest(bytes);
+  // Editors on some systems put a byte-order mark in front of UTF-8; it is not part of the text.
+  if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+  if (const auto bad = text::find_invalid_utf8(rest)) {
+    error = "第" + std::to_string(line_of(rest, *bad)) + "行含有无效的UTF-8字节";
+    return std::nullopt;
+  }
+
+  std::vector<DrawRecord> records;
+  records.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')));
+  std::size_t line_number = 0;
+  while (!rest.empty()) {
+    // LF, CR LF and a lone CR all end a line.
+    const auto stop =
+        std::find_if(rest.begin(), rest.end(), [](char c) { return c == '\n' || c == '\r'; });
+    const std::size_t end =
+        stop == rest.end() ? std::string_view::npos : static_cast<std::size_t>(stop - rest.begin());
+    const std::string_view line = rest.substr(0, end);
+    if (end == std::string_view::npos) {
+      rest = {};
+    } else {
+      const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+      rest.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    ++line_number;
+    HistoryLine parsed = read_history_line(line);
+    if (parsed.kind == HistoryLineKind::malformed) {
+      error = "第" + std::to_string(line_number) + "行" + parsed.error;
+      return std::nullopt;
+    }
+    if (parsed.kind == HistoryLineKind::draw) records.push_back(std::move(parsed.record));
+  }
+  return records;
+}
+
+}  // namespace tarvelio

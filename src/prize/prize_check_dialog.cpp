@@ -1,0 +1,349 @@
+#include "prize/prize_check_dialog.h"
+
+#include "gui/ui_poster.h"
+#include "gui/widget_layout.h"
+#include "history/draw_source.h"
+#include "history/http_client.h"
+#include "tickets/latest_draw.h"
+#include "tickets/prize_check_messages.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace tarvelio {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kFetchCaption = QStringLiteral("🌐 联网更新");
+const QString kFetchBusyCaption = QStringLiteral("更新中...");
+
+constexpr int kPredictionLines = 12;
+constexpr int kResultLines = 15;
+
+QString text_of(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string utf8_of(const QString& text) { return text.toStdString(); }
+
+void show_box(Dialogs& dialogs, QWidget* parent, const DialogMessage& message) {
+  const QString title = text_of(message.title);
+  const QString text = text_of(message.text);
+  switch (message.kind) {
+    case MessageKind::info:
+      dialogs.information(parent, title, text);
+      break;
+    case MessageKind::warning:
+      dialogs.warning(parent, title, text);
+      break;
+    case MessageKind::error:
+      dialogs.error(parent, title, text);
+      break;
+  }
+}
+
+// Replaces everything in the area as one edit, so that the user can take it back with undo.
+void replace_all(QPlainTextEdit* area, const QString& text) {
+  QTextCursor all(area->document());
+  all.select(QTextCursor::Document);
+  all.insertText(text);
+}
+
+QPushButton* button(const char* caption, const char* name, QWidget* parent) {
+  auto* made = new QPushButton(QString::fromUtf8(caption), parent);
+  made->setObjectName(QString::fromUtf8(name));
+  // Enter in the draw entry must not start a download or close the dialog.
+  made->setAutoDefault(false);
+  return made;
+}
+
+TextArea* text_area(int lines, const char* name, QWidget* parent) {
+  auto* area = new TextArea(lines, parent);
+  area->setObjectName(QString::fromUtf8(name));
+  area->setWordWrapMode(QTextOption::WordWrap);
+  return area;
+}
+
+// Clicks, keys and what they lead to (a context menu, a drop, typed text). Hovering and the wheel
+// change nothing, so the user may still scroll while a fetch runs.
+bool is_user_input(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What a fetch found, handed from its worker to the UI thread.
+struct FetchOutcome {
+  std::optional<std::string> draw;  // for the draw entry
+  std::optional<DialogMessage> message;
+};
+
+// Worker: the download and the reading of its body, nothing of the dialog.
+FetchOutcome fetch_outcome(const HttpRequest& request) {
+  try {
+    const HttpResult result = http_get(request);
+    if (!result.response) return {std::nullopt, fetch_failure_message(result.error)};
+    if (result.response->status != 200) {
+      return {std::nullopt, fetch_status_message(result.response->status)};
+    }
+    if (const std::optional<LatestDraw> draw = read_latest_draw(trusted_body(*result.response))) {
+      return {draw->formatted, fetched_draw_message(*draw)};
+    }
+    return {};
+  } catch (const std::exception& e) {
+    return {std::nullopt, fetch_failure_message(e.what())};
+  } catch (...) {  // nothing may escape a worker
+    return {std::nullopt, fetch_failure_message("未知错误")};
+  }
+}
+
+}  // namespace
+
+QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
+                                         PrizeCheckSettings settings)
+    : QDialog(parent),
+      qxc_data_(qxc_data ? std::move(qxc_data) : std::make_shared<const std::vector<DrawRecord>>()),
+      source_url_(settings.source_url.empty() ? draw_source_url() : std::move(settings.source_url)),
+      dialogs_(settings.dialogs ? std::move(settings.dialogs) : std::make_shared<QtDialogs>()),
+      console_(settings.console ? settings.console : &std::cout),
+      poster_(std::make_shared<UiPoster>(this)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("七星彩预测结果比对 - 中奖情况统计"));
+  QSize screen = kPrizeCheckDialogSize;
+  if (settings.screen_size) {
+    screen = *settings.screen_size;
+  } else if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    screen = primary->size();
+  }
+  resize(kPrizeCheckDialogSize);
+  move(centred_origin(screen, kPrizeCheckDialogSize));
+  // Nothing else in the application reacts until the dialog is gone.
+  setWindowModality(Qt::ApplicationModal);
+
+  auto* frame_layout = new QVBoxLayout(this);
+  frame_layout->setContentsMargins(10, 10, 10, 10);
+  Packer frame(frame_layout);
+
+  auto* heading = new QLabel(QStringLiteral("🎯 七星彩预测结果比对"), this);
+  heading->setObjectName(QStringLiteral("heading"));
+  heading->setFont(QFont(QStringLiteral("Microsoft YaHei UI"), 14, QFont::Bold));
+  heading->setStyleSheet(QStringLiteral("color: #1a73e8;"));
+  frame.add(heading, 0, 10, 0, Qt::AlignHCenter);
+
+  // The draw: entry and fetch button.
+  const auto [draw_box, draw_layout] = captioned_frame("最新一期开奖号码", this);
+  latest_entry_ = new QLineEdit(draw_box);
+  latest_entry_->setObjectName(QStringLiteral("latest_entry"));
+  set_width_in_chars(latest_entry_, 30);
+  fetch_btn_ = button("🌐 联网更新", "fetch_btn", draw_box);
+  auto* draw_row = new QHBoxLayout;
+  Packer draw_packer(draw_row);
+  draw_packer.add(new QLabel(QStringLiteral("自动识别，支持任意格式："), draw_box), 0, 10);
+  draw_packer.add(latest_entry_, 5, 5);
+  draw_packer.add(fetch_btn_, 5, 5);
+  draw_packer.finish(true);
+  draw_layout->addLayout(draw_row);
+  frame.add(draw_box, 5, 5);
+
+  // The predicted tickets.
+  const auto [pred_box, pred_layout] = captioned_frame("预测的号码（每行一注）", this);
+  QPushButton* clean_btn = button("🧹 自动清理格式", "clean_btn", pred_box);
+  QPushButton* paste_btn = button("📋 粘贴并识别", "paste_btn", pred_box);
+  set_min_width_in_chars(clean_btn, 15);
+  set_min_width_in_chars(paste_btn, 15);
+  pred_text_ = text_area(kPredictionLines, "pred_text", pred_box);
+  pred_text_->setPlainText(text_of(kExampleText));
+  Packer pred_packer(pred_layout);
+  pred_packer.add(row_of({{clean_btn, 2}, {paste_btn, 2}}), 0, 5);
+  pred_packer.add(pred_text_, 0, 0, 1);
+  pred_packer.finish(false);
+  frame.add(pred_box, 5, 5, 1);
+
+  // Compare and clear on the left, close on the right.
+  QPushButton* check_btn = button("开始比对", "check_btn", this);
+  QPushButton* clear_btn = button("清空", "clear_btn", this);
+  QPushButton* close_btn = button("关闭", "close_btn", this);
+  auto* command_row = new QHBoxLayout;
+  Packer command_packer(command_row);
+  command_packer.add(check_btn, 5, 5);
+  command_packer.add(clear_btn, 5, 5);
+  command_packer.finish(true);
+  command_packer.add(close_btn, 5, 5);
+  command_packer.finish(false);
+  frame.add(command_row, 5, 5);
+
+  // The report.
+  const auto [result_box, result_layout] = captioned_frame("比对结果", this);
+  result_text_ = text_area(kResultLines, "result_text", result_box);
+  result_layout->addWidget(result_text_);
+  frame.add(result_box, 5, 5, 1);
+
+  auto* rules =
+      new QLabel(QStringLiteral("七星彩规则：前6位按位匹配 + 后区匹配，位置必须对应"), this);
+  rules->setObjectName(QStringLiteral("rules"));
+  rules->setFont(QFont(QStringLiteral("Arial"), 9));
+  rules->setStyleSheet(QStringLiteral("color: gray;"));
+  frame.add(rules, 5, 0, 0, Qt::AlignHCenter);
+  frame.finish(false);
+
+  connect(fetch_btn_, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_fetch_latest);
+  connect(clean_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_clean_format);
+  connect(paste_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_paste_and_recognize);
+  connect(check_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_check_result);
+  connect(clear_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_clear);
+  connect(close_btn, &QPushButton::clicked, this, &QDialog::close);
+
+  show();
+}
+
+QXCPrizeCheckDialog::~QXCPrizeCheckDialog() {
+  // A fetch's worker may outlive the dialog: from now on its answer is dropped.
+  poster_->detach();
+  if (fetching_) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void QXCPrizeCheckDialog::done(int result) {
+  if (fetching_) set_fetching(false);
+  QDialog::done(result);
+}
+
+void QXCPrizeCheckDialog::keyPressEvent(QKeyEvent* event) {
+  // Closing loses every pasted ticket, so it takes the close button or the title bar; a stray
+  // Escape in the text areas must not do it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void QXCPrizeCheckDialog::show_message(const DialogMessage& message) {
+  show_box(*dialogs_, this, message);
+}
+
+bool QXCPrizeCheckDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Installed on the application while a fetch runs. The window's own close events still pass,
+  // so the dialog can be closed meanwhile.
+  if (fetching_ && is_user_input(event->type()) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void QXCPrizeCheckDialog::set_fetching(bool fetching) {
+  fetching_ = fetching;
+  fetch_btn_->setEnabled(!fetching);
+  fetch_btn_->setText(fetching ? kFetchBusyCaption : kFetchCaption);
+  if (fetching) {
+    QCoreApplication::instance()->installEventFilter(this);
+  } else {
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+}
+
+void QXCPrizeCheckDialog::_fetch_latest() {
+  if (fetching_) return;
+  set_fetching(true);
+  // Only the browser's name: the download's own headers are not sent here.
+  auto worker = [request = HttpRequest{source_url_, {{"User-Agent", "Mozilla/5.0"}}, 10s},
+                 poster = poster_, dialog = this] {
+    // The dialog is only used on the UI thread, and the poster runs nothing once it is gone.
+    poster->post([dialog, outcome = fetch_outcome(request)] {
+      dialog->finish_fetch(outcome.draw, outcome.message);
+    });
+  };
+  try {
+    // Nothing waits for the worker: the program may end while a download still runs.
+    std::thread(std::move(worker)).detach();
+  } catch (const std::system_error& e) {
+    finish_fetch(std::nullopt, fetch_failure_message(e.what()));
+  }
+}
+
+void QXCPrizeCheckDialog::finish_fetch(const std::optional<std::string>& draw,
+                                       const std::optional<DialogMessage>& message) {
+  if (!fetching_) return;  // the dialog was closed meanwhile
+  // A message box runs events of its own, during which the dialog may be destroyed: from the
+  // box on, nothing of the dialog is touched unless it still exists.
+  const QPointer<QXCPrizeCheckDialog> alive(this);
+  const std::shared_ptr<Dialogs> dialogs = dialogs_;
+  if (draw) latest_entry_->setText(text_of(*draw));
+  if (message) show_box(*dialogs, this, *message);
+  if (alive && fetching_) set_fetching(false);
+}
+
+void QXCPrizeCheckDialog::_paste_and_recognize() {
+  try {
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (pasted.isEmpty()) {
+      show_message(empty_clipboard_message());
+      return;
+    }
+    QTextCursor end(pred_text_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QLatin1Char('\n') + pasted);
+    _clean_format();
+  } catch (const std::exception& e) {
+    show_message(paste_failure_message(e.what()));
+  }
+}
+
+void QXCPrizeCheckDialog::_clean_format() {
+  const FormatCleaning cleaning = clean_format(utf8_of(plain_text_of(pred_text_)));
+  replace_all(pred_text_, text_of(cleaning.text));
+  show_message(cleaning_message(cleaning));
+}
+
+void QXCPrizeCheckDialog::_check_result() {
+  const ComparisonOutcome outcome = compare_tickets(utf8_of(latest_entry_->text()),
+                                                    utf8_of(plain_text_of(pred_text_)), *console_);
+  if (outcome.message) {
+    show_message(*outcome.message);
+    return;
+  }
+  result_text_->setPlainText(text_of(outcome.report));
+}
+
+void QXCPrizeCheckDialog::_clear() {
+  replace_all(pred_text_, QString());
+  replace_all(result_text_, QString());
+}
+
+}  // namespace tarvelio

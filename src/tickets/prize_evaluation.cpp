@@ -1,0 +1,174 @@
+#include "tickets/prize_evaluation.h"
+
+#include "core/text_utils.h"
+
+#include <charconv>
+#include <vector>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr std::string_view kRule =
+    "======================================================================";
+
+constexpr std::array<std::string_view, 6> kTierOrder = {"一等奖", "二等奖", "三等奖",
+                                                        "四等奖", "五等奖", "六等奖"};
+
+// The prize table by front positions matched (0-6) and back matched (0, 1).
+using PrizeRow = std::optional<PrizeVerdict>;
+constexpr std::array<std::array<PrizeRow, 2>, 7> kPrizeTable = {{
+    {PrizeRow{}, PrizeVerdict{"六等奖", "0+1", "固定5元"}},
+    {PrizeRow{}, PrizeVerdict{"六等奖", "1+1", "固定5元"}},
+    {PrizeRow{}, PrizeVerdict{"六等奖", "2+1", "固定5元"}},
+    {PrizeVerdict{"六等奖", "3+0", "固定5元"}, PrizeVerdict{"五等奖", "3+1", "固定30元"}},
+    {PrizeVerdict{"五等奖", "4+0", "固定30元"}, PrizeVerdict{"四等奖", "4+1", "固定500元"}},
+    {PrizeVerdict{"四等奖", "5+0", "固定500元"}, PrizeVerdict{"三等奖", "5+1", "固定3000元"}},
+    {PrizeVerdict{"二等奖", "6+0", "浮动奖"},
+     PrizeVerdict{"一等奖", "6+1全中", "浮动奖，最高500万"}},
+}};
+
+const std::string_view kUnreadableDraw =
+    "无法识别开奖号码\n"
+    "\n"
+    "输入内容：'{text}'\n"
+    "\n"
+    "请确保包含6个前区数字(0-9)和1个后区数字(0-14)\n"
+    "支持的格式：\n"
+    "  • 762913+11\n"
+    "  • 76291311\n"
+    "  • 7 6 2 9 1 3 11\n"
+    "  • 7,6,2,9,1,3+11";
+
+struct WinningEntry {
+  std::size_t index = 0;
+  std::string number;
+  PrizeVerdict verdict;
+  std::string_view source;
+};
+
+std::string unreadable_draw_text(std::string_view entry) {
+  std::string text(kUnreadableDraw);
+  const std::string_view placeholder = "{text}";
+  text.replace(text.find(placeholder), placeholder.size(), entry);
+  return text;
+}
+
+// Always with a "." and two decimals, whatever locale the process runs under.
+std::string two_decimals(double value) {
+  std::array<char, 32> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed, 2);
+  return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
+}
+
+std::string two_digit_index(std::size_t index) {
+  std::string text = std::to_string(index);
+  if (text.size() < 2) text.insert(0, "0");
+  return text;
+}
+
+void add_heading(std::string& r, std::string_view title) {
+  r.append(kRule).append("\n").append(title).append("\n").append(kRule).append("\n\n");
+}
+
+std::string build_report(const Ticket& draw, std::size_t total,
+                         const std::vector<WinningEntry>& winners,
+                         const std::array<std::size_t, kTierOrder.size()>& tallies,
+                         long long total_prize) {
+  std::string r = "\n";
+  add_heading(r, "七星彩预测结果比对报告");
+  r += "实际开奖号码：" + normal_form(draw) + "\n";
+  r += "提取号码总数：" + std::to_string(total) + "注\n";
+  r += "中奖号码数：" + std::to_string(winners.size()) + "注\n";
+  const double rate = static_cast<double>(winners.size()) / static_cast<double>(total) * 100.0;
+  r += "中奖率：" + two_decimals(rate) + "%\n\n";
+
+  add_heading(r, "中奖等级统计");
+  bool any_tier = false;
+  for (std::size_t i = 0; i < kTierOrder.size(); ++i) {
+    if (tallies[i] == 0) continue;
+    r.append(kTierOrder[i]).append("：").append(std::to_string(tallies[i])).append("注\n");
+    any_tier = true;
+  }
+  if (!any_tier) r += "无中奖号码\n";
+  r += "\n预估总奖金：" + std::to_string(total_prize) + "元\n\n";
+
+  if (winners.empty()) {
+    r += "很遗憾，没有中奖号码\n";
+  } else {
+    add_heading(r, "中奖号码详情");
+    for (const WinningEntry& w : winners) {
+      r.append("(").append(two_digit_index(w.index)).append(") ").append(w.number);
+      r.append(" → ").append(w.verdict.tier).append(" (").append(w.verdict.condition);
+      r.append(") - ").append(w.verdict.amount).append("\n");
+      if (w.source != w.number) r.append("     原文：").append(w.source).append("\n");
+    }
+  }
+  r.append("\n").append(kRule).append("\n");
+  r += "温馨提示：彩票是随机事件，请理性购彩\n";
+  return r;
+}
+
+}  // namespace
+
+std::optional<PrizeVerdict> check_qxc_prize(const std::array<int, 6>& front_numbers,
+                                            int back_number,
+                                            const std::array<int, 6>& drawn_front_numbers,
+                                            int drawn_back_number) {
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < front_numbers.size(); ++i) {
+    if (front_numbers[i] == drawn_front_numbers[i]) ++matched;
+  }
+  return kPrizeTable[matched][back_number == drawn_back_number ? 1 : 0];
+}
+
+int counted_amount(std::string_view tier) {
+  if (tier == "三等奖") return 3000;
+  if (tier == "四等奖") return 500;
+  if (tier == "五等奖") return 30;
+  if (tier == "六等奖") return 5;
+  return 0;
+}
+
+ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view predictions,
+                                  std::ostream& console) {
+  const std::string_view entry = text::trim(draw_entry);
+  console << "调试：开奖号码输入 = '" << entry << "'\n";
+  console << "调试：输入长度 = " << text::code_point_count(entry) << "\n";
+
+  ComparisonOutcome outcome;
+  const auto draw = parse_qxc_number(entry);
+  if (!draw) {
+    outcome.message = DialogMessage{MessageKind::error, "错误", unreadable_draw_text(entry)};
+    return outcome;
+  }
+  if (text::trim(predictions).empty()) {
+    outcome.message = DialogMessage{MessageKind::warning, "警告", "请输入预测号码"};
+    return outcome;
+  }
+  const std::vector<RecognizedTicket> tickets = extract_all_numbers(predictions);
+  if (tickets.empty()) {
+    outcome.message = DialogMessage{MessageKind::warning, "警告", "未在文本中找到有效的七星彩号码"};
+    return outcome;
+  }
+
+  std::vector<WinningEntry> winners;
+  std::array<std::size_t, kTierOrder.size()> tallies{};
+  long long total_prize = 0;
+  for (std::size_t i = 0; i < tickets.size(); ++i) {
+    const Ticket& t = tickets[i].ticket;
+    const auto verdict =
+        check_qxc_prize(t.front_numbers, t.back_number, draw->front_numbers, draw->back_number);
+    if (!verdict) continue;
+    winners.push_back(WinningEntry{i + 1, normal_form(t), *verdict, tickets[i].source_text});
+    for (std::size_t tier = 0; tier < kTierOrder.size(); ++tier) {
+      if (kTierOrder[tier] == verdict->tier) ++tallies[tier];
+    }
+    total_prize += counted_amount(verdict->tier);
+  }
+  outcome.report = build_report(*draw, tickets.size(), winners, tallies, total_prize);
+  return outcome;
+}
+
+}  // namespace tarvelio

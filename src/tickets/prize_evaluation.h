@@ -1,0 +1,47 @@
+// Grading of 7-star tickets against a draw by positional matching, and the comparison that
+// reads a draw entry and a block of tickets and builds the prize report.
+#pragma once
+
+#include "tickets/dialog_message.h"
+#include "tickets/ticket_recognition.h"
+
+#include <array>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvelio {
+
+// One row of the prize table; the texts are shown to the user as they stand.
+struct PrizeVerdict {
+  std::string_view tier;       // "一等奖" ... "六等奖"
+  std::string_view condition;  // "6+1全中", "5+0", ...
+  std::string_view amount;     // "固定500元", "浮动奖", ...
+
+  friend bool operator==(const PrizeVerdict&, const PrizeVerdict&) = default;
+};
+
+// The prize that a ticket wins against the draw, or nothing. Front digits are compared position
+// by position; the back number matches when equal.
+std::optional<PrizeVerdict> check_qxc_prize(const std::array<int, 6>& front_numbers,
+                                            int back_number,
+                                            const std::array<int, 6>& drawn_front_numbers,
+                                            int drawn_back_number);
+
+// The amount in 元 that a tier adds to the estimated total: 0 for the floating first and second
+// prizes.
+int counted_amount(std::string_view tier);
+
+// Either the report (when `message` is empty) or the message box that stopped the comparison.
+struct ComparisonOutcome {
+  std::optional<DialogMessage> message;
+  std::string report;  // begins with a line feed; every line ends with one
+};
+
+// Reads the drawn ticket from `draw_entry` and every ticket of `predictions`, grades them and
+// builds the report. Prints the two debug lines about the draw entry on `console` first.
+ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view predictions,
+                                  std::ostream& console = std::cout);
+
+}  // namespace tarvelio

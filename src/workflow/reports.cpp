@@ -1,0 +1,112 @@
+#include "workflow/reports.h"
+
+#include "core/text_utils.h"
+#include "core/ticket.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tarvelio {
+
+namespace {
+
+const std::string kRule60(60, '=');
+
+template <typename Value>
+std::string digits_of(const std::array<Value, 6>& front_numbers) {
+  std::string digits;
+  for (const Value d : front_numbers) digits += std::to_string(d);
+  return digits;
+}
+
+std::string title_block(const std::string& title) {
+  return "\n" + kRule60 + "\n" + title + "\n" + kRule60 + "\n";
+}
+
+}  // namespace
+
+std::string sequencing_report(const std::vector<SequenceEntry>& entries,
+                              const std::vector<const DrawRecord*>& draws) {
+  std::set<int> groups;
+  int highest = 0;
+  for (const auto& entry : entries) {
+    groups.insert(group_of(entry.sequence_number));
+    highest = std::max(highest, entry.sequence_number);
+  }
+  const int total = group_of(highest);
+  const int seen = static_cast<int>(groups.size());
+
+  using text::pad_right;
+  std::string r = title_block("七星彩序列号化完成");
+  r += "共转换" + std::to_string(entries.size()) + "期数据\n";
+  r += "\n";
+  r += "万位队伍统计:\n";
+  r += "理论总数：" + text::group_thousands(total) + "个\n";
+  r += "已出现：" + std::to_string(seen) + "个\n";
+  r += "空缺：" + std::to_string(total - seen) + "个\n";
+  r += "\n";
+  r += "最近10期:\n";
+  r += pad_right("期号", 10) + " " + pad_right("前区", 10) + " " + pad_right("后区", 4) + " " +
+       pad_right("序列号", 12) + "\n";
+  r += std::string(40, '-') + "\n";
+  const std::size_t rows = std::min<std::size_t>(entries.size(), 10);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const DrawRecord& draw = *draws[i];
+    r += pad_right(entries[i].issue, 10) + " " + pad_right(digits_of(draw.front_numbers), 10) +
+         " " + pad_right(std::to_string(draw.back_number), 4) + " " +
+         pad_right(text::group_thousands(entries[i].sequence_number), 12) + "\n";
+  }
+  return r;
+}
+
+std::string absolute_value_report(std::span<const AbsoluteValueCount> stats) {
+  using text::pad_right;
+  std::string r = title_block("绝对值统计分析");
+  r += "\n";
+  r += "共" + std::to_string(stats.size()) + "个不同绝对值\n";
+  r += "\n";
+  r += pad_right("绝对值", 15) + " " + pad_right("次数", 10) + "\n";
+  r += std::string(30, '-') + "\n";
+  for (const auto& [difference, count] : stats.first(std::min<std::size_t>(stats.size(), 50))) {
+    r += pad_right(text::group_thousands(difference), 15) + " " + std::to_string(count) + "次\n";
+  }
+  return r;
+}
+
+std::string prediction_report(std::span<const PredictedTicket> tickets) {
+  constexpr std::size_t kRows = 100;
+  std::string r = title_block("七星彩预测号码");
+  r += "共预测" + std::to_string(tickets.size()) + "注\n";
+  r += "\n";
+  const std::size_t rows = std::min(tickets.size(), kRows);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const PredictedTicket& t = tickets[i];
+    std::string index = std::to_string(i + 1);
+    if (index.size() < 2) index.insert(0, "0");
+    r += "(" + index + ") " + digits_of(t.front_numbers) + " + " + std::to_string(t.back_number) +
+         " (序列号:" + text::group_thousands(t.seq_num) + ")\n";
+  }
+  if (tickets.size() > kRows) {
+    r += "\n... 还有" + std::to_string(tickets.size() - kRows) + "注\n";
+  }
+  r += "\n" + kRule60 + "\n";
+  r += "温馨提示：预测仅供参考，请理性购彩\n";
+  return r;
+}
+
+std::string ten_thousand_report(const GroupCounts& counts) {
+  std::string r = title_block("万位队伍分析");
+  r += "\n";
+  r += "共" + std::to_string(counts.size()) + "个万位队伍出现\n";
+  r += "\n";
+  std::size_t rows = 0;
+  for (const auto& [group, hits] : counts) {
+    if (rows++ == 30) break;
+    const auto [start, end] = group_range(group);
+    r += "第" + std::to_string(group) + "组 (" + text::group_thousands(start) + "-" +
+         text::group_thousands(end) + "): " + std::to_string(hits) + "次\n";
+  }
+  return r;
+}
+
+}  // namespace tarvelio

@@ -1,0 +1,56 @@
+// What a workflow task reports and how it ends. Tasks run on a worker (in the window) or on the
+// main thread (on the command line); they never touch a screen themselves but hand every effect
+// to a sink, which the window posts to its UI thread in order and the command line prints.
+#pragma once
+
+#include "core/sequence_entry.h"
+#include "history/draw_record.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+
+class QXCSequenceNumberConverter;
+class QXCAbsoluteValueAnalyzer;
+class QXCPredictionAnalyzer;
+class QXCTenThousandAnalyzer;
+
+// The four engines exist together or not at all: all are made by a successful update.
+struct EngineSet {
+  std::shared_ptr<const QXCSequenceNumberConverter> converter;
+  std::shared_ptr<const QXCAbsoluteValueAnalyzer> analyzer;
+  std::shared_ptr<const QXCPredictionAnalyzer> predictor;
+  std::shared_ptr<const QXCTenThousandAnalyzer> ten_thousand_analyzer;
+};
+
+class TaskSink {
+ public:
+  virtual ~TaskSink() = default;
+
+  // A text for the result pane (the pane adds one line end).
+  virtual void log(const std::string& text) = 0;
+  virtual void store_draws(DrawList draws) = 0;
+  virtual void store_sequences(SequenceList sequences) = 0;
+  virtual void store_engines(EngineSet engines) = 0;
+  // Refresh the summary of the loaded draws.
+  virtual void update_info() = 0;
+  // An information message box.
+  virtual void show_info(const std::string& title, const std::string& text) = 0;
+};
+
+// A task's failure with a description for the user; anything else thrown counts as one too.
+class TaskFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TaskEnd {
+  completed,  // the task's report or effect was produced
+  notice,     // a missing precondition was reported ("请先...") or nothing came of it
+  failed      // the task failed; its description has been logged
+};
+
+}  // namespace tarvelio

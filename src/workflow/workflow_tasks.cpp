@@ -1,0 +1,299 @@
+#include "workflow/workflow_tasks.h"
+
+#include "analysis/count_condition.h"
+#include "analysis/qxc_analysis_module.h"
+#include "analysis/qxc_prediction_module.h"
+#include "analysis/qxc_ten_thousand_analyzer.h"
+#include "core/qxc_core_algorithm.h"
+#include "core/rounding.h"
+#include "core/text_utils.h"
+#include "history/history_replacement.h"
+#include "workflow/reports.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr const char* kNeedUpdate = "请先完成第一步：更新数据";
+
+// A whole number as typed into a field: its value for the engines (saturated, so that a period
+// or maximum of any length still means "everything") and its plain decimal text for messages.
+struct TypedNumber {
+  std::int64_t value = 0;
+  std::string text;
+};
+
+std::optional<TypedNumber> read_typed_number(std::string_view typed) {
+  const auto value = text::parse_whole_number(typed, text::Overflow::saturate);
+  if (!value) return std::nullopt;
+  // Rebuild the decimal text from the digits typed, so that it stays exact beyond 64 bits.
+  const std::string_view trimmed = text::trim(typed);
+  std::string digits;
+  std::size_t pos = 0;
+  bool negative = false;
+  while (pos < trimmed.size()) {
+    const char32_t c = text::next_code_point(trimmed, pos);
+    if (c == '-') negative = true;
+    if (const auto d = text::digit_value(c)) {
+      if (!(digits.empty() && *d == 0)) digits.push_back(static_cast<char>('0' + *d));
+    }
+  }
+  if (digits.empty()) return TypedNumber{0, "0"};
+  return TypedNumber{*value, (negative ? "-" : "") + digits};
+}
+
+std::string type_name(const std::exception& e) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : typeid(e).name();
+  std::free(demangled);
+  return name;
+}
+
+// A prediction failure with the steps that led to it, for the diagnostic trace.
+class PredictionFailure : public std::runtime_error {
+ public:
+  PredictionFailure(const std::string& message, std::string trace)
+      : std::runtime_error(message), trace_(std::move(trace)) {}
+  const std::string& trace() const { return trace_; }
+
+ private:
+  std::string trace_;
+};
+
+// Remembers which step of the prediction runs, so that a failure can say where it arose.
+class StepTrail {
+ public:
+  void enter(std::string step) { steps_.push_back(std::move(step)); }
+
+  [[noreturn]] void fail(const std::exception& e) const {
+    std::string trace = "诊断信息（按执行顺序）：\n";
+    trace += "  任务：第四步：预测分析\n";
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+      trace += "  步骤" + std::to_string(i + 1) + "：" + steps_[i];
+      trace += i + 1 == steps_.size() ? "  <- 出错位置\n" : "\n";
+    }
+    trace += "  异常类型：" + type_name(e);
+    throw PredictionFailure(e.what(), std::move(trace));
+  }
+
+ private:
+  std::vector<std::string> steps_;
+};
+
+const char* rounding_mode(const AnalysisParameters& p) {
+  switch (rounding_of(p.round_to_thousand, p.round_to_ten_thousand)) {
+    case Rounding::ten_thousand:
+      return "万位";
+    case Rounding::thousand:
+      return "千位";
+    case Rounding::none:
+      break;
+  }
+  return "否";
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_period(std::string_view period_text) {
+  return text::parse_whole_number(period_text, text::Overflow::saturate);
+}
+
+TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task) {
+  try {
+    return task();
+  } catch (const std::exception& e) {
+    sink.log(std::string("错误：") + e.what());
+  } catch (...) {
+    sink.log("错误：未知错误");
+  }
+  return TaskEnd::failed;
+}
+
+TaskEnd run_prediction_task(TaskSink& sink, const std::function<TaskEnd()>& task) {
+  try {
+    return task();
+  } catch (const PredictionFailure& e) {
+    sink.log(std::string("预测失败：") + e.what() + "\n" + e.trace());
+  } catch (const std::exception& e) {
+    sink.log(std::string("预测失败：") + e.what() + "\n诊断信息：\n  任务：第四步：预测分析\n" +
+             "  异常类型：" + type_name(e));
+  } catch (...) {
+    sink.log("预测失败：未知错误\n诊断信息：\n  任务：第四步：预测分析");
+  }
+  return TaskEnd::failed;
+}
+
+EngineSet make_engine_set(std::ostream& console) {
+  auto converter = std::make_shared<const QXCSequenceNumberConverter>(console);
+  return EngineSet{converter, std::make_shared<const QXCAbsoluteValueAnalyzer>(console),
+                   std::make_shared<const QXCPredictionAnalyzer>(converter, console),
+                   std::make_shared<const QXCTenThousandAnalyzer>(console)};
+}
+
+TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
+                    const std::string& history_file) {
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(fetcher.fetch_qxc_data());
+  if (draws->empty()) {
+    sink.store_draws(draws);
+    throw TaskFailure("数据为空");
+  }
+  // A cut or stale download, or one that cannot be written, leaves the window and the history
+  // file as they were: the user keeps every draw already held and is told why.
+  if (auto refusal = refuse_replacement(*draws, read_history_quietly(history_file))) {
+    throw TaskFailure(*refusal);
+  }
+  if (std::string error; !fetcher.save_to_file(*draws, history_file, &error)) {
+    throw TaskFailure("保存数据失败：" + error);
+  }
+  sink.store_draws(draws);
+  sink.store_engines(make_engine_set(engine_console));
+  const std::string message = "✓ 成功更新" + std::to_string(draws->size()) + "期数据";
+  sink.log(message);
+  sink.update_info();
+  sink.show_info("成功", message);
+  return TaskEnd::completed;
+}
+
+TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink& sink) {
+  if (!draws || draws->empty()) {
+    sink.log("请先更新数据");
+    return TaskEnd::notice;
+  }
+  if (!engines.converter) throw TaskFailure("序列号转换器尚未创建，" + std::string(kNeedUpdate));
+
+  auto entries = std::make_shared<std::vector<SequenceEntry>>();
+  std::vector<const DrawRecord*> sources;
+  entries->reserve(draws->size());
+  sources.reserve(draws->size());
+  for (const DrawRecord& draw : *draws) {
+    if (const auto s =
+            engines.converter->encode_to_sequence(draw.front_numbers, draw.back_number)) {
+      entries->push_back(SequenceEntry{draw.issue, draw.date, *s});
+      sources.push_back(&draw);
+    }
+  }
+  sink.store_sequences(entries);
+  if (entries->empty()) throw TaskFailure("没有可以序列号化的开奖数据");
+  sink.log(sequencing_report(*entries, sources));
+  return TaskEnd::completed;
+}
+
+TaskEnd abs_task(const SequenceList& sequences, const EngineSet& engines,
+                 const AnalysisParameters& parameters, TaskSink& sink) {
+  if (!sequences || sequences->empty()) {
+    sink.log("请先序列号化");
+    return TaskEnd::notice;
+  }
+  if (!engines.analyzer) throw TaskFailure("绝对值分析器尚未创建，" + std::string(kNeedUpdate));
+  const auto stats = engines.analyzer->analyze_absolute_values(
+      *sequences, parse_period(parameters.period_text), parameters.round_to_thousand,
+      parameters.round_to_ten_thousand);
+  sink.log(absolute_value_report(stats));
+  return TaskEnd::completed;
+}
+
+TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
+                     const AnalysisParameters& parameters, TaskSink& sink,
+                     std::vector<PredictedTicket>* tickets_out) {
+  StepTrail trail;
+  try {
+    trail.enter("检查序列号数据");
+    if (!sequences || sequences->empty()) {
+      sink.log("请先完成第二步：序列号化");
+      return TaskEnd::notice;
+    }
+    trail.enter("检查分析引擎");
+    if (!engines.analyzer || !engines.predictor) {
+      sink.log(kNeedUpdate);
+      return TaskEnd::notice;
+    }
+
+    trail.enter("读取分析期数");
+    std::optional<std::int64_t> period;
+    if (const auto typed = read_typed_number(parameters.period_text)) {
+      period = typed->value;
+      sink.log("\n分析期数：" + typed->text + "期");
+    } else {
+      sink.log("\n分析期数：全部");
+    }
+
+    trail.enter("读取筛选条件");
+    std::string condition(text::trim(parameters.min_text));
+    if (condition.empty()) condition = ">=3";
+
+    trail.enter("读取最大预测数");
+    const auto typed_max = read_typed_number(parameters.max_text);
+    if (!typed_max) {
+      throw TaskFailure("最大预测数必须是整数，当前输入：“" + parameters.max_text + "”");
+    }
+    const std::int64_t max_predictions = typed_max->value == 0 ? 100 : typed_max->value;
+
+    trail.enter("读取四舍五入设置");
+    sink.log("筛选条件：" + condition + " | 四舍五入：" + rounding_mode(parameters));
+
+    trail.enter("统计绝对值");
+    const auto stats = engines.analyzer->analyze_absolute_values(
+        *sequences, period, parameters.round_to_thousand, parameters.round_to_ten_thousand);
+    if (stats.empty()) {
+      sink.log("错误：绝对值统计结果为空");
+      return TaskEnd::notice;
+    }
+
+    trail.enter("按条件筛选绝对值");
+    // A bare number here means "at least"; a text that does not parse means ">=3", silently.
+    const CountCondition applied =
+        parse_count_condition(condition).value_or(CountCondition{CountOperator::greater_equal, 3});
+    FrequentAbsoluteValues kept;
+    for (const auto& pair : stats) {
+      if (applied.matches(pair.second, CountOperator::greater_equal)) kept.push_back(pair);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    sink.log("\n找到" + std::to_string(kept.size()) + "个符合条件的绝对值");
+    if (kept.empty()) {
+      sink.log("没有符合'" + condition + "'条件的绝对值，请调整参数");
+      return TaskEnd::notice;
+    }
+
+    trail.enter("生成预测号码");
+    const int current = sequences->front().sequence_number;
+    sink.log("\n最近一期序列号：" + text::group_thousands(current) + "\n");
+    const auto tickets = engines.predictor->predict_next_lottery_numbers(
+        current, kept, ">=3", max_predictions, parameters.round_to_thousand,
+        parameters.round_to_ten_thousand, *sequences);
+    if (tickets.empty()) {
+      sink.log("未生成预测号码");
+      return TaskEnd::notice;
+    }
+
+    trail.enter("生成预测报告");
+    sink.log(prediction_report(tickets));
+    if (tickets_out) *tickets_out = tickets;
+    return TaskEnd::completed;
+  } catch (const PredictionFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    trail.fail(e);
+  }
+}
+
+TaskEnd ten_thousand_task(const SequenceList& sequences, const EngineSet& engines, TaskSink& sink) {
+  if (!sequences || sequences->empty()) {
+    sink.log("请先序列号化");
+    return TaskEnd::notice;
+  }
+  if (!engines.ten_thousand_analyzer) {
+    throw TaskFailure("万位队伍分析器尚未创建，" + std::string(kNeedUpdate));
+  }
+  sink.log(
+      ten_thousand_report(engines.ten_thousand_analyzer->analyze_ten_thousand_groups(*sequences)));
+  return TaskEnd::completed;
+}
+
+}  // namespace tarvelio

@@ -1,0 +1,68 @@
+// The five workflow commands as plain functions of their inputs, shared by the window (which
+// runs them on a worker) and the command line. Every visible effect goes through the sink;
+// a failure is thrown and turned into text by the runners below.
+#pragma once
+
+#include "history/qxc_data_fetcher.h"
+#include "workflow/task_sink.h"
+
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvelio {
+
+struct PredictedTicket;
+
+// The raw texts and states of the parameter area, read on the UI thread when a command starts
+// and interpreted by the task. Defaults are the window's initial values.
+struct AnalysisParameters {
+  std::string period_text;       // "分析期数:"
+  std::string min_text = ">=8";  // "最小次数:"
+  std::string max_text = "100";  // "最大预测:"
+  bool round_to_thousand = false;
+  bool round_to_ten_thousand = true;
+};
+
+// The period typed into "分析期数:": a whole number (blanks, a sign and Unicode digits allowed,
+// any length), or null for every other text, meaning all draws.
+std::optional<std::int64_t> parse_period(std::string_view period_text);
+
+// Runs a task; a failure becomes "错误：{message}" in the sink.
+TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task);
+
+// Runs the prediction task; a failure becomes "预测失败：{message}" followed by a trace.
+TaskEnd run_prediction_task(TaskSink& sink, const std::function<TaskEnd()>& task);
+
+// A fresh set of the four engines, printing their console lines to `console`.
+EngineSet make_engine_set(std::ostream& console = std::cout);
+
+// Downloads the history, writes the history file, stores the draws and makes new engines. A
+// download that would lose draws the history file holds, or that cannot be saved, fails and
+// changes nothing.
+TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
+                    std::ostream& engine_console = std::cout,
+                    const std::string& history_file = kHistoryFileName);
+
+// Numbers every draw, stores the new sequence list and reports.
+TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink& sink);
+
+// Counts the differences with the period and rounding of `parameters` and lists the 50 most
+// frequent.
+TaskEnd abs_task(const SequenceList& sequences, const EngineSet& engines,
+                 const AnalysisParameters& parameters, TaskSink& sink);
+
+// Recounts the differences, keeps those meeting the count condition and lists the predicted
+// tickets. Meant to run under run_prediction_task. The tickets also go to `tickets` if given.
+TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
+                     const AnalysisParameters& parameters, TaskSink& sink,
+                     std::vector<PredictedTicket>* tickets = nullptr);
+
+// Lists how the numbered draws spread over the ten-thousand groups (first 30 groups).
+TaskEnd ten_thousand_task(const SequenceList& sequences, const EngineSet& engines, TaskSink& sink);
+
+}  // namespace tarvelio
