@@ -177,9 +177,8 @@ std::vector<DrawRecord> read_import_file(const std::string& path) {
   if (!size_error && size > kLargestImport) {
     throw failure("文件过大（超过" + std::to_string(kLargestImport >> 20) + " MB）");
   }
-  std::string error;
-  const std::optional<std::string> bytes = read_history_file(path, error);
-  if (!bytes) throw failure(error);
+  const Result<std::string> bytes = read_history_file(path);
+  if (!bytes) throw failure(bytes.error());
   // A download repairs bad bytes, but a local file that is not UTF-8 is the wrong file (or in
   // another encoding), and repaired text could pass for draws.
   if (const auto bad = text::find_invalid_utf8(*bytes)) {
@@ -187,8 +186,8 @@ std::vector<DrawRecord> read_import_file(const std::string& path) {
         std::count(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
     throw failure("第" + std::to_string(line + 1) + "行含有无效的UTF-8字节");
   }
-  std::optional<std::vector<DrawRecord>> draws = parse_download_body(*bytes, error);
-  if (!draws) throw failure(error);
+  Result<std::vector<DrawRecord>> draws = parse_download_body(*bytes);
+  if (!draws) throw failure(draws.error());
   if (draws->empty()) throw TaskFailure("文件中没有开奖数据：" + path);
   return std::move(*draws);
 }

@@ -46,8 +46,9 @@ TEST_F(Import, ReadsTheFileAsADownloadAndEndsAsASuccessfulUpdate) {
   EXPECT_EQ(sink.events,
             (std::vector<std::string>{"store_draws", "store_engines", "log:✓ 成功更新3期数据",
                                       "update_info", "box:成功:✓ 成功更新3期数据"}));
-  std::string error;
-  EXPECT_EQ(*sink.draws, parse_download_body(text, error));
+  const auto parsed = parse_download_body(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(*sink.draws, *parsed);
   ASSERT_EQ(sink.draws->size(), 3u);
   EXPECT_EQ(sink.draws->front().issue, "2026001");
   EXPECT_EQ(sink.draws->back().issue, "999");
