@@ -7,7 +7,7 @@ build=$1 scratch=$2 version=$3 expected=$4
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 || {
+"${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 || {
   cat "$scratch/cpack.log"
   exit 1
 }

@@ -6,7 +6,7 @@ set -eu
 build=$1 stage=$2 expected=$3
 
 rm -rf "$stage"
-DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$stage "${CMAKE:-cmake}" --install "$build" --prefix /usr >/dev/null
 
 actual=$(cd "$stage" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$(cat "$expected")" ]; then
