@@ -19,11 +19,6 @@ constexpr std::size_t kSelectionListed = 20;
 constexpr std::size_t kExportValueWidth = 15;
 constexpr std::size_t kExportCountWidth = 10;
 
-std::int64_t round_half_up(std::int64_t d, Rounding rounding) {
-  const std::int64_t unit = rounding_unit(rounding);
-  return (d + unit / 2) / unit * unit;
-}
-
 // Counts values in order of first occurrence. Open addressing on a power-of-two table of
 // indices into the list: a million differences are counted without a node per entry.
 class FirstOccurrenceCounter {
@@ -194,9 +189,8 @@ bool QXCAbsoluteValueAnalyzer::export_analysis_result(
     out += '\n';
   }
 
-  std::string error;
-  if (!write_file_atomically(filename, out, error)) {
-    *console_ << "导出结果失败：" << error << '\n';
+  if (const auto saved = write_file_atomically(filename, out); !saved) {
+    *console_ << "导出结果失败：" << saved.error() << '\n';
     return false;
   }
   *console_ << "分析结果已保存到：" << filename << '\n';
