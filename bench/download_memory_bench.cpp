@@ -114,12 +114,10 @@ int main(int argc, char** argv) {
   // Reading alone, the body already in memory: what the reading adds on top of it.
   {
     const std::string body = history_body(draws);
-    std::string error;
     std::size_t count = 0;
     const long long growth = peak_growth([&] {
-      count = tarvelio::parse_download_body(body, error)
-                  .value_or(std::vector<tarvelio::DrawRecord>{})
-                  .size();
+      const auto records = tarvelio::parse_download_body(body);
+      count = records ? records->size() : 0;
     });
     if (count != draws) return 1;
     report("parse_download_body (body held)", growth, body_size);

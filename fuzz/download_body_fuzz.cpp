@@ -35,10 +35,9 @@ bool not_smaller(const std::string& a, const std::string& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const auto records = tarvelio::parse_download_body(body, error);
+  const auto records = tarvelio::parse_download_body(body);
   if (!records) {
-    FUZZ_CHECK(!error.empty());
+    FUZZ_CHECK(!records.error().empty());
     return 0;
   }
   std::string previous;

@@ -6,16 +6,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const auto records = tarvelio::parse_history_text(bytes, error);
+  const auto records = tarvelio::parse_history_text(bytes);
   if (!records) {
-    FUZZ_CHECK(!error.empty());
+    FUZZ_CHECK(!records.error().empty());
     return 0;
   }
-  const auto saved = tarvelio::format_history_text(*records, error);
-  FUZZ_CHECK(saved.has_value());  // whatever was read can be written
-  const auto again = tarvelio::parse_history_text(*saved, error);
-  FUZZ_CHECK(again.has_value());
+  const auto saved = tarvelio::format_history_text(*records);
+  FUZZ_CHECK(saved.ok());  // whatever was read can be written
+  const auto again = tarvelio::parse_history_text(*saved);
+  FUZZ_CHECK(again.ok());
   FUZZ_CHECK(*again == *records);
   return 0;
 }

@@ -194,9 +194,8 @@ bool QXCAbsoluteValueAnalyzer::export_analysis_result(
     out += '\n';
   }
 
-  std::string error;
-  if (!write_file_atomically(filename, out, error)) {
-    *console_ << "导出结果失败：" << error << '\n';
+  if (const auto saved = write_file_atomically(filename, out); !saved) {
+    *console_ << "导出结果失败：" << saved.error() << '\n';
     return false;
   }
   *console_ << "分析结果已保存到：" << filename << '\n';

@@ -271,9 +271,8 @@ bool QXCPredictionAnalyzer::export_predictions(std::span<const PredictedTicket> 
   out += rule + '\n';
   out += "温馨提示：彩票是随机事件，预测仅供参考，请理性购彩\n";
 
-  std::string error;
-  if (!write_file_atomically(filename, out, error)) {
-    *console_ << "导出预测结果失败：" << error << '\n';
+  if (const auto saved = write_file_atomically(filename, out); !saved) {
+    *console_ << "导出预测结果失败：" << saved.error() << '\n';
     return false;
   }
   *console_ << "预测结果已保存到：" << filename << '\n';

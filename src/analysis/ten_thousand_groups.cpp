@@ -170,8 +170,8 @@ void save_workbook(const GroupCounts& counts, const GroupSummary& summary,
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
     throw WorkbookSaveError(filename, errno_description(errno != 0 ? errno : EIO));
 
-  std::string error;
-  if (!write_file_atomically(filename, bytes, error)) throw WorkbookSaveError(filename, error);
+  const auto saved = write_file_atomically(filename, bytes);
+  if (!saved) throw WorkbookSaveError(filename, saved.error());
 }
 
 }  // namespace

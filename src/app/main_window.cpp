@@ -511,13 +511,14 @@ void QXCLotteryAnalysisGUI::save_pane(const QString& dialog_title, const QString
   if (!path) return;
 
   const QByteArray bytes = (plain_text_of(txt_) + QLatin1Char('\n')).toUtf8();
-  std::string error;
-  if (write_file_atomically(
-          QFile::encodeName(*path).toStdString(),
-          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error)) {
+  const auto saved = write_file_atomically(
+      QFile::encodeName(*path).toStdString(),
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (saved) {
     dialogs_->information(this, QStringLiteral("成功"), QStringLiteral("已保存到:\n") + *path);
   } else {
-    dialogs_->error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + text_of(error));
+    dialogs_->error(this, QStringLiteral("错误"),
+                    QStringLiteral("保存失败：") + text_of(saved.error()));
   }
 }
 

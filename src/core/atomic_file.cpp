@@ -33,8 +33,8 @@ constexpr std::string_view kRandomAlphabet =
 constexpr std::size_t kRandomTailLength = 6;
 constexpr std::string_view kIsFolder = "是文件夹，无法写入";
 
-std::string system_message(int error_number) {
-  return std::generic_category().message(error_number);
+Failure system_failure(int error_number) {
+  return Failure{std::generic_category().message(error_number)};
 }
 
 class FileDescriptor {
@@ -120,17 +120,14 @@ class BrokenPipeAsError {
 
 // Writes into a FIFO, device or the like as it is. Empty when the path turns out to hold a
 // regular file after all (it was swapped meanwhile), which must be replaced instead.
-std::optional<bool> write_into_special(const std::string& path, std::string_view contents,
-                                       std::string& error) {
+std::optional<Result<void>> write_into_special(const std::string& path, std::string_view contents) {
   const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd) {
-    error = system_message(errno);
-    return false;
+    return system_failure(errno);
   }
   struct stat opened {};
   if (::fstat(fd.get(), &opened) != 0) {
-    error = system_message(errno);
-    return false;
+    return system_failure(errno);
   }
   if (S_ISREG(opened.st_mode)) return std::nullopt;
 
@@ -146,10 +143,9 @@ std::optional<bool> write_into_special(const std::string& path, std::string_view
     error_number = errno;
   }
   if (error_number != 0) {
-    error = system_message(error_number);
-    return false;
+    return system_failure(error_number);
   }
-  return true;
+  return Result<void>{};
 }
 
 bool read_link(const std::string& path, std::string& target) {
@@ -312,17 +308,15 @@ void keep_owner(int fd, const struct stat& existing) {
   }
 }
 
-bool replace(const std::string& target, const struct stat* existing, std::string_view contents,
-             std::string& error) {
+Result<void> replace(const std::string& target, const struct stat* existing,
+                     std::string_view contents) {
   const Place place = split(target);
   if (place.name.empty()) {  // an empty path, or "name/" with nothing at name
-    error = system_message(target.empty() ? ENOENT : EISDIR);
-    return false;
+    return system_failure(target.empty() ? ENOENT : EISDIR);
   }
   const FileDescriptor folder(::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder) {
-    error = system_message(errno);
-    return false;
+    return system_failure(errno);
   }
   // Listing and syncing the folder need read access, which saving into it does not.
   const FileDescriptor listing(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -332,8 +326,7 @@ bool replace(const std::string& target, const struct stat* existing, std::string
   int error_number = 0;
   auto temporary = create_temporary(folder.get(), place.name, existing ? 0600 : 0666, error_number);
   if (!temporary) {
-    error = system_message(error_number);
-    return false;
+    return system_failure(error_number);
   }
   const int fd = temporary->fd.get();
   if (existing) {
@@ -348,50 +341,43 @@ bool replace(const std::string& target, const struct stat* existing, std::string
   }
   if (error_number != 0) {
     ::unlinkat(folder.get(), temporary->name.c_str(), 0);
-    error = system_message(error_number);
-    return false;
+    return system_failure(error_number);
   }
   temporary->fd.reset();
   // Makes the rename itself durable; a failure here does not undo a completed replacement.
   if (listing) ::fsync(listing.get());
-  return true;
+  return {};
 }
 
-bool refuse_folder(const std::string& path, std::string& error) {
-  error = path + std::string(kIsFolder);
-  return false;
-}
+Failure folder_failure(const std::string& path) { return Failure{path + std::string(kIsFolder)}; }
 
 }  // namespace
 
-bool write_file_atomically(const std::string& path, std::string_view contents, std::string& error) {
+Result<void> write_file_atomically(const std::string& path, std::string_view contents) {
   // What the path leads to in the end decides the way. A special file is opened by the path
   // itself: /dev/stdout leads through /proc/self/fd/1 to a pipe that has no name to follow.
   struct stat led_to {};
   if (::stat(path.c_str(), &led_to) == 0) {
-    if (S_ISDIR(led_to.st_mode)) return refuse_folder(path, error);
+    if (S_ISDIR(led_to.st_mode)) return folder_failure(path);
     if (!S_ISREG(led_to.st_mode)) {
-      if (const auto written = write_into_special(path, contents, error)) return *written;
+      if (const auto written = write_into_special(path, contents)) return *written;
     }
   } else if (errno != ENOENT) {
-    error = system_message(errno);
-    return false;
+    return system_failure(errno);
   }
 
   int error_number = 0;
   const auto target = follow_links(path, error_number);
   if (!target) {
-    error = system_message(error_number);
-    return false;
+    return system_failure(error_number);
   }
   if (!target->found || S_ISREG(target->found->st_mode)) {
-    return replace(target->path, target->found ? &*target->found : nullptr, contents, error);
+    return replace(target->path, target->found ? &*target->found : nullptr, contents);
   }
   // Only a file swapped while this save looked at it gets here.
-  if (S_ISDIR(target->found->st_mode)) return refuse_folder(path, error);
-  if (const auto written = write_into_special(target->path, contents, error)) return *written;
-  error = system_message(EAGAIN);
-  return false;
+  if (S_ISDIR(target->found->st_mode)) return folder_failure(path);
+  if (const auto written = write_into_special(target->path, contents)) return *written;
+  return system_failure(EAGAIN);
 }
 
 }  // namespace tarvelio

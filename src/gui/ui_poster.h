@@ -2,6 +2,7 @@
 // drops them once the receiver is gone, so that a worker outliving its window stays harmless.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -11,7 +12,8 @@ namespace tarvelio {
 
 class UiPoster {
  public:
-  explicit UiPoster(QObject* receiver) : receiver_(receiver) {}
+  // The receiver's thread. The poster may outlive the receiver (workers share it).
+  explicit UiPoster(QObject* receiver);
   UiPoster(const UiPoster&) = delete;
   UiPoster& operator=(const UiPoster&) = delete;
 
@@ -20,12 +22,20 @@ class UiPoster {
   bool post(std::function<void()> action);
 
   // The receiver's thread, in the receiver's destructor: nothing is posted from now on, and
-  // Qt discards what is still queued when the receiver is destroyed.
+  // what is still queued is dropped with the receiver.
   void detach();
 
  private:
+  class Relay;
+
+  // The receiver's thread: the oldest queued action, or nothing.
+  std::function<void()> take_next();
+
+  // The actions themselves travel through this queue, under a mutex of ours, rather than inside
+  // Qt's events: Qt's event queue only says "one more is waiting".
   std::mutex mutex_;
-  QObject* receiver_;
+  std::deque<std::function<void()>> queue_;
+  Relay* relay_;  // a child of the receiver, so the receiver deletes it on its own thread
 };
 
 }  // namespace tarvelio

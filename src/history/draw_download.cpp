@@ -49,19 +49,13 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
   return records;
 }
 
-bool order_newest_first(std::vector<DrawRecord>& records, std::string& error) {
-  if (records.size() > std::numeric_limits<std::uint32_t>::max()) {
-    error = "数据条数过多";
-    return false;
-  }
+Result<void> order_newest_first(std::vector<DrawRecord>& records) {
+  if (records.size() > std::numeric_limits<std::uint32_t>::max()) return Failure{"数据条数过多"};
   std::vector<IssueKey> keys;
   keys.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto key = read_issue_key(records[i].issue);
-    if (!key) {
-      error = "期号“" + text::excerpt(records[i].issue) + "”不是整数";
-      return false;
-    }
+    if (!key) return Failure{"期号“" + text::excerpt(records[i].issue) + "”不是整数"};
     key->record = static_cast<std::uint32_t>(i);
     keys.push_back(*key);
   }
@@ -87,13 +81,12 @@ bool order_newest_first(std::vector<DrawRecord>& records, std::string& error) {
       place = from;
     }
   }
-  return true;
+  return {};
 }
 
-std::optional<std::vector<DrawRecord>> parse_download_body(std::string_view body,
-                                                           std::string& error) {
+Result<std::vector<DrawRecord>> parse_download_body(std::string_view body) {
   std::vector<DrawRecord> records = read_download_draws(body);
-  if (!order_newest_first(records, error)) return std::nullopt;
+  if (auto ordered = order_newest_first(records); !ordered) return Failure{ordered.error()};
   return records;
 }
 

@@ -2,6 +2,7 @@
 // of a body and their order, newest first.
 #pragma once
 
+#include "core/result.h"
 #include "history/draw_record.h"
 #include "history/http_client.h"
 
@@ -20,14 +21,14 @@ std::vector<HttpHeader> download_headers();
 // lines are skipped.
 std::vector<DrawRecord> read_download_draws(std::string_view body);
 
-// Orders the records largest issue number first, records with equal numbers in text order;
-// false with `error` set when an issue is not a whole number (the first such in text order).
-bool order_newest_first(std::vector<DrawRecord>& records, std::string& error);
+// Orders the records largest issue number first, records with equal numbers in text order; a
+// failure, the records untouched, when an issue is not a whole number (the first such in text
+// order).
+Result<void> order_newest_first(std::vector<DrawRecord>& records);
 
 // The draws of a downloaded body (bad UTF-8 becomes U+FFFD, only LF ends a line, malformed draw
-// lines are skipped), largest issue number first, equal numbers in text order; nullopt with
-// `error` set when a draw's issue is not a whole number.
-std::optional<std::vector<DrawRecord>> parse_download_body(std::string_view body,
-                                                           std::string& error);
+// lines are skipped), largest issue number first, equal numbers in text order; a failure when a
+// draw's issue is not a whole number.
+Result<std::vector<DrawRecord>> parse_download_body(std::string_view body);
 
 }  // namespace tarvelio

@@ -50,12 +50,9 @@ struct FileCloser {
 
 }  // namespace
 
-std::optional<std::string> read_history_file(const std::string& filename, std::string& error) {
+Result<std::string> read_history_file(const std::string& filename) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename.c_str(), "rb"));
-  if (!file) {
-    error = std::generic_category().message(errno);
-    return std::nullopt;
-  }
+  if (!file) return Failure{std::generic_category().message(errno)};
   std::string bytes;
   std::error_code size_error;
   const auto size = std::filesystem::file_size(filename, size_error);
@@ -66,36 +63,27 @@ std::optional<std::string> read_history_file(const std::string& filename, std::s
     bytes.append(buffer, n);
     if (n < sizeof buffer) break;
   }
-  if (std::ferror(file.get())) {
-    error = std::generic_category().message(errno);
-    return std::nullopt;
-  }
+  if (std::ferror(file.get())) return Failure{std::generic_category().message(errno)};
   return bytes;
 }
 
-std::optional<std::string> format_history_text(const std::vector<DrawRecord>& data,
-                                               std::string& error) {
+Result<std::string> format_history_text(const std::vector<DrawRecord>& data) {
   std::string contents(kHeader);
   contents.reserve(kHeader.size() + data.size() * 40);
   for (const DrawRecord& record : data) {
-    if (auto problem = unwritable(record)) {
-      error = std::move(*problem);
-      return std::nullopt;
-    }
+    if (auto problem = unwritable(record)) return Failure{std::move(*problem)};
     contents += format_history_line(record);
     contents += '\n';
   }
   return contents;
 }
 
-std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
-                                                          std::string& error) {
+Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   std::string_view rest(bytes);
   // Editors on some systems put a byte-order mark in front of UTF-8; it is not part of the text.
   if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
   if (const auto bad = text::find_invalid_utf8(rest)) {
-    error = "第" + std::to_string(line_of(rest, *bad)) + "行含有无效的UTF-8字节";
-    return std::nullopt;
+    return Failure{"第" + std::to_string(line_of(rest, *bad)) + "行含有无效的UTF-8字节"};
   }
 
   std::vector<DrawRecord> records;
@@ -117,8 +105,7 @@ std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes
     ++line_number;
     HistoryLine parsed = read_history_line(line);
     if (parsed.kind == HistoryLineKind::malformed) {
-      error = "第" + std::to_string(line_number) + "行" + parsed.error;
-      return std::nullopt;
+      return Failure{"第" + std::to_string(line_number) + "行" + parsed.error};
     }
     if (parsed.kind == HistoryLineKind::draw) records.push_back(std::move(parsed.record));
   }

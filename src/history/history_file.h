@@ -1,6 +1,7 @@
 // The history text file: its two header lines, one draw line per record, and reading it back.
 #pragma once
 
+#include "core/result.h"
 #include "history/draw_record.h"
 
 #include <optional>
@@ -12,18 +13,16 @@ namespace tarvelio {
 
 inline constexpr const char* kHistoryFileName = "qxc_history_data.txt";
 
-// The records of a history file's bytes, in file order; nullopt with `error` set when the text is
-// not UTF-8 or holds a malformed draw line.
-std::optional<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
-                                                          std::string& error);
+// The records of a history file's bytes, in file order; a failure when the text is not UTF-8 or
+// holds a malformed draw line.
+Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes);
 
-// The whole history file for `data`: the two header lines, then one line per record. Nullopt
-// with `error` set for a record that would not read back as itself (an issue that is empty,
-// holds white space or begins with "#").
-std::optional<std::string> format_history_text(const std::vector<DrawRecord>& data,
-                                               std::string& error);
+// The whole history file for `data`: the two header lines, then one line per record. A failure
+// for a record that would not read back as itself (an issue that is empty, holds white space or
+// begins with "#").
+Result<std::string> format_history_text(const std::vector<DrawRecord>& data);
 
-// The bytes of a file; nullopt with `error` set when it cannot be opened or read.
-std::optional<std::string> read_history_file(const std::string& filename, std::string& error);
+// The bytes of a file; a failure with the system's description when it cannot be opened or read.
+Result<std::string> read_history_file(const std::string& filename);
 
 }  // namespace tarvelio

@@ -281,7 +281,7 @@ std::optional<std::string> header_line(const HttpHeader& header) {
   return header.name + ": " + header.value;
 }
 
-HttpResult failure(std::string error) { return HttpResult{std::nullopt, std::move(error)}; }
+HttpResult failure(std::string error) { return Failure{std::move(error)}; }
 
 }  // namespace
 
@@ -407,7 +407,7 @@ HttpResult http_get(const HttpRequest& request) {
   } catch (const std::bad_alloc&) {
     return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
   }
-  return HttpResult{std::move(response), {}};
+  return HttpResult(std::move(response));
 }
 
 }  // namespace tarvelio

@@ -3,6 +3,8 @@
 // redirects followed; safe to call from any thread.
 #pragma once
 
+#include "core/result.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -62,10 +64,7 @@ std::string_view trusted_body(const HttpResponse& response);
 
 // A response of any status, or the description of why none arrived (no connection, a name
 // that does not resolve, a time-out, a transfer broken off, too many redirects...).
-struct HttpResult {
-  std::optional<HttpResponse> response;
-  std::string error;  // set when there is no response
-};
+using HttpResult = Result<HttpResponse>;
 
 HttpResult http_get(const HttpRequest& request);
 

@@ -39,9 +39,9 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
     std::string error;
     try {
       HttpResult result = http_get(HttpRequest{qxc_url, headers, timeout, limits});
-      error = result.error;
-      if (result.response) {
-        const long status = result.response->status;
+      if (!result) error = result.error();
+      if (result) {
+        const long status = result->status;
         if (status == kHttpTooManyRequests) {
           const int wait = kPauseFactorAfterTooMany * attempt;
           *console_ << "请求过于频繁，等待 " << wait << " 秒后重试..." << '\n';
@@ -53,12 +53,15 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
           return {};
         }
         // A body that only the connection's close ended may have been cut mid-line.
-        std::vector<DrawRecord> records = read_download_draws(trusted_body(*result.response));
-        result.response.reset();  // the body is read; free it before the records are ordered
-        if (order_newest_first(records, error)) {
+        std::vector<DrawRecord> records = read_download_draws(trusted_body(*result));
+        std::string().swap(
+            result->body);  // the body is read; free it before the records are ordered
+        const auto ordered = order_newest_first(records);
+        if (ordered) {
           *console_ << "成功获取 " << records.size() << " 期七星彩数据" << '\n';
           return records;
         }
+        error = ordered.error();
       }
     } catch (const std::exception& e) {  // out of memory on a huge body: a failed attempt
       error = e.what();
@@ -71,11 +74,12 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
 
 bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data, const std::string& filename,
                                   std::string* failure) const {
-  std::string error;
-  const auto contents = format_history_text(data, error);
-  if (!contents || !write_file_atomically(filename, *contents, error)) {
-    *console_ << "保存数据失败：" << error << '\n';
-    if (failure) *failure = error;
+  const auto contents = format_history_text(data);
+  const Result<void> saved =
+      contents ? write_file_atomically(filename, *contents) : Failure{contents.error()};
+  if (!saved) {
+    *console_ << "保存数据失败：" << saved.error() << '\n';
+    if (failure) *failure = saved.error();
     return false;
   }
   *console_ << "数据已保存到 " << filename << '\n';
@@ -88,15 +92,17 @@ std::vector<DrawRecord> QXCDataFetcher::load_from_file(const std::string& filena
     *console_ << "文件不存在：" << filename << '\n';
     return {};
   }
-  std::string error;
-  const auto bytes = read_history_file(filename, error);
+  const auto bytes = read_history_file(filename);
   if (!bytes) {
-    *console_ << "读取数据失败：" << error << '\n';
+    *console_ << "读取数据失败：" << bytes.error() << '\n';
     return {};
   }
-  auto records = parse_history_text(*bytes, error);
-  if (!records) *console_ << "读取数据失败：" << error << '\n';
-  return records ? std::move(*records) : std::vector<DrawRecord>{};
+  auto records = parse_history_text(*bytes);
+  if (!records) {
+    *console_ << "读取数据失败：" << records.error() << '\n';
+    return {};
+  }
+  return std::move(*records);
 }
 
 }  // namespace tarvelio

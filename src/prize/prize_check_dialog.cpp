@@ -118,11 +118,9 @@ struct FetchOutcome {
 FetchOutcome fetch_outcome(const HttpRequest& request) {
   try {
     const HttpResult result = http_get(request);
-    if (!result.response) return {std::nullopt, fetch_failure_message(result.error)};
-    if (result.response->status != 200) {
-      return {std::nullopt, fetch_status_message(result.response->status)};
-    }
-    if (const std::optional<LatestDraw> draw = read_latest_draw(trusted_body(*result.response))) {
+    if (!result) return {std::nullopt, fetch_failure_message(result.error())};
+    if (result->status != 200) return {std::nullopt, fetch_status_message(result->status)};
+    if (const std::optional<LatestDraw> draw = read_latest_draw(trusted_body(*result))) {
       return {draw->formatted, fetched_draw_message(*draw)};
     }
     return {};

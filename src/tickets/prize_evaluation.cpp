@@ -12,22 +12,6 @@ namespace {
 constexpr std::string_view kRule =
     "======================================================================";
 
-constexpr std::array<std::string_view, 6> kTierOrder = {"一等奖", "二等奖", "三等奖",
-                                                        "四等奖", "五等奖", "六等奖"};
-
-// The prize table by front positions matched (0-6) and back matched (0, 1).
-using PrizeRow = std::optional<PrizeVerdict>;
-constexpr std::array<std::array<PrizeRow, 2>, 7> kPrizeTable = {{
-    {PrizeRow{}, PrizeVerdict{"六等奖", "0+1", "固定5元"}},
-    {PrizeRow{}, PrizeVerdict{"六等奖", "1+1", "固定5元"}},
-    {PrizeRow{}, PrizeVerdict{"六等奖", "2+1", "固定5元"}},
-    {PrizeVerdict{"六等奖", "3+0", "固定5元"}, PrizeVerdict{"五等奖", "3+1", "固定30元"}},
-    {PrizeVerdict{"五等奖", "4+0", "固定30元"}, PrizeVerdict{"四等奖", "4+1", "固定500元"}},
-    {PrizeVerdict{"四等奖", "5+0", "固定500元"}, PrizeVerdict{"三等奖", "5+1", "固定3000元"}},
-    {PrizeVerdict{"二等奖", "6+0", "浮动奖"},
-     PrizeVerdict{"一等奖", "6+1全中", "浮动奖，最高500万"}},
-}};
-
 const std::string_view kUnreadableDraw =
     "无法识别开奖号码\n"
     "\n"
@@ -74,7 +58,7 @@ void add_heading(std::string& r, std::string_view title) {
 
 std::string build_report(const Ticket& draw, std::size_t total,
                          const std::vector<WinningEntry>& winners,
-                         const std::array<std::size_t, kTierOrder.size()>& tallies,
+                         const std::array<std::size_t, kPrizeTiers.size()>& tallies,
                          long long total_prize) {
   std::string r = "\n";
   add_heading(r, "七星彩预测结果比对报告");
@@ -86,9 +70,10 @@ std::string build_report(const Ticket& draw, std::size_t total,
 
   add_heading(r, "中奖等级统计");
   bool any_tier = false;
-  for (std::size_t i = 0; i < kTierOrder.size(); ++i) {
-    if (tallies[i] == 0) continue;
-    r.append(kTierOrder[i]).append("：").append(std::to_string(tallies[i])).append("注\n");
+  for (const PrizeTier tier : kPrizeTiers) {
+    const std::size_t count = tallies[tier_index(tier)];
+    if (count == 0) continue;
+    r.append(facts(tier).name).append("：").append(std::to_string(count)).append("注\n");
     any_tier = true;
   }
   if (!any_tier) r += "无中奖号码\n";
@@ -100,8 +85,9 @@ std::string build_report(const Ticket& draw, std::size_t total,
     add_heading(r, "中奖号码详情");
     for (const WinningEntry& w : winners) {
       r.append("(").append(two_digit_index(w.index)).append(") ").append(w.number);
-      r.append(" → ").append(w.verdict.tier).append(" (").append(w.verdict.condition);
-      r.append(") - ").append(w.verdict.amount).append("\n");
+      const PrizeTierFacts& tier = facts(w.verdict.tier);
+      r.append(" → ").append(tier.name).append(" (").append(w.verdict.condition);
+      r.append(") - ").append(tier.amount).append("\n");
       if (w.source != w.number) r.append("     原文：").append(w.source).append("\n");
     }
   }
@@ -116,19 +102,13 @@ std::optional<PrizeVerdict> check_qxc_prize(const std::array<int, 6>& front_numb
                                             int back_number,
                                             const std::array<int, 6>& drawn_front_numbers,
                                             int drawn_back_number) {
-  std::size_t matched = 0;
+  int matched = 0;
   for (std::size_t i = 0; i < front_numbers.size(); ++i) {
     if (front_numbers[i] == drawn_front_numbers[i]) ++matched;
   }
-  return kPrizeTable[matched][back_number == drawn_back_number ? 1 : 0];
-}
-
-int counted_amount(std::string_view tier) {
-  if (tier == "三等奖") return 3000;
-  if (tier == "四等奖") return 500;
-  if (tier == "五等奖") return 30;
-  if (tier == "六等奖") return 5;
-  return 0;
+  const auto rule = prize_rule(matched, back_number == drawn_back_number);
+  if (!rule) return std::nullopt;
+  return PrizeVerdict{rule->tier, rule->condition};
 }
 
 ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view predictions,
@@ -154,7 +134,7 @@ ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view 
   }
 
   std::vector<WinningEntry> winners;
-  std::array<std::size_t, kTierOrder.size()> tallies{};
+  std::array<std::size_t, kPrizeTiers.size()> tallies{};
   long long total_prize = 0;
   for (std::size_t i = 0; i < tickets.size(); ++i) {
     const Ticket& t = tickets[i].ticket;
@@ -162,10 +142,8 @@ ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view 
         check_qxc_prize(t.front_numbers, t.back_number, draw->front_numbers, draw->back_number);
     if (!verdict) continue;
     winners.push_back(WinningEntry{i + 1, normal_form(t), *verdict, tickets[i].source_text});
-    for (std::size_t tier = 0; tier < kTierOrder.size(); ++tier) {
-      if (kTierOrder[tier] == verdict->tier) ++tallies[tier];
-    }
-    total_prize += counted_amount(verdict->tier);
+    ++tallies[tier_index(verdict->tier)];
+    total_prize += facts(verdict->tier).fixed_yuan;
   }
   outcome.report = build_report(*draw, tickets.size(), winners, tallies, total_prize);
   return outcome;

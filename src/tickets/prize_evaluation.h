@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tickets/dialog_message.h"
+#include "tickets/prize_tier.h"
 #include "tickets/ticket_recognition.h"
 
 #include <array>
@@ -13,11 +14,10 @@
 
 namespace tarvelio {
 
-// One row of the prize table; the texts are shown to the user as they stand.
+// The tier a ticket wins and the combination that won it.
 struct PrizeVerdict {
-  std::string_view tier;       // "一等奖" ... "六等奖"
+  PrizeTier tier;
   std::string_view condition;  // "6+1全中", "5+0", ...
-  std::string_view amount;     // "固定500元", "浮动奖", ...
 
   friend bool operator==(const PrizeVerdict&, const PrizeVerdict&) = default;
 };
@@ -28,10 +28,6 @@ std::optional<PrizeVerdict> check_qxc_prize(const std::array<int, 6>& front_numb
                                             int back_number,
                                             const std::array<int, 6>& drawn_front_numbers,
                                             int drawn_back_number);
-
-// The amount in 元 that a tier adds to the estimated total: 0 for the floating first and second
-// prizes.
-int counted_amount(std::string_view tier);
 
 // Either the report (when `message` is empty) or the message box that stopped the comparison.
 struct ComparisonOutcome {

@@ -28,6 +28,13 @@ namespace tarvelio {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The outcome as a flag plus the failure's text, which many cases check word for word.
+bool save_file(const std::string& path, std::string_view contents, std::string& error) {
+  const auto saved = write_file_atomically(path, contents);
+  if (!saved) error = saved.error();
+  return saved.ok();
+}
 using test::read_bytes;
 using test::TempDir;
 using test::write_bytes;
@@ -197,7 +204,7 @@ TEST_P(SaveTarget, KeepsWhatIsThereAndLeavesNoTemporary) {
   if (target.type_after == S_IFIFO) reader.emplace(path);
 
   std::string error;
-  const bool saved = write_file_atomically(path, kContents, error);
+  const bool saved = save_file(path, kContents, error);
 
   EXPECT_EQ(file_type(path), target.type_after);
   EXPECT_EQ(link_text(path), link_before);
@@ -231,7 +238,7 @@ TEST_F(AtomicFile, LinkToAPipeDescriptorWritesIntoThePipe) {
   fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), link);
 
   std::string error;
-  const bool saved = write_file_atomically(link, "through the pipe\n", error);
+  const bool saved = save_file(link, "through the pipe\n", error);
   ::close(ends[1]);
   std::string received(64, '\0');
   const ssize_t got = ::read(ends[0], received.data(), received.size());
@@ -250,7 +257,7 @@ TEST_F(AtomicFile, ReaderLeavingAFifoFailsTheSaveQuietly) {
   FifoReader reader(fifo, /*one_byte=*/true);
 
   std::string error;
-  EXPECT_FALSE(write_file_atomically(fifo, std::string(4 << 20, 'x'), error));
+  EXPECT_FALSE(save_file(fifo, std::string(4 << 20, 'x'), error));
   EXPECT_EQ(error, "Broken pipe");
   EXPECT_EQ(reader.finish(), "x");
   sigset_t pending;
@@ -270,7 +277,7 @@ TEST_F(AtomicFile, CharacterDeviceIsWrittenIntoNotReplaced) {
   }
 
   std::string error;
-  ASSERT_TRUE(write_file_atomically(device, kContents, error)) << error;
+  ASSERT_TRUE(save_file(device, kContents, error)) << error;
   struct stat after {};
   ASSERT_EQ(::lstat(device.c_str(), &after), 0);
   EXPECT_TRUE(S_ISCHR(after.st_mode));
@@ -285,7 +292,7 @@ TEST_F(AtomicFile, NewFilesFollowTheUmask) {
     ::umask(mask);
     const std::string path = at("new-" + std::to_string(mask));
     std::string error;
-    ASSERT_TRUE(write_file_atomically(path, "x", error)) << error;
+    ASSERT_TRUE(save_file(path, "x", error)) << error;
     EXPECT_EQ(permission_bits(path), expected) << "umask " << std::oct << mask;
   }
 }
@@ -301,7 +308,7 @@ TEST_F(AtomicFile, ReplacedFilesLoseSetIdAndStickyBits) {
     const std::string link = path + "-link";
     fs::create_symlink(path, link);
     std::string error;
-    ASSERT_TRUE(write_file_atomically(link, "x", error)) << error;
+    ASSERT_TRUE(save_file(link, "x", error)) << error;
     EXPECT_EQ(permission_bits(path), after) << std::oct << before;
     EXPECT_EQ(file_type(link), S_IFLNK);
   }
@@ -313,7 +320,7 @@ TEST_F(AtomicFile, ReplacedFilesKeepTheirOwner) {
   make_file(path, 0644);
   ASSERT_EQ(::chown(path.c_str(), 4321, 8765), 0);
   std::string error;
-  ASSERT_TRUE(write_file_atomically(path, "x", error)) << error;
+  ASSERT_TRUE(save_file(path, "x", error)) << error;
   struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_uid, 4321u);
@@ -327,8 +334,8 @@ TEST_F(AtomicFile, ReplacedFilesKeepTheirOwner) {
 TEST_F(AtomicFile, LongTargetNameSaves) {
   const std::string path = at(std::string(250, 'h'));
   std::string error;
-  ASSERT_TRUE(write_file_atomically(path, "first", error)) << error;
-  ASSERT_TRUE(write_file_atomically(path, "second", error)) << error;
+  ASSERT_TRUE(save_file(path, "first", error)) << error;
+  ASSERT_TRUE(save_file(path, "second", error)) << error;
   EXPECT_EQ(read_bytes(path), "second");
 }
 
@@ -342,7 +349,7 @@ std::string interrupted_save(const fs::path& dir, const std::string& path) {
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::string error;
-    write_file_atomically(path, std::string(100'000, 'x'), error);
+    save_file(path, std::string(100'000, 'x'), error);
     _exit(1);  // the save got through: no crash happened
   }
   int status = -1;
@@ -364,14 +371,14 @@ TEST_F(AtomicFile, NextSaveRemovesOnlyItsOwnStaleTemporaries) {
   write_bytes(at("notes.txt"), "the user's");
 
   std::string error;
-  ASSERT_TRUE(write_file_atomically(at("history.txt"), "new", error)) << error;
+  ASSERT_TRUE(save_file(at("history.txt"), "new", error)) << error;
   EXPECT_EQ(entries(dir_.path()),
             (std::set<std::string>{"history.txt", "other.txt", theirs, "history.txt.tmp-backup.txt",
                                    "notes.txt"}));
   EXPECT_EQ(read_bytes(at("history.txt")), "new");
   EXPECT_FALSE(ours.empty());
 
-  ASSERT_TRUE(write_file_atomically(at("other.txt"), "new", error)) << error;
+  ASSERT_TRUE(save_file(at("other.txt"), "new", error)) << error;
   EXPECT_EQ(entries(dir_.path()).count(theirs), 0u);
   fs::remove(at("history.txt.tmp-backup.txt"));
 }
@@ -386,12 +393,12 @@ TEST_F(AtomicFile, TemporaryOfASaveUnderWayStays) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     std::string error;
-    ASSERT_TRUE(write_file_atomically(path, "new", error)) << error;
+    ASSERT_TRUE(save_file(path, "new", error)) << error;
     EXPECT_EQ(entries(dir_.path()).count(busy), 1u);
     ::close(held);
   }
   std::string error;
-  ASSERT_TRUE(write_file_atomically(path, "newer", error)) << error;
+  ASSERT_TRUE(save_file(path, "newer", error)) << error;
   EXPECT_EQ(entries(dir_.path()), std::set<std::string>{"history.txt"});
 }
 
@@ -400,7 +407,7 @@ TEST_F(AtomicFile, TemporaryOfASaveUnderWayStays) {
 TEST_F(AtomicFile, ParentThatIsAFileFailsWithDescription) {
   write_bytes(at("plain"), "x");
   std::string error;
-  EXPECT_FALSE(write_file_atomically(at("plain/out.txt"), "data", error));
+  EXPECT_FALSE(save_file(at("plain/out.txt"), "data", error));
   EXPECT_EQ(error, "Not a directory");
   EXPECT_EQ(entries(dir_.path()), std::set<std::string>{"plain"});
 }
@@ -416,7 +423,7 @@ TEST_F(AtomicFile, WriteFailingMidwayKeepsTheOldFile) {
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::string error;
-    const bool ok = write_file_atomically(path, std::string(100'000, 'x'), error);
+    const bool ok = save_file(path, std::string(100'000, 'x'), error);
     _exit(!ok && error == "File too large" ? 0 : 1);
   }
   int status = 0;
@@ -441,7 +448,7 @@ TEST_F(AtomicFile, RenameFailingKeepsTheOldFile) {
     GTEST_SKIP() << "cannot make a file immutable here (needs root and ext4 or the like)";
   }
   std::string error;
-  const bool saved = write_file_atomically(path, "new\n", error);
+  const bool saved = save_file(path, "new\n", error);
   ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
   ::close(fd);
 

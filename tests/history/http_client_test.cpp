@@ -37,9 +37,9 @@ TEST(HttpClient, GivenHeadersReplaceTheClientsOwn) {
   for (const Case& c : cases) {
     const std::size_t before = server.request_count();
     const HttpResult result = http_get(request_to(server.url(), c.given));
-    ASSERT_TRUE(result.response) << result.error;
-    EXPECT_EQ(result.response->status, 200);
-    EXPECT_EQ(result.response->body, "body");
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, "body");
     ASSERT_EQ(server.request_count(), before + 1);
     const test::RecordedRequest seen = server.requests().back();
     EXPECT_EQ(seen.request_line, "GET /7xc_asc.txt HTTP/1.1");
@@ -54,8 +54,8 @@ TEST(HttpClient, HeadersThatWouldSplitTheRequestAreRefused) {
   for (const HttpHeader& bad :
        {HttpHeader{"X-A", "1\r\nX-Injected: 2"}, HttpHeader{"", "v"}, HttpHeader{"X: Y", "v"}}) {
     const HttpResult result = http_get(request_to(server.url(), {bad}));
-    EXPECT_FALSE(result.response);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.error().empty());
   }
   EXPECT_EQ(server.request_count(), 0u);
 }
@@ -63,9 +63,9 @@ TEST(HttpClient, HeadersThatWouldSplitTheRequestAreRefused) {
 TEST(HttpClient, AnyStatusIsAResponseWithItsBody) {
   LoopbackHttpServer server({ScriptedResponse::with_status(503, "busy")});
   const HttpResult result = http_get(request_to(server.url()));
-  ASSERT_TRUE(result.response) << result.error;
-  EXPECT_EQ(result.response->status, 503);
-  EXPECT_EQ(result.response->body, "busy");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->status, 503);
+  EXPECT_EQ(result->body, "busy");
 }
 
 TEST(HttpClient, FollowsRedirectsAndReturnsOnlyTheLastBody) {
@@ -80,9 +80,9 @@ TEST(HttpClient, FollowsRedirectsAndReturnsOnlyTheLastBody) {
       ScriptedResponse::ok("the draws"),
   });
   const HttpResult result = http_get(request_to(server.url(), {{"User-Agent", "UA"}}));
-  ASSERT_TRUE(result.response) << result.error;
-  EXPECT_EQ(result.response->status, 200);
-  EXPECT_EQ(result.response->body, "the draws");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->body, "the draws");
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[1].target, "/moved/7xc_asc.txt");
@@ -100,8 +100,8 @@ TEST(HttpClient, RedirectsThatCannotBeFollowedFail) {
   for (const std::string& target : targets) {
     server.set_script({ScriptedResponse::redirect(target)});
     const HttpResult result = http_get(request_to(server.url()));
-    EXPECT_FALSE(result.response) << target;
-    EXPECT_FALSE(result.error.empty()) << target;
+    EXPECT_FALSE(result) << target;
+    EXPECT_FALSE(result.error().empty()) << target;
   }
 }
 
@@ -115,8 +115,8 @@ TEST(HttpClient, BrokenOrEmptyAnswersFail) {
   for (const ScriptedResponse& answer : answers) {
     server.set_script({answer});
     const HttpResult result = http_get(request_to(server.url()));
-    EXPECT_FALSE(result.response);
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.error().empty());
   }
 }
 
@@ -164,14 +164,14 @@ TEST(HttpClient, BodyCutShortFailsUnlessOnlyTheCloseEndsIt) {
   for (const Case& c : cases) {
     server.set_script({c.response});
     const HttpResult result = http_get(request_to(server.url()));
-    ASSERT_EQ(result.response.has_value(), c.succeeds) << c.name << ": " << result.error;
+    ASSERT_EQ(result.ok(), c.succeeds) << c.name << ": " << result.error();
     if (!c.succeeds) {
-      EXPECT_FALSE(result.error.empty()) << c.name;
+      EXPECT_FALSE(result.error().empty()) << c.name;
       continue;
     }
-    EXPECT_EQ(result.response->body, c.received) << c.name;
-    EXPECT_EQ(result.response->delimited_by_close, c.delimited_by_close) << c.name;
-    EXPECT_EQ(trusted_body(*result.response), c.trusted) << c.name;
+    EXPECT_EQ(result->body, c.received) << c.name;
+    EXPECT_EQ(result->delimited_by_close, c.delimited_by_close) << c.name;
+    EXPECT_EQ(trusted_body(*result), c.trusted) << c.name;
   }
 }
 
@@ -189,9 +189,9 @@ TEST(HttpClient, OnlyTheFinalResponseDecidesHowTheBodyEnds) {
     }
     server.set_script({redirect, last});
     const HttpResult result = http_get(request_to(server.url()));
-    ASSERT_TRUE(result.response) << result.error;
-    EXPECT_EQ(result.response->body, body);
-    EXPECT_EQ(result.response->delimited_by_close, final_closes);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->body, body);
+    EXPECT_EQ(result->delimited_by_close, final_closes);
   }
 }
 
@@ -264,11 +264,11 @@ TEST(HttpClient, RequestBeyondItsLimitsFails) {
     request.limits = c.limits;
     const HttpResult result = http_get(request);
     if (c.error.empty()) {
-      ASSERT_TRUE(result.response) << c.name << ": " << result.error;
-      EXPECT_EQ(result.response->body, c.response.body) << c.name;
+      ASSERT_TRUE(result) << c.name << ": " << result.error();
+      EXPECT_EQ(result->body, c.response.body) << c.name;
     } else {
-      EXPECT_FALSE(result.response) << c.name;
-      EXPECT_EQ(result.error, c.error) << c.name;
+      EXPECT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error(), c.error) << c.name;
     }
   }
 }
@@ -299,17 +299,17 @@ TEST(HttpClient, HttpsIsNeverRedirectedToPlainHttp) {
     request.ca_file = certificate.ca_file();
     const HttpResult result = http_get(request);
     if (c.body.empty()) {
-      EXPECT_FALSE(result.response) << c.name;
-      EXPECT_EQ(result.error, "拒绝从 https 重定向到不加密的 http：" + c.location) << c.name;
+      EXPECT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error(), "拒绝从 https 重定向到不加密的 http：" + c.location) << c.name;
       EXPECT_EQ(plain.request_count(), plain_before) << c.name;
     } else {
-      ASSERT_TRUE(result.response) << c.name << ": " << result.error;
-      EXPECT_EQ(result.response->body, c.body) << c.name;
+      ASSERT_TRUE(result) << c.name << ": " << result.error();
+      EXPECT_EQ(result->body, c.body) << c.name;
     }
   }
   // The certificate is trusted only through the given file.
   secure.set_script({ScriptedResponse::ok("secure")});
-  EXPECT_FALSE(http_get(request_to(secure.url())).response);
+  EXPECT_FALSE(http_get(request_to(secure.url())).ok());
 }
 
 // The time-out bounds each wait for data, not the whole transfer: a body that keeps coming
@@ -324,8 +324,8 @@ TEST(HttpClient, SlowButSteadyBodyDoesNotTimeOut) {
   HttpRequest request = request_to(server.url());
   request.timeout = 200ms;  // less than the 240 ms of pauses in all
   const HttpResult result = http_get(request);
-  ASSERT_TRUE(result.response) << result.error;
-  EXPECT_EQ(result.response->body, body);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->body, body);
 }
 
 // The error names the time-out as it was given: the program's whole seconds stay in seconds.
@@ -343,25 +343,26 @@ TEST(HttpClient, SilentSourceTimesOutInTheUnitGiven) {
     HttpRequest request = request_to(server.url());
     request.timeout = c.timeout;
     const HttpResult result = http_get(request);
-    EXPECT_FALSE(result.response);
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), c.error);
   }
 }
 
 // The server may be torn down while a client still waits on it; the client then sees the
 // connection end instead of hanging.
 TEST(HttpClient, ServerStoppedDuringAWaitEndsTheRequest) {
-  HttpResult result;
+  std::optional<HttpResult> outcome;
   std::thread client;
   {
     LoopbackHttpServer server({ScriptedResponse::ok("late").delayed(60s)});
     const std::string url = server.url();
-    client = std::thread([&result, url] { result = http_get(HttpRequest{url, {}, 30s}); });
+    client = std::thread([&outcome, url] { outcome = http_get(HttpRequest{url, {}, 30s}); });
     while (server.request_count() == 0) std::this_thread::sleep_for(10ms);
   }
   client.join();
-  EXPECT_FALSE(result.response);
-  EXPECT_FALSE(result.error.empty());
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(*outcome);
+  EXPECT_FALSE(outcome->error().empty());
 }
 
 }  // namespace

@@ -43,8 +43,10 @@ TEST_P(Grading, FollowsThePrizeTable) {
     return;
   }
   ASSERT_TRUE(verdict.has_value());
-  EXPECT_EQ(*verdict, (PrizeVerdict{c.tier, c.condition, c.amount}));
-  EXPECT_EQ(counted_amount(verdict->tier), c.counted);
+  EXPECT_EQ(facts(verdict->tier).name, c.tier);
+  EXPECT_EQ(verdict->condition, c.condition);
+  EXPECT_EQ(facts(verdict->tier).amount, c.amount);
+  EXPECT_EQ(facts(verdict->tier).fixed_yuan, c.counted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
