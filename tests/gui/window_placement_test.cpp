@@ -1,4 +1,4 @@
-// Where the main window goes: its prescribed size and centred place where the screen has room,
+// Where the main window goes: its own size and centred place where the screen has room,
 // fitted into the screen's free area where it has not.
 #include "gui/widget_layout.h"
 #include "qt_printers.h"
@@ -23,7 +23,7 @@ std::string described(const QRect& r) {
   return text.str();
 }
 
-TEST(WindowPlacement, KeepsThePrescribedPlaceWithRoomAndFitsTheFreeAreaWithout) {
+TEST(WindowPlacement, KeepsItsSizeAndPlaceWithRoomAndFitsTheFreeAreaWithout) {
   struct Case {
     QSize screen;
     QRect available;
