@@ -55,7 +55,7 @@ test-nogui:
 
 bench:
 	$(call build-preset,dev)
-	for b in history_bench analysis_bench groups_bench; do build/dev/bench/$$b || exit 1; done
+	for b in history_bench analysis_bench groups_bench backtest_bench; do build/dev/bench/$$b || exit 1; done
 
 SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
 

@@ -19,11 +19,6 @@ constexpr std::size_t kSelectionListed = 20;
 constexpr std::size_t kExportValueWidth = 15;
 constexpr std::size_t kExportCountWidth = 10;
 
-std::int64_t round_half_up(std::int64_t d, Rounding rounding) {
-  const std::int64_t unit = rounding_unit(rounding);
-  return (d + unit / 2) / unit * unit;
-}
-
 // Counts values in order of first occurrence. Open addressing on a power-of-two table of
 // indices into the list: a million differences are counted without a node per entry.
 class FirstOccurrenceCounter {

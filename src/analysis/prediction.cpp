@@ -39,12 +39,6 @@ int power_of_ten(int exponent) {
   return value;
 }
 
-std::string front_digits(const std::array<int, 6>& front) {
-  std::string digits;
-  for (int d : front) digits += std::to_string(d);
-  return digits;
-}
-
 // Removes items[at] in O(1) by moving the last item into its place.
 void swap_remove(std::vector<int>& items, std::vector<int>& position, std::size_t at) {
   const int moved = items.back();
@@ -236,7 +230,7 @@ std::vector<PredictedTicket> QXCPredictionAnalyzer::predict_next_lottery_numbers
   const std::size_t shown = std::min(tickets.size(), kTicketsListed);
   for (std::size_t i = 0; i < shown; ++i) {
     const PredictedTicket& t = tickets[i];
-    console << i + 1 << ". 前区：" << front_digits(t.front_numbers) << " 后区：" << t.back_number
+    console << i + 1 << ". 前区：" << front_text(t.front_numbers) << " 后区：" << t.back_number
             << " (序列号:" << text::group_thousands(t.seq_num) << ", 绝对值:" << t.abs_val << ")\n";
   }
   return tickets;
@@ -264,7 +258,7 @@ bool QXCPredictionAnalyzer::export_predictions(std::span<const PredictedTicket> 
   out += std::string(50, '-') + '\n';
   for (std::size_t i = 0; i < predictions.size(); ++i) {
     const PredictedTicket& t = predictions[i];
-    out += row(std::to_string(i + 1), front_digits(t.front_numbers), std::to_string(t.back_number),
+    out += row(std::to_string(i + 1), front_text(t.front_numbers), std::to_string(t.back_number),
                std::to_string(t.seq_num), std::to_string(t.abs_val));
   }
   out += '\n';

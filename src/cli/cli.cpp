@@ -3,6 +3,7 @@
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
+#include "cli/study_commands.h"
 #include "core/text_utils.h"
 #include "history/draw_source.h"
 #include "history/qxc_data_fetcher.h"
@@ -281,6 +282,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   auto* export_groups = exports->add_subcommand("groups", "万位队伍统计（Excel 工作簿）");
   export_groups->add_option("FILE", options.export_file, "输出文件（.xlsx）")->required();
 
+  const StudyCommands study(app);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -295,6 +298,7 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   if (check->parsed()) return run_check(options, out, err);
 
   PrintingSink sink(&out);
+  if (study.parsed()) return study.run(options.history, sink, err);
   if (update->parsed()) {
     const QXCDataFetcher fetcher(draw_source_url(options.source), err);
     return exit_status(

@@ -27,4 +27,10 @@ constexpr std::int64_t rounding_unit(Rounding rounding) {
   return 1;
 }
 
+// A difference (never negative) rounded half up to the unit.
+constexpr std::int64_t round_half_up(std::int64_t difference, Rounding rounding) {
+  const std::int64_t unit = rounding_unit(rounding);
+  return (difference + unit / 2) / unit * unit;
+}
+
 }  // namespace tarvelio

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace tarvelio {
@@ -24,14 +26,28 @@ struct Ticket {
   friend bool operator==(const Ticket&, const Ticket&) = default;
 };
 
-// "762913+11": the front digits written together, "+", the back number in decimal. Takes any
-// range of whole numbers so that draws read from text (64-bit values) and tickets (ints) share it.
-template <typename Front, typename Back>
-std::string ticket_text(const Front& front_numbers, Back back_number) {
+namespace detail {
+inline void append_field(std::string& text, std::string_view field) { text += field; }
+template <typename Number>
+requires std::is_integral_v<Number>
+void append_field(std::string& text, Number value) { text += std::to_string(value); }
+}  // namespace detail
+
+// "762913": the front digits written together. Takes whole numbers of any width (draws read from
+// text hold 64-bit values, tickets ints) or the fields' own text.
+template <typename Front>
+std::string front_text(const Front& front_numbers) {
   std::string text;
-  for (const auto value : front_numbers) text += std::to_string(value);
+  for (const auto& value : front_numbers) detail::append_field(text, value);
+  return text;
+}
+
+// "762913+11": the front digits written together, "+", the back number in decimal.
+template <typename Front, typename Back>
+std::string ticket_text(const Front& front_numbers, const Back& back_number) {
+  std::string text = front_text(front_numbers);
   text += '+';
-  text += std::to_string(back_number);
+  detail::append_field(text, back_number);
   return text;
 }
 

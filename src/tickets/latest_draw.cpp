@@ -1,8 +1,10 @@
 #include "tickets/latest_draw.h"
 
 #include "core/text_utils.h"
+#include "core/ticket.h"
 
 #include <array>
+#include <span>
 
 namespace tarvelio {
 
@@ -24,11 +26,8 @@ std::optional<LatestDraw> read_latest_draw(std::string_view body) {
     std::array<std::string_view, kDrawFields> fields;
     if (text::split_white_space(line, fields) < kDrawFields) continue;
 
-    LatestDraw draw{std::string(fields[0]), {}};
-    for (std::size_t i = 2; i < 8; ++i) draw.formatted += fields[i];
-    draw.formatted += '+';
-    draw.formatted += fields[8];
-    return draw;
+    return LatestDraw{std::string(fields[0]),
+                      ticket_text(std::span(fields).subspan(2, kFrontDigitCount), fields[8])};
   }
   return std::nullopt;
 }

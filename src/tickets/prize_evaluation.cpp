@@ -102,11 +102,7 @@ std::optional<PrizeVerdict> check_qxc_prize(const std::array<int, 6>& front_numb
                                             int back_number,
                                             const std::array<int, 6>& drawn_front_numbers,
                                             int drawn_back_number) {
-  int matched = 0;
-  for (std::size_t i = 0; i < front_numbers.size(); ++i) {
-    if (front_numbers[i] == drawn_front_numbers[i]) ++matched;
-  }
-  const auto rule = prize_rule(matched, back_number == drawn_back_number);
+  const auto rule = grade(front_numbers, back_number, drawn_front_numbers, drawn_back_number);
   if (!rule) return std::nullopt;
   return PrizeVerdict{rule->tier, rule->condition};
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tickets/dialog_message.h"
-#include "tickets/prize_tier.h"
+#include "core/prize_tier.h"
 #include "tickets/ticket_recognition.h"
 
 #include <array>

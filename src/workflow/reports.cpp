@@ -12,13 +12,6 @@ namespace {
 
 const std::string kRule60(60, '=');
 
-template <typename Value>
-std::string digits_of(const std::array<Value, 6>& front_numbers) {
-  std::string digits;
-  for (const Value d : front_numbers) digits += std::to_string(d);
-  return digits;
-}
-
 std::string title_block(const std::string& title) {
   return "\n" + kRule60 + "\n" + title + "\n" + kRule60 + "\n";
 }
@@ -52,7 +45,7 @@ std::string sequencing_report(const std::vector<SequenceEntry>& entries,
   const std::size_t rows = std::min<std::size_t>(entries.size(), 10);
   for (std::size_t i = 0; i < rows; ++i) {
     const DrawRecord& draw = *draws[i];
-    r += pad_right(entries[i].issue, 10) + " " + pad_right(digits_of(draw.front_numbers), 10) +
+    r += pad_right(entries[i].issue, 10) + " " + pad_right(front_text(draw.front_numbers), 10) +
          " " + pad_right(std::to_string(draw.back_number), 4) + " " +
          pad_right(text::group_thousands(entries[i].sequence_number), 12) + "\n";
   }
@@ -83,7 +76,7 @@ std::string prediction_report(std::span<const PredictedTicket> tickets) {
     const PredictedTicket& t = tickets[i];
     std::string index = std::to_string(i + 1);
     if (index.size() < 2) index.insert(0, "0");
-    r += "(" + index + ") " + digits_of(t.front_numbers) + " + " + std::to_string(t.back_number) +
+    r += "(" + index + ") " + front_text(t.front_numbers) + " + " + std::to_string(t.back_number) +
          " (序列号:" + text::group_thousands(t.seq_num) + ")\n";
   }
   if (tickets.size() > kRows) {

@@ -69,6 +69,18 @@ constexpr std::optional<PrizeRule> prize_rule(int front_matched, bool back_match
   return std::nullopt;
 }
 
+// What a ticket wins against a draw: front digits compared position by position, the back
+// number matching when equal.
+template <typename Front, typename Back>
+constexpr std::optional<PrizeRule> grade(const Front& front_numbers, Back back_number,
+                                         const Front& drawn_front_numbers, Back drawn_back_number) {
+  int matched = 0;
+  for (std::size_t i = 0; i < front_numbers.size(); ++i) {
+    if (front_numbers[i] == drawn_front_numbers[i]) ++matched;
+  }
+  return prize_rule(matched, back_number == drawn_back_number);
+}
+
 static_assert(kFrontDigitCount == 6, "the prize table is written for six front digits");
 
 }  // namespace tarvelio

@@ -1,0 +1,201 @@
+#include "analysis/backtest.h"
+
+#include "analysis/count_condition.h"
+#include "analysis/odds.h"
+#include "analysis/qxc_prediction_module.h"
+#include "core/qxc_core_algorithm.h"
+#include "core/ticket.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <unordered_map>
+
+namespace tarvelio {
+
+namespace {
+
+// The difference counts of a sliding window of consecutive pairs. Pair j joins entries j and
+// j + 1 (entries newest first), so a smaller j is a newer pair. Each difference keeps its count
+// and its newest pair, which orders equal counts as a scan from the newest pair meets them.
+class WindowCounts {
+ public:
+  explicit WindowCounts(Rounding rounding) : rounding_(rounding) {}
+
+  void add(std::int64_t difference, std::int64_t pair) {
+    Slot& slot = slots_[round_half_up(difference, rounding_)];
+    ++slot.count;
+    slot.newest_pair = pair;  // pairs join newest last
+  }
+
+  // Only the oldest pair of the window leaves, so the newest pair of its difference stays.
+  void remove(std::int64_t difference) {
+    const auto found = slots_.find(round_half_up(difference, rounding_));
+    if (found != slots_.end() && --found->second.count == 0) slots_.erase(found);
+  }
+
+  // The differences whose count meets the condition, count descending, equal counts newest first.
+  FrequentAbsoluteValues kept(const CountCondition& condition) const {
+    std::vector<std::pair<std::int64_t, const Slot*>> chosen;
+    for (const auto& [difference, slot] : slots_) {
+      if (condition.matches(slot.count, CountOperator::greater_equal)) {
+        chosen.emplace_back(difference, &slot);
+      }
+    }
+    std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) {
+      if (a.second->count != b.second->count) return a.second->count > b.second->count;
+      return a.second->newest_pair < b.second->newest_pair;
+    });
+    FrequentAbsoluteValues values;
+    values.reserve(chosen.size());
+    for (const auto& [difference, slot] : chosen) values.emplace_back(difference, slot->count);
+    return values;
+  }
+
+ private:
+  struct Slot {
+    std::int64_t count = 0;
+    std::int64_t newest_pair = 0;
+  };
+  Rounding rounding_;
+  std::unordered_map<std::int64_t, Slot> slots_;
+};
+
+std::int64_t pair_difference(const std::vector<SequenceEntry>& entries, std::int64_t pair) {
+  const std::int64_t newer = entries[static_cast<std::size_t>(pair)].sequence_number;
+  const std::int64_t older = entries[static_cast<std::size_t>(pair + 1)].sequence_number;
+  return newer > older ? newer - older : older - newer;
+}
+
+double log_binomial_pmf(std::int64_t n, std::int64_t k, double log_p, double log_q) {
+  const auto nd = static_cast<double>(n);
+  const auto kd = static_cast<double>(k);
+  return std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) + kd * log_p +
+         (nd - kd) * log_q;
+}
+
+}  // namespace
+
+std::int64_t binomial_quantile(std::int64_t n, double p, double q) {
+  if (n <= 0 || p <= 0) return 0;
+  if (p >= 1) return n;
+  const double log_p = std::log(p);
+  const double log_q = std::log1p(-p);
+  double cumulative = 0;
+  for (std::int64_t k = 0; k < n; ++k) {
+    cumulative += std::exp(log_binomial_pmf(n, k, log_p, log_q));
+    if (cumulative >= q) return k;
+  }
+  return n;
+}
+
+BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
+                            const BacktestParameters& parameters) {
+  std::ostream quiet(nullptr);  // the engines' progress lines are not wanted here
+  const auto converter = std::make_shared<const QXCSequenceNumberConverter>(quiet);
+
+  std::vector<SequenceEntry> entries;
+  std::vector<Ticket> drawn;
+  entries.reserve(draws.size());
+  drawn.reserve(draws.size());
+  for (const DrawRecord& draw : draws) {
+    const auto number = converter->encode_to_sequence(draw.front_numbers, draw.back_number);
+    if (!number) continue;
+    entries.push_back(SequenceEntry{draw.issue, draw.date, *number});
+    Ticket ticket;
+    for (std::size_t i = 0; i < ticket.front_numbers.size(); ++i) {
+      ticket.front_numbers[i] = static_cast<int>(draw.front_numbers[i]);
+    }
+    ticket.back_number = static_cast<int>(draw.back_number);
+    drawn.push_back(ticket);
+  }
+
+  BacktestResult result;
+  for (const PrizeTier tier : kPrizeTiers) result.tiers[tier_index(tier)].tier = tier;
+  const auto total = static_cast<std::int64_t>(entries.size());
+  result.steps = std::clamp<std::int64_t>(parameters.steps, 0, total);
+  const std::int64_t last_pair = total - 2;  // the oldest pair
+  const std::int64_t period = parameters.period && *parameters.period > 0
+                                  ? *parameters.period
+                                  : std::numeric_limits<std::int64_t>::max();
+  const CountCondition condition = parse_count_condition(parameters.condition)
+                                       .value_or(CountCondition{CountOperator::greater_equal, 3});
+  const std::int64_t max_predictions =
+      parameters.max_predictions == 0 ? 100 : parameters.max_predictions;
+  const bool thousand = parameters.rounding == Rounding::thousand;
+  const bool ten_thousand = parameters.rounding == Rounding::ten_thousand;
+
+  // The window of the first step (target `first`): pairs first + 1 to first + period, added
+  // oldest first.
+  WindowCounts counts(parameters.rounding);
+  const std::int64_t first = result.steps - 1;
+  auto window_end = [&](std::int64_t target) {  // the oldest pair a step counts
+    return period > last_pair - target ? last_pair : target + period;
+  };
+  for (std::int64_t pair = window_end(first); pair > first; --pair) {
+    counts.add(pair_difference(entries, pair), pair);
+  }
+
+  std::array<double, kPrizeTiers.size()> chance{};
+  const PrizeOdds odds = prize_odds();
+  for (const TierOdds& tier : odds.tiers) chance[tier_index(tier.tier)] = tier.probability;
+
+  result.per_step.reserve(static_cast<std::size_t>(result.steps));
+  for (std::int64_t target = first; target >= 0; --target) {
+    if (target < first) {
+      // One step newer: the pair just before the old target joins, the oldest pair may leave.
+      const std::int64_t joining = target + 1;
+      if (joining <= last_pair) counts.add(pair_difference(entries, joining), joining);
+      if (period <= last_pair - joining) counts.remove(pair_difference(entries, joining + period));
+    }
+    BacktestStep step{entries[static_cast<std::size_t>(target)].issue, 0, 0, 0};
+    const auto history =
+        std::span<const SequenceEntry>(entries).subspan(static_cast<std::size_t>(target + 1));
+    if (history.size() >= 2) {
+      const FrequentAbsoluteValues kept = counts.kept(condition);
+      if (!kept.empty()) {
+        const auto seed = parameters.seed
+                              ? std::optional<std::uint64_t>(
+                                    *parameters.seed + static_cast<std::uint64_t>(first - target))
+                              : std::nullopt;
+        const QXCPredictionAnalyzer predictor(converter, quiet, seed);
+        const auto tickets = predictor.predict_next_lottery_numbers(
+            history.front().sequence_number, kept, ">=3", max_predictions, thousand, ten_thousand,
+            HistoricalSequences(history));
+        const Ticket& actual = drawn[static_cast<std::size_t>(target)];
+        for (const PredictedTicket& ticket : tickets) {
+          const auto rule = grade(ticket.front_numbers, ticket.back_number, actual.front_numbers,
+                                  actual.back_number);
+          if (!rule) continue;
+          ++result.tiers[tier_index(rule->tier)].won;
+          ++step.any_prize;
+          step.fixed_prize_yuan += facts(rule->tier).fixed_yuan;
+        }
+        step.tickets = static_cast<std::int64_t>(tickets.size());
+      }
+    }
+    result.tickets += step.tickets;
+    result.fixed_prize_yuan += step.fixed_prize_yuan;
+    result.any_prize += step.any_prize;
+    result.per_step.push_back(std::move(step));
+  }
+
+  const auto tickets = static_cast<double>(result.tickets);
+  for (BacktestTier& tier : result.tiers) tier.expected = tickets * chance[tier_index(tier.tier)];
+  result.cost_yuan = result.tickets * kTicketPriceYuan;
+  result.expected_fixed_prize_yuan = tickets * odds.expected_fixed_return_yuan;
+  result.return_rate = result.cost_yuan > 0 ? static_cast<double>(result.fixed_prize_yuan) /
+                                                  static_cast<double>(result.cost_yuan)
+                                            : 0.0;
+  result.expected_any_prize = tickets * odds.any_prize_probability;
+  result.any_prize_range = {binomial_quantile(result.tickets, odds.any_prize_probability, 0.025),
+                            binomial_quantile(result.tickets, odds.any_prize_probability, 0.975)};
+  result.verdict = result.any_prize < result.any_prize_range.first ? BacktestVerdict::below_random
+                   : result.any_prize > result.any_prize_range.second
+                       ? BacktestVerdict::above_random
+                       : BacktestVerdict::like_random;
+  return result;
+}
+
+}  // namespace tarvelio

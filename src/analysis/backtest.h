@@ -1,0 +1,67 @@
+// A walk-forward test of the prediction: for each of the most recent draws, the tickets that the
+// draws before it would have produced, graded against the draw that followed, beside what the
+// same number of uniformly random tickets would win.
+#pragma once
+
+#include "core/prize_tier.h"
+#include "core/rounding.h"
+#include "history/draw_record.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvelio {
+
+struct BacktestParameters {
+  std::int64_t steps = 100;
+  std::optional<std::int64_t> period;  // pairs of draws counted; all when absent or not positive
+  Rounding rounding = Rounding::ten_thousand;
+  std::string condition = ">=8";       // a bare number means "at least"; unreadable means ">=3"
+  std::int64_t max_predictions = 100;  // 0 means 100, as in the window
+  std::optional<std::uint64_t> seed;   // for repeatable random suffixes
+};
+
+struct BacktestTier {
+  PrizeTier tier;
+  std::int64_t won = 0;
+  double expected = 0;  // for as many uniformly random tickets
+};
+
+struct BacktestStep {
+  std::string issue;  // of the draw predicted
+  std::int64_t tickets = 0;
+  std::int64_t fixed_prize_yuan = 0;
+  std::int64_t any_prize = 0;
+};
+
+enum class BacktestVerdict { like_random, above_random, below_random };
+
+struct BacktestResult {
+  std::int64_t steps = 0;
+  std::int64_t tickets = 0;
+  std::array<BacktestTier, kPrizeTiers.size()> tiers{};
+  std::int64_t cost_yuan = 0;
+  std::int64_t fixed_prize_yuan = 0;
+  double expected_fixed_prize_yuan = 0;
+  double return_rate = 0;  // fixed prizes / cost; 0 without tickets
+  std::int64_t any_prize = 0;
+  double expected_any_prize = 0;
+  std::pair<std::int64_t, std::int64_t> any_prize_range{};  // central 95 % under random tickets
+  BacktestVerdict verdict = BacktestVerdict::like_random;
+  std::vector<BacktestStep> per_step;  // oldest first
+};
+
+// `draws` newest first. Draws that cannot be numbered are left out, as sequencing leaves them
+// out. The steps are the `steps` newest of the rest (fewer when the history is shorter), taken
+// oldest first; each numbers, counts and predicts from the draws older than it only.
+BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
+                            const BacktestParameters& parameters);
+
+// The smallest k with P(X <= k) >= q for X ~ Binomial(n, p).
+std::int64_t binomial_quantile(std::int64_t n, double p, double q);
+
+}  // namespace tarvelio

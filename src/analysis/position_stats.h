@@ -1,0 +1,49 @@
+// How often each digit fell at each front position and each back number was drawn over recent
+// draws, how long each has been missing (遗漏), and the sum (和值) and span (跨度) of the front
+// digits, each beside what independent, uniform draws would give.
+#pragma once
+
+#include "core/ticket.h"
+#include "history/draw_record.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+
+struct ValueStats {
+  int value;           // the digit 0-9, or the back number 0-14
+  std::int64_t count;  // draws of the period that hold it there
+  double expected;     // draws / 10 for a front digit, draws / 15 for a back number
+  std::int64_t gap;    // draws since it last appeared, the newest draw being 0; `draws` if never
+  double gap_chance;   // chance of a gap at least that long: 0.9^gap, (14/15)^gap
+};
+
+struct SumSpan {
+  std::string issue;
+  int sum;   // of the six front digits
+  int span;  // largest front digit minus smallest
+};
+
+struct PositionStats {
+  std::int64_t draws = 0;  // in the period
+  std::array<std::array<ValueStats, 10>, kFrontDigitCount> front{};
+  std::array<ValueStats, kBackNumberCount> back{};
+  std::vector<SumSpan> latest;  // the newest draws of the period, newest first
+  double mean_sum = 0;          // over the period's draws
+  double mean_span = 0;
+  double expected_sum = 0;   // 27 for independent uniform digits
+  double expected_span = 0;  // E[max - min] of six independent uniform digits
+};
+
+inline constexpr std::size_t kLatestSumSpanCount = 10;
+
+// Over the newest `period` draws of `draws` (newest first; all of them when `period` is 0 or
+// larger). A value out of range at a position (possible only in a hand-edited file) counts for
+// no digit there, and such a draw has no sum or span.
+PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t period,
+                             std::size_t latest_count = kLatestSumSpanCount);
+
+}  // namespace tarvelio

@@ -1,0 +1,303 @@
+#include "workflow/study_reports.h"
+
+#include "core/json_writer.h"
+#include "core/text_utils.h"
+#include "core/ticket.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace tarvelio {
+
+namespace {
+
+const std::string kRule60(60, '=');
+
+std::string title_block(const std::string& title) {
+  return "\n" + kRule60 + "\n" + title + "\n" + kRule60 + "\n";
+}
+
+// Always with a "." and `decimals` decimals, whatever the process's locale.
+std::string fixed(double value, int decimals) {
+  std::array<char, 64> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed, decimals);
+  return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
+}
+
+// A percentage with at least four significant digits: "8.146%", "0.000006667%".
+std::string percent(double share) {
+  const double value = share * 100;
+  int decimals = 2;
+  if (value > 0 && value < 10) {
+    decimals = std::max(2, 3 - static_cast<int>(std::floor(std::log10(value))));
+  }
+  return fixed(value, decimals) + "%";
+}
+
+// "1/15,000,000", "1/12.28": one in how many tickets.
+std::string one_in(std::int64_t winning) {
+  if (winning <= 0) return "0";
+  const double n = static_cast<double>(kTicketCount) / static_cast<double>(winning);
+  if (n < 100) return "1/" + fixed(n, 2);
+  return "1/" + text::group_thousands(static_cast<std::int64_t>(std::llround(n)));
+}
+
+// "5+0、4+1": the winning combinations of a tier.
+std::string conditions_of(PrizeTier tier) {
+  std::string text;
+  for (const PrizeRule& rule : kPrizeRules) {
+    if (rule.tier != tier) continue;
+    if (!text.empty()) text += "、";
+    text += rule.condition;
+  }
+  return text;
+}
+
+std::string yuan(double amount) { return fixed(amount, 2) + "元"; }
+
+}  // namespace
+
+std::string odds_report(const PrizeOdds& odds) {
+  using text::pad_right;
+  std::string r = title_block("七星彩中奖概率（精确计算）");
+  r += "对任意一期开奖号码，全部" + text::group_thousands(kTicketCount) + "注号码中：\n\n";
+  r += pad_right("奖级", 8) + pad_right("中奖条件", 24) + pad_right("中奖注数", 12) +
+       pad_right("概率", 16) + "百分比\n";
+  r += std::string(72, '-') + "\n";
+  for (const TierOdds& tier : odds.tiers) {
+    r += pad_right(facts(tier.tier).name, 8) + pad_right(conditions_of(tier.tier), 24) +
+         pad_right(text::group_thousands(tier.winning_tickets), 12) +
+         pad_right(one_in(tier.winning_tickets), 16) + percent(tier.probability) + "\n";
+  }
+  r += "\n";
+  r += "中任意奖级：" + text::group_thousands(odds.any_prize_tickets) + "注，" +
+       one_in(odds.any_prize_tickets) + "（" + percent(odds.any_prize_probability) + "）\n";
+  r += "每注" + std::to_string(kTicketPriceYuan) + "元的固定奖金期望回报：" +
+       yuan(odds.expected_fixed_return_yuan) + "，占投注额的" +
+       percent(odds.expected_return_share) + "\n";
+  r += "（一等奖、二等奖为浮动奖，按0元计）\n";
+  r += "\n" + kRule60 + "\n";
+  r += "温馨提示：每期开奖相互独立，任何选号方法的中奖概率都相同，请理性购彩\n";
+  return r;
+}
+
+std::string odds_json(const PrizeOdds& odds) {
+  JsonWriter json;
+  json.begin_object().key("total_tickets").value(kTicketCount).key("tiers").begin_array();
+  for (const TierOdds& tier : odds.tiers) {
+    json.begin_object()
+        .key("tier")
+        .value(facts(tier.tier).name)
+        .key("conditions")
+        .value(conditions_of(tier.tier))
+        .key("fixed_prize_yuan")
+        .value(facts(tier.tier).fixed_yuan)
+        .key("winning_tickets")
+        .value(tier.winning_tickets)
+        .key("probability")
+        .value(tier.probability)
+        .end_object();
+  }
+  json.end_array()
+      .key("any_prize_tickets")
+      .value(odds.any_prize_tickets)
+      .key("any_prize_probability")
+      .value(odds.any_prize_probability)
+      .key("expected_fixed_return_yuan")
+      .value(odds.expected_fixed_return_yuan)
+      .key("expected_return_share")
+      .value(odds.expected_return_share)
+      .end_object();
+  return json.finish();
+}
+
+std::string_view verdict_text(BacktestVerdict verdict) {
+  switch (verdict) {
+    case BacktestVerdict::above_random:
+      return "中奖注数显著多于随机选号";
+    case BacktestVerdict::below_random:
+      return "中奖注数显著少于随机选号";
+    case BacktestVerdict::like_random:
+      break;
+  }
+  return "与随机选号无显著差异";
+}
+
+std::string backtest_report(const BacktestResult& result, const std::string& settings) {
+  using text::pad_right;
+  std::string r = title_block("策略回测（逐期向前，只用每期之前的数据）");
+  r += "回测期数：" + text::group_thousands(result.steps) + "期";
+  if (!result.per_step.empty()) {
+    r += "（" + result.per_step.front().issue + "期至" + result.per_step.back().issue + "期）";
+  }
+  r += "\n" + settings + "\n";
+  r += "预测总注数：" + text::group_thousands(result.tickets) + "注\n";
+  r += "投注成本：" + text::group_thousands(result.cost_yuan) + "元（每注" +
+       std::to_string(kTicketPriceYuan) + "元）\n\n";
+  r += pad_right("奖级", 8) + pad_right("中奖注数", 12) + "随机选号期望\n";
+  r += std::string(36, '-') + "\n";
+  for (const BacktestTier& tier : result.tiers) {
+    r += pad_right(facts(tier.tier).name, 8) + pad_right(std::to_string(tier.won), 12) +
+         fixed(tier.expected, 4) + "\n";
+  }
+  r += "\n";
+  r += "固定奖金：" + text::group_thousands(result.fixed_prize_yuan) + "元（随机选号期望：" +
+       yuan(result.expected_fixed_prize_yuan) + "）\n";
+  const double expected_rate = result.cost_yuan > 0 ? result.expected_fixed_prize_yuan /
+                                                          static_cast<double>(result.cost_yuan)
+                                                    : 0.0;
+  r += "回报率：" + percent(result.return_rate) + "（随机选号期望：" + percent(expected_rate) +
+       "）\n";
+  r += "中奖注数：" + text::group_thousands(result.any_prize) + "注（随机选号期望：" +
+       fixed(result.expected_any_prize, 2) + "注，95%范围：" +
+       text::group_thousands(result.any_prize_range.first) + "-" +
+       text::group_thousands(result.any_prize_range.second) + "注）\n";
+  r += "结论：" + std::string(verdict_text(result.verdict)) + "\n";
+  r += "\n" + kRule60 + "\n";
+  r += "温馨提示：回测只反映过去，每期开奖相互独立，请理性购彩\n";
+  return r;
+}
+
+std::string backtest_json(const BacktestResult& result) {
+  JsonWriter json;
+  json.begin_object()
+      .key("steps")
+      .value(result.steps)
+      .key("tickets")
+      .value(result.tickets)
+      .key("tiers")
+      .begin_array();
+  for (const BacktestTier& tier : result.tiers) {
+    json.begin_object()
+        .key("tier")
+        .value(facts(tier.tier).name)
+        .key("won")
+        .value(tier.won)
+        .key("expected")
+        .value(tier.expected)
+        .end_object();
+  }
+  json.end_array()
+      .key("cost_yuan")
+      .value(result.cost_yuan)
+      .key("fixed_prize_yuan")
+      .value(result.fixed_prize_yuan)
+      .key("expected_fixed_prize_yuan")
+      .value(result.expected_fixed_prize_yuan)
+      .key("return_rate")
+      .value(result.return_rate)
+      .key("any_prize")
+      .value(result.any_prize)
+      .key("expected_any_prize")
+      .value(result.expected_any_prize)
+      .key("any_prize_range")
+      .begin_array()
+      .value(result.any_prize_range.first)
+      .value(result.any_prize_range.second)
+      .end_array()
+      .key("verdict")
+      .value(verdict_text(result.verdict))
+      .key("per_step")
+      .begin_array();
+  for (const BacktestStep& step : result.per_step) {
+    json.begin_object()
+        .key("issue")
+        .value(step.issue)
+        .key("tickets")
+        .value(step.tickets)
+        .key("fixed_prize_yuan")
+        .value(step.fixed_prize_yuan)
+        .key("any_prize")
+        .value(step.any_prize)
+        .end_object();
+  }
+  json.end_array().end_object();
+  return json.finish();
+}
+
+std::string position_stats_report(const PositionStats& stats) {
+  using text::pad_right;
+  std::string r = title_block("号码位置统计（最近" + text::group_thousands(stats.draws) + "期）");
+  const auto table = [&](const auto& values, const std::string& heading, const char* label) {
+    r += "\n" + heading + "\n";
+    r += pad_right(label, 6) + pad_right("出现次数", 10) + pad_right("期望次数", 10) +
+         pad_right("当前遗漏", 10) + "遗漏至少这么久的概率\n";
+    r += std::string(56, '-') + "\n";
+    for (const ValueStats& v : values) {
+      r += pad_right(std::to_string(v.value), 6) + pad_right(std::to_string(v.count), 10) +
+           pad_right(fixed(v.expected, 2), 10) + pad_right(std::to_string(v.gap), 10) +
+           percent(v.gap_chance) + "\n";
+    }
+  };
+  for (std::size_t p = 0; p < stats.front.size(); ++p) {
+    table(stats.front[p], "前区第" + std::to_string(p + 1) + "位：", "数字");
+  }
+  table(stats.back, "后区：", "号码");
+
+  r += "\n和值与跨度（最近" + std::to_string(stats.latest.size()) + "期）：\n";
+  r += pad_right("期号", 10) + pad_right("和值", 6) + "跨度\n";
+  r += std::string(24, '-') + "\n";
+  for (const SumSpan& s : stats.latest) {
+    r += pad_right(s.issue, 10) + pad_right(std::to_string(s.sum), 6) + std::to_string(s.span) +
+         "\n";
+  }
+  r += "平均和值：" + fixed(stats.mean_sum, 2) + "（期望" + fixed(stats.expected_sum, 2) +
+       "）  平均跨度：" + fixed(stats.mean_span, 2) + "（期望" + fixed(stats.expected_span, 2) +
+       "）\n";
+  r += "\n" + kRule60 + "\n";
+  r += "说明：期望值按每期独立、均匀开奖计算；遗漏长短不改变下一期的中奖概率\n";
+  return r;
+}
+
+std::string position_stats_json(const PositionStats& stats) {
+  JsonWriter json;
+  const auto values = [&](const auto& list, const char* name) {
+    json.begin_array();
+    for (const ValueStats& v : list) {
+      json.begin_object()
+          .key(name)
+          .value(v.value)
+          .key("count")
+          .value(v.count)
+          .key("expected")
+          .value(v.expected)
+          .key("gap")
+          .value(v.gap)
+          .key("gap_chance")
+          .value(v.gap_chance)
+          .end_object();
+    }
+    json.end_array();
+  };
+  json.begin_object().key("draws").value(stats.draws).key("front").begin_array();
+  for (const auto& position : stats.front) values(position, "digit");
+  json.end_array().key("back");
+  values(stats.back, "number");
+  json.key("sum_span").begin_object().key("latest").begin_array();
+  for (const SumSpan& s : stats.latest) {
+    json.begin_object()
+        .key("issue")
+        .value(s.issue)
+        .key("sum")
+        .value(s.sum)
+        .key("span")
+        .value(s.span)
+        .end_object();
+  }
+  json.end_array()
+      .key("mean_sum")
+      .value(stats.mean_sum)
+      .key("expected_sum")
+      .value(stats.expected_sum)
+      .key("mean_span")
+      .value(stats.mean_span)
+      .key("expected_span")
+      .value(stats.expected_span)
+      .end_object()
+      .end_object();
+  return json.finish();
+}
+
+}  // namespace tarvelio

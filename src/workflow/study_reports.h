@@ -1,0 +1,27 @@
+// The reports of the odds, the backtest and the position statistics: a text for people and the
+// same figures as one JSON object for other programs. Every observed figure stands beside the
+// value that independent, uniform draws would give.
+#pragma once
+
+#include "analysis/backtest.h"
+#include "analysis/odds.h"
+#include "analysis/position_stats.h"
+
+#include <string>
+
+namespace tarvelio {
+
+std::string odds_report(const PrizeOdds& odds);
+std::string odds_json(const PrizeOdds& odds);
+
+// `settings` is the line that says which parameters the backtest ran with.
+std::string backtest_report(const BacktestResult& result, const std::string& settings);
+std::string backtest_json(const BacktestResult& result);
+
+std::string position_stats_report(const PositionStats& stats);
+std::string position_stats_json(const PositionStats& stats);
+
+// "与随机选号无显著差异" and its two other cases.
+std::string_view verdict_text(BacktestVerdict verdict);
+
+}  // namespace tarvelio

@@ -1,0 +1,127 @@
+// The odds, backtest and statistics reports: the JSON reads back with the engines' figures, and
+// the text shows each observed figure beside its expected value.
+#include "workflow/study_reports.h"
+
+#include "core/json_writer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace tarvelio {
+namespace {
+
+using nlohmann::json;
+
+TEST(JsonWriter, WritesWhatAParserReadsBack) {
+  JsonWriter writer;
+  writer.begin_object()
+      .key("text")
+      .value("引号\"、反斜杠\\、换行\n、控制\x01")
+      .key("numbers")
+      .begin_array()
+      .value(-7)
+      .value(6.666666666666667e-08)
+      .value(0.1)
+      .value(std::numeric_limits<double>::infinity())
+      .end_array()
+      .key("empty")
+      .begin_object()
+      .end_object()
+      .key("flag")
+      .value(true)
+      .end_object();
+  const std::string text = writer.finish();
+  ASSERT_EQ(text.back(), '\n');
+  const json read = json::parse(text);
+  EXPECT_EQ(read["text"], "引号\"、反斜杠\\、换行\n、控制\x01");
+  EXPECT_EQ(read["numbers"][0], -7);
+  EXPECT_EQ(read["numbers"][1].get<double>(), 6.666666666666667e-08);
+  EXPECT_EQ(read["numbers"][2].get<double>(), 0.1);
+  EXPECT_TRUE(read["numbers"][3].is_null());
+  EXPECT_TRUE(read["empty"].is_object());
+  EXPECT_EQ(read["flag"], true);
+}
+
+TEST(StudyReports, OddsJsonCarriesTheExactCounts) {
+  const PrizeOdds odds = prize_odds();
+  const json read = json::parse(odds_json(odds));
+  ASSERT_EQ(read["tiers"].size(), 6u);
+  EXPECT_EQ(read["tiers"][0]["tier"], "一等奖");
+  EXPECT_EQ(read["tiers"][0]["winning_tickets"], 1);
+  EXPECT_EQ(read["tiers"][0]["probability"].get<double>(), 1.0 / 15'000'000);
+  EXPECT_EQ(read["tiers"][3]["conditions"], "5+0、4+1");
+  EXPECT_EQ(read["tiers"][5]["winning_tickets"], 1'188'270);
+  EXPECT_EQ(read["any_prize_tickets"], 1'221'900);
+  EXPECT_DOUBLE_EQ(read["expected_fixed_return_yuan"].get<double>(), 0.53577);
+
+  const std::string text = odds_report(odds);
+  EXPECT_NE(text.find("一等奖     6+1全中"), std::string::npos) << text;
+  EXPECT_NE(text.find("1/15,000,000"), std::string::npos);
+  EXPECT_NE(text.find("中任意奖级：1,221,900注，1/12.28（8.146%）"), std::string::npos) << text;
+  EXPECT_NE(text.find("固定奖金期望回报：0.54元，占投注额的26.79%"), std::string::npos) << text;
+}
+
+TEST(StudyReports, BacktestReportAndJsonAgree) {
+  BacktestResult result;
+  result.steps = 2;
+  result.tickets = 200;
+  result.cost_yuan = 400;
+  result.tiers[5] = {PrizeTier::sixth, 15, 15.84};
+  for (std::size_t i = 0; i < 5; ++i) result.tiers[i].tier = kPrizeTiers[i];
+  result.fixed_prize_yuan = 75;
+  result.expected_fixed_prize_yuan = 107.154;
+  result.return_rate = 0.1875;
+  result.any_prize = 15;
+  result.expected_any_prize = 16.292;
+  result.any_prize_range = {9, 24};
+  result.per_step = {{"25001", 100, 40, 8}, {"25002", 100, 35, 7}};
+
+  const json read = json::parse(backtest_json(result));
+  EXPECT_EQ(read["steps"], 2);
+  EXPECT_EQ(read["tickets"], 200);
+  EXPECT_EQ(read["tiers"][5]["tier"], "六等奖");
+  EXPECT_EQ(read["tiers"][5]["won"], 15);
+  EXPECT_DOUBLE_EQ(read["tiers"][5]["expected"].get<double>(), 15.84);
+  EXPECT_EQ(read["any_prize_range"], json::array({9, 24}));
+  EXPECT_EQ(read["verdict"], "与随机选号无显著差异");
+  EXPECT_EQ(read["per_step"][1]["issue"], "25002");
+
+  const std::string text = backtest_report(result, "参数：…");
+  EXPECT_NE(text.find("回测期数：2期（25001期至25002期）\n参数：…\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("六等奖     15          15.8400"), std::string::npos) << text;
+  EXPECT_NE(text.find("中奖注数：15注（随机选号期望：16.29注，95%范围：9-24注）"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("结论：与随机选号无显著差异"), std::string::npos);
+  EXPECT_EQ(verdict_text(BacktestVerdict::above_random), "中奖注数显著多于随机选号");
+  EXPECT_EQ(verdict_text(BacktestVerdict::below_random), "中奖注数显著少于随机选号");
+}
+
+TEST(StudyReports, PositionStatsJsonHasSixPositionsOfTenDigits) {
+  std::vector<DrawRecord> draws(3);
+  draws[0] = {"3", {}, {7, 6, 2, 9, 1, 3}, 11};
+  draws[1] = {"2", {}, {7, 0, 0, 0, 0, 0}, 0};
+  draws[2] = {"1", {}, {1, 1, 1, 1, 1, 1}, 11};
+  const PositionStats stats = position_stats(draws, 0);
+  const json read = json::parse(position_stats_json(stats));
+  EXPECT_EQ(read["draws"], 3);
+  ASSERT_EQ(read["front"].size(), 6u);
+  ASSERT_EQ(read["front"][0].size(), 10u);
+  ASSERT_EQ(read["back"].size(), 15u);
+  EXPECT_EQ(read["front"][0][7]["digit"], 7);
+  EXPECT_EQ(read["front"][0][7]["count"], 2);
+  EXPECT_EQ(read["front"][0][7]["gap"], 0);
+  EXPECT_EQ(read["front"][0][1]["gap"], 2);
+  EXPECT_EQ(read["front"][0][5]["gap"], 3);  // never seen
+  EXPECT_DOUBLE_EQ(read["front"][0][5]["gap_chance"].get<double>(), 0.729);
+  EXPECT_DOUBLE_EQ(read["front"][0][5]["expected"].get<double>(), 0.3);
+  EXPECT_EQ(read["back"][11]["count"], 2);
+  EXPECT_EQ(read["sum_span"]["latest"][0]["sum"], 28);
+
+  const std::string text = position_stats_report(stats);
+  EXPECT_NE(text.find("前区第1位："), std::string::npos);
+  EXPECT_NE(text.find("7     2         0.30      0         100.00%"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace tarvelio
