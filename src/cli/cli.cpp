@@ -173,6 +173,16 @@ constexpr std::pair<std::string_view, std::string_view> kHelpWords[] = {{"Usage"
                                                                         {"Excludes", "排斥"},
                                                                         {"Options", "选项"}};
 
+// What the parser's standard checks say they accept, in Chinese.
+constexpr std::pair<std::string_view, std::string_view> kCheckWords[] = {
+    {"NONNEGATIVE", "非负"},
+    {"POSITIVE", "正数"},
+    {"NUMBER", "数值"},
+    {"PATH(existing)", "已有路径"},
+    {"PATH(non-existing)", "新路径"},
+    {"FILE", "已有文件"},
+    {"DIR", "已有目录"}};
+
 // Columns `text` takes on a terminal: wide and full-width characters take two.
 std::size_t terminal_columns(std::string_view text) {
   std::size_t columns = 0;
@@ -220,7 +230,8 @@ class ChineseHelpFormatter : public CLI::Formatter {
     return text + '\n';
   }
 
-  // A value type followed by its choices ("TEXT:{a,b}") is no label of its own.
+  // A value type followed by what its checks accept ("TEXT:{a,b}", "INT:NONNEGATIVE") is no
+  // label of its own.
   std::string make_option_opts(const CLI::Option* option) const override {
     std::string text = CLI::Formatter::make_option_opts(option);
     for (const auto& [word, chinese] : kHelpWords) {
@@ -228,6 +239,13 @@ class ChineseHelpFormatter : public CLI::Formatter {
       if (text.starts_with(typed)) {
         text.replace(0, typed.size(), " " + std::string(chinese) + ":");
         break;
+      }
+    }
+    for (const auto& [word, chinese] : kCheckWords) {
+      const std::string checked = ":" + std::string(word);
+      for (std::size_t at = text.find(checked); at != std::string::npos;
+           at = text.find(checked, at + 1)) {
+        text.replace(at + 1, word.size(), chinese);
       }
     }
     return text;

@@ -11,14 +11,21 @@ namespace {
 
 TEST(CliHelp, HasNoEnglishParserWords) {
   const test::TempDir folder;
-  const std::vector<std::vector<std::string>> commands{
-      {"--help"},          {"update", "--help"},           {"predict", "--help"},
-      {"check", "--help"}, {"export", "--help"},           {"export", "abs", "--help"},
-      {"clean", "-h"},     {"export", "predictions", "-h"}};
-  const std::vector<std::string> english{"Usage",        "Options",     "OPTIONS",    "SUBCOMMAND",
-                                         "Subcommands",  "Positionals", "REQUIRED",   "TEXT",
-                                         "INT",          "FLOAT",       "Print this", "Display",
-                                         "help message", "Exactly ",    "At least",   "required"};
+  const std::vector<std::vector<std::string>> commands{{"--help"},
+                                                       {"update", "--help"},
+                                                       {"predict", "--help"},
+                                                       {"check", "--help"},
+                                                       {"export", "--help"},
+                                                       {"export", "abs", "--help"},
+                                                       {"clean", "-h"},
+                                                       {"export", "predictions", "-h"},
+                                                       {"backtest", "--help"},
+                                                       {"odds", "--help"},
+                                                       {"stats", "--help"}};
+  const std::vector<std::string> english{
+      "Usage",        "Options",  "OPTIONS",  "SUBCOMMAND", "Subcommands", "Positionals",
+      "REQUIRED",     "TEXT",     "INT",      "FLOAT",      "Print this",  "Display",
+      "help message", "Exactly ", "At least", "required",   "NONNEGATIVE", "POSITIVE"};
   for (const auto& args : commands) {
     std::string line;
     for (const std::string& arg : args) line += arg + " ";
