@@ -29,7 +29,7 @@ struct DifferenceDistribution {
   double expected_mean = 0;  // of the rounded difference of two independent uniform draws
 };
 
-inline constexpr std::int64_t kDifferenceBinWidth = 600'000;
+inline constexpr std::int64_t kDifferenceBinWidth = 1'000'000;
 
 // Of the n² ordered pairs of numbers 1..n, how many lie at most d apart (0 for d < 0).
 std::int64_t pairs_within(std::int64_t n, std::int64_t d);

@@ -81,6 +81,11 @@ QString grouped(std::int64_t value) { return text_of(text::group_thousands(value
 
 QString percent(double share) { return fixed(share * 100, 1) + QLatin1Char('%'); }
 
+// Few digits where a cell is narrow: "31%", "3.4%".
+QString short_percent(double share) {
+  return fixed(share * 100, share < 0.1 ? 1 : 0) + QLatin1Char('%');
+}
+
 QString rounding_text(Rounding rounding) {
   switch (rounding) {
     case Rounding::ten_thousand:
@@ -225,6 +230,13 @@ void fit_columns(QTableWidget* table) {
   table->resizeRowsToContents();
 }
 
+// As tall as its rows, so that nothing is cut off and no room is left empty below.
+void fit_height(QTableWidget* table) {
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                        table->verticalHeader()->length() + 2 * table->frameWidth());
+}
+
 }  // namespace
 
 ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_inputs,
@@ -291,9 +303,10 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
         auto* gap_caption = summary_label(picture);
         gap_caption->setObjectName(QStringLiteral("gap_caption"));
         right->addWidget(count_caption);
-        right->addWidget(count_table_, 1);
+        right->addWidget(count_table_);
         right->addWidget(gap_caption);
-        right->addWidget(gap_table_, 1);
+        right->addWidget(gap_table_);
+        right->addStretch(1);
         auto* row = new QHBoxLayout;
         row->addWidget(trend_table_, 0);
         row->addLayout(right, 1);
@@ -303,8 +316,8 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
       case backtest_tab:
         backtest_view_ = chart_view("backtest_chart", picture);
         tier_table_ = table("tier_table", picture);
-        picture_layout->addWidget(backtest_view_, 3);
-        picture_layout->addWidget(tier_table_, 1);
+        picture_layout->addWidget(backtest_view_, 1);
+        picture_layout->addWidget(tier_table_);
         break;
       case tab_count:
         break;
@@ -416,6 +429,7 @@ void ChartsWindow::show_differences(const ChartData& data) {
   chart->addAxis(x, Qt::AlignBottom);
   series->attachAxis(x);
   QValueAxis* y = value_axis(QStringLiteral("次数"), 0, top * 1.1, QStringLiteral("%.0f"));
+  y->applyNiceNumbers();
   chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(y);
 }
@@ -434,23 +448,25 @@ void ChartsWindow::show_groups(const ChartData& data) {
   summaries_[groups_tab]->setText(text);
 
   QChart* chart = fresh_chart(groups_view_, QStringLiteral("万位分布：每组期数与期望均值"));
-  QLineSeries* counts = line(QStringLiteral("每组期数"), kObservedColor, Qt::SolidLine, 1);
+  QLineSeries* counts = line(QStringLiteral("每组期数"), kObservedColor, Qt::SolidLine, 0.8);
   std::int64_t top = 1;
   for (std::size_t i = 0; i < g.counts.size(); ++i) {
     counts->append(static_cast<double>(i + 1), static_cast<double>(g.counts[i]));
     top = std::max(top, g.counts[i]);
   }
   QLineSeries* mean = line(QStringLiteral("期望均值 %1").arg(fixed(g.expected_per_group)),
-                           kExpectedColor, Qt::DashLine, 2);
+                           kCostColor, Qt::DashLine, 2.5);
   mean->append(1, g.expected_per_group);
   mean->append(kGroupCount, g.expected_per_group);
   chart->addSeries(counts);
   chart->addSeries(mean);
   QValueAxis* x = value_axis(QStringLiteral("万位组"), 1, kGroupCount, QStringLiteral("%d"));
   x->setTickCount(16);
-  QValueAxis* y = value_axis(QStringLiteral("期数"), 0,
-                             std::max(static_cast<double>(top), g.expected_per_group) * 1.1,
-                             QStringLiteral("%.0f"));
+  // Whole numbers of draws, one grid line each.
+  const double y_top = std::ceil(std::max(static_cast<double>(top), g.expected_per_group)) + 1;
+  // The legend names the counts; a rotated title beside the short labels gets cut to "…".
+  QValueAxis* y = value_axis(QString(), 0, y_top, QStringLiteral("%.0f"));
+  if (y_top <= 20) y->setTickCount(static_cast<int>(y_top) + 1);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   for (QLineSeries* series : {counts, mean}) {
@@ -528,7 +544,7 @@ void ChartsWindow::show_trend(const ChartData& data) {
         row, v.value,
         cell(QString::number(v.count), deviation_color(static_cast<double>(v.count), v.expected)));
     gap_table_->setItem(row, v.value,
-                        cell(QStringLiteral("%1 (%2)").arg(v.gap).arg(percent(v.gap_chance)),
+                        cell(QStringLiteral("%1\n%2").arg(v.gap).arg(short_percent(v.gap_chance)),
                              v.gap_chance < 0.05 ? QColor(255, 214, 153) : QColor()));
   };
   for (std::size_t p = 0; p < s.front.size(); ++p) {
@@ -537,6 +553,7 @@ void ChartsWindow::show_trend(const ChartData& data) {
   for (const ValueStats& v : s.back) fill(kFrontDigitCount, v);
   fit_columns(count_table_);
   fit_columns(gap_table_);
+  for (QTableWidget* grid : {count_table_, gap_table_}) fit_height(grid);
 }
 
 void ChartsWindow::show_backtest(const ChartData& data) {
@@ -554,7 +571,7 @@ void ChartsWindow::show_backtest(const ChartData& data) {
                      "固定奖金%4元（随机选号期望%5元），回报率%6。中奖注数%7，随机选号的95%范围"
                      "%8–%9：%10。")
           .arg(grouped(b.steps), grouped(b.tickets), grouped(b.cost_yuan),
-               grouped(b.fixed_prize_yuan), fixed(b.expected_fixed_prize_yuan),
+               grouped(b.fixed_prize_yuan), grouped(std::llround(b.expected_fixed_prize_yuan)),
                percent(b.return_rate), grouped(b.any_prize), grouped(b.any_prize_range.first))
           .arg(grouped(b.any_prize_range.second), text_of(std::string(verdict_text(b.verdict)))));
 
@@ -589,6 +606,7 @@ void ChartsWindow::show_backtest(const ChartData& data) {
       value_axis(QStringLiteral("回测步数（旧→新）"), 1,
                  static_cast<double>(std::max<std::int64_t>(b.steps, 2)), QStringLiteral("%d"));
   QValueAxis* y = value_axis(QStringLiteral("元"), 0, top * 1.1, QStringLiteral("%.0f"));
+  y->applyNiceNumbers();
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   for (QLineSeries* series : {cost, won, expected}) {
@@ -619,7 +637,9 @@ void ChartsWindow::show_backtest(const ChartData& data) {
                                      grouped(b.any_prize_range.second))));
   tier_table_->setItem(row, 3, cell(QString()));
   fit_columns(tier_table_);
-  tier_table_->horizontalHeader()->setStretchLastSection(true);
+  fit_height(tier_table_);
+  tier_table_->setMaximumWidth(tier_table_->horizontalHeader()->length() +
+                               2 * tier_table_->frameWidth());
 }
 
 QWidget* ChartsWindow::picture_of(Tab tab) const {
