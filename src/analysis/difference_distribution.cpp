@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/difference_distribution.h"
 
 #include "analysis/qxc_analysis_module.h"

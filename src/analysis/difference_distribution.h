@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The absolute differences between consecutive draws' sequence numbers as a histogram, beside
 // the histogram that independent, uniform draws would give: for X and Y uniform on 1..N,
 // P(|X − Y| = d) is 1/N for d = 0 and 2(N − d)/N² for d > 0, counted exactly.

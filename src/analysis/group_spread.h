@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the numbered draws spread over all 1,500 ten-thousand groups, empty groups included,
 // beside what independent, uniform draws would give.
 #pragma once

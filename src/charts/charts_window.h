@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts window: the differences beside their distribution under independent draws, the
 // draws per ten-thousand group, the per-position trend with frequency and 遗漏, and the backtest
 // of the prediction, each beside what uniformly random draws or tickets would give. The figures

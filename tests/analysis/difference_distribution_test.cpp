@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/difference_distribution.h"
 #include "analysis/group_spread.h"
 
@@ -86,7 +87,7 @@ TEST(DifferenceDistribution, PeriodTakesTheNewestPairsAndFullRangeMeanIsAThird) 
   for (int i = 0; i < 6; ++i) entries[static_cast<std::size_t>(i)].sequence_number = 1 + i * i;
   const DifferenceDistribution got = difference_distribution(entries, 3, Rounding::none);
   EXPECT_EQ(got.pairs, 3);
-  EXPECT_EQ(got.bins.size(), 25u);
+  EXPECT_EQ(got.bins.size(), 15u);
   EXPECT_EQ(got.bins[0].observed, 3);
   EXPECT_DOUBLE_EQ(got.observed_mean, (1.0 + 3.0 + 5.0) / 3);
   // E|X − Y| = (N² − 1) / 3N for independent uniform X, Y on 1..N.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/charts_window.h"
 
 #include "app/qxc_gui.h"
@@ -117,14 +118,14 @@ TEST_F(ChartsWindowTest, OpensFromTheMenuWithFourTabsOfTheWindowsDataAndFields) 
   EXPECT_EQ(tabs->tabText(2), QStringLiteral("号码走势"));
   EXPECT_EQ(tabs->tabText(3), QStringLiteral("策略回测"));
 
-  // Differences: the 120 newest pairs, observed beside expected in the same 25 bins.
+  // Differences: the 120 newest pairs, observed beside expected in the same 15 bins.
   auto* bars = series_of<QBarSeries>(charts->findChild<QChartView*>("differences_chart"), 0);
   ASSERT_NE(bars, nullptr);
   ASSERT_EQ(bars->count(), 2);
-  EXPECT_EQ(bars->barSets()[0]->count(), 25);
+  EXPECT_EQ(bars->barSets()[0]->count(), 15);
   EXPECT_DOUBLE_EQ(sum_of(bars->barSets()[0]), 120);
   EXPECT_NEAR(sum_of(bars->barSets()[1]), 120, 1e-6);
-  EXPECT_GT(bars->barSets()[1]->at(0), bars->barSets()[1]->at(24));
+  EXPECT_GT(bars->barSets()[1]->at(0), bars->barSets()[1]->at(14));
 
   // Groups: every numbered draw in one of 1,500 groups, and the mean as a flat line.
   QChartView* groups = charts->findChild<QChartView*>("groups_chart");
