@@ -2,8 +2,8 @@
 # (Debian/Ubuntu packages), configure with a CMake preset and build with Ninja.
 # `make configure` and `make build` do the first steps alone, for any preset:
 # `make build PRESET=clang`. The presets are listed in CONTRIBUTING.md.
-.PHONY: run test configure build test-sanitize test-tsan test-clang test-nogui bench format \
-        format-check
+.PHONY: run test configure build test-sanitize test-tsan test-clang test-nogui bench package \
+        format format-check
 
 PRESET ?= dev
 # Ninja already runs as many jobs as the machine has cores; CTest would run one test at a time.
@@ -56,6 +56,11 @@ test-nogui:
 bench:
 	$(call build-preset,dev)
 	for b in history_bench analysis_bench groups_bench backtest_bench; do build/dev/bench/$$b || exit 1; done
+
+# The Debian package of a release build: build/package/tarvelio_VERSION_ARCH.deb.
+package:
+	$(call build-preset,package)
+	cd build/package && cpack
 
 SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
 

@@ -3,6 +3,7 @@
 #include "charts/charts_window.h"
 #include "core/atomic_file.h"
 #include "core/ticket.h"
+#include "gui/chinese_ui.h"
 #include "gui/widget_layout.h"
 #include "prize/prize_check_dialog.h"
 
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -125,14 +127,16 @@ QXCLotteryAnalysisGUI::QXCLotteryAnalysisGUI(WindowOptions options)
                            : [] { return QDateTime::currentDateTime(); }) {
   setWindowTitle(QStringLiteral("Tarvelio - ") + QString::fromUtf8(kMakerCredit));
 
+  QRect available(QPoint(0, 0), screen_size_);
   if (options.screen_size) {
     screen_size_ = *options.screen_size;
+    available.setSize(screen_size_);
   } else if (const QScreen* primary = QGuiApplication::primaryScreen()) {
     screen_size_ = primary->size();
+    available = primary->availableGeometry();
   }
-  // Both before the window is first shown, so it appears in one step at its place.
-  resize(kMainWindowSize);
-  move(centred_origin(screen_size_, kMainWindowSize));
+  // Before the window is first shown, so it appears in one step at its place.
+  place_window(this, screen_size_, available, kMainWindowSize);
 
   data_fetcher_ = options.data_fetcher ? std::move(options.data_fetcher)
                                        : std::make_shared<const QXCDataFetcher>();
@@ -263,7 +267,7 @@ void QXCLotteryAnalysisGUI::_create_ui() {
   txt_->setWordWrapMode(QTextOption::WordWrap);
   txt_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // The reports line up their columns in characters.
-  txt_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  txt_->setFont(with_chinese_fallback(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
   // Reports can be long; the program's own appends are not the user's edits to undo.
   txt_->setUndoRedoEnabled(false);
   results_packer.add(txt_, 0, 0, 1);

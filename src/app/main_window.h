@@ -44,7 +44,7 @@ inline constexpr QSize kMainWindowSize{1200, 800};
 struct WindowOptions {
   std::shared_ptr<const QXCDataFetcher> data_fetcher{};  // null: one for the draw source URL
   std::shared_ptr<Dialogs> dialogs{};                    // null: the real boxes and dialogs
-  std::optional<QSize> screen_size{};                    // null: the primary screen's
+  std::optional<QSize> screen_size{};  // all of it free; null: the primary screen's
   std::chrono::milliseconds slogan_interval{5000};
   std::function<QDateTime()> clock{};  // null: the local time now; stamps saved files
 };

@@ -1,6 +1,7 @@
 // Entry point of the window program: banner, facility check, the main window, the event loop.
 #include "app/qxc_gui.h"
 #include "app/startup.h"
+#include "gui/chinese_ui.h"
 
 #include <QApplication>
 
@@ -20,6 +21,12 @@ int main(int argc, char** argv) {
   if (!check_dependencies()) return 1;
 
   QApplication app(argc, argv);
+  // Standard buttons and dialogs in Chinese under any locale; without the translations they
+  // stay in English and the program works as before.
+  if (!install_toolkit_translations(app)) {
+    std::cerr << "未找到 Qt 中文翻译（qtbase_zh_CN.qm），标准按钮与对话框将显示英文\n";
+  }
+  prefer_chinese_fonts();
   std::unique_ptr<QXCLotteryAnalysisGUI> window;
   try {
     window = std::make_unique<QXCLotteryAnalysisGUI>();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/charts_window.h"
 
 #include "analysis/backtest.h"
@@ -29,6 +30,7 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRect>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -251,9 +253,12 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
   setObjectName(QStringLiteral("charts_window"));
   setWindowTitle(QStringLiteral("统计图表"));
   QSize screen = kChartsWindowSize;
-  if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->size();
-  resize(kChartsWindowSize);
-  move(centred_origin(screen, kChartsWindowSize));
+  QRect available(QPoint(0, 0), screen);
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    screen = primary->size();
+    available = primary->availableGeometry();
+  }
+  place_window(this, screen, available, kChartsWindowSize);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 10, 10, 10);

@@ -3,6 +3,7 @@
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
+#include "cli/study_commands.h"
 #include "core/text_utils.h"
 #include "history/draw_source.h"
 #include "history/qxc_data_fetcher.h"
@@ -11,14 +12,22 @@
 #include "tickets/ticket_recognition.h"
 #include "workflow/workflow_tasks.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tarvelio {
 
@@ -147,12 +156,117 @@ SequenceList number_quietly(const Session& session) {
   return quiet.sequences;
 }
 
+// The parser's own words in the help, in Chinese.
+constexpr std::pair<std::string_view, std::string_view> kHelpWords[] = {{"Usage", "用法"},
+                                                                        {"OPTIONS", "选项"},
+                                                                        {"SUBCOMMAND", "子命令"},
+                                                                        {"SUBCOMMANDS", "子命令"},
+                                                                        {"Positionals", "位置参数"},
+                                                                        {"REQUIRED", "必填"},
+                                                                        {"TEXT", "文本"},
+                                                                        {"INT", "整数"},
+                                                                        {"UINT", "非负整数"},
+                                                                        {"FLOAT", "数值"},
+                                                                        {"BOOLEAN", "布尔值"},
+                                                                        {"Env", "环境变量"},
+                                                                        {"Needs", "需要"},
+                                                                        {"Excludes", "排斥"},
+                                                                        {"Options", "选项"}};
+
+// What the parser's standard checks say they accept, in Chinese.
+constexpr std::pair<std::string_view, std::string_view> kCheckWords[] = {
+    {"NONNEGATIVE", "非负"},
+    {"POSITIVE", "正数"},
+    {"NUMBER", "数值"},
+    {"PATH(existing)", "已有路径"},
+    {"PATH(non-existing)", "新路径"},
+    {"FILE", "已有文件"},
+    {"DIR", "已有目录"}};
+
+// Columns `text` takes on a terminal: wide and full-width characters take two.
+std::size_t terminal_columns(std::string_view text) {
+  std::size_t columns = 0;
+  for (std::int32_t i = 0, length = static_cast<std::int32_t>(text.size()); i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, length, c);
+    const auto width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+    columns += width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+  }
+  return columns;
+}
+
+// The parser's formatter with its labels, group headings and value types in Chinese. Every
+// option keeps its group "Options" (so the help flag of a subcommand, made before anything can
+// be set on it, shares its heading); only the heading shown is Chinese.
+class ChineseHelpFormatter : public CLI::Formatter {
+ public:
+  ChineseHelpFormatter() {
+    for (const auto& [word, chinese] : kHelpWords) label(std::string(word), std::string(chinese));
+  }
+
+  std::string make_group(std::string group, bool is_positional,
+                         std::vector<const CLI::Option*> opts) const override {
+    return CLI::Formatter::make_group(get_label(group), is_positional, std::move(opts));
+  }
+
+  // The parser pads the name column by bytes; a Chinese word there would shift the
+  // descriptions, so the padding counts terminal columns.
+  std::string make_option(const CLI::Option* option, bool is_positional) const override {
+    const std::string name =
+        "  " + make_option_name(option, is_positional) + make_option_opts(option);
+    const std::string description = make_option_desc(option);
+    const std::size_t column = get_column_width();
+    const std::size_t used = terminal_columns(name);
+    std::string text = name;
+    if (used >= column && !description.empty()) {
+      text += '\n' + std::string(column, ' ');
+    } else if (used < column) {
+      text += std::string(column - used, ' ');
+    }
+    for (const char c : description) {
+      text += c;
+      if (c == '\n') text += std::string(column, ' ');
+    }
+    return text + '\n';
+  }
+
+  // A value type followed by what its checks accept ("TEXT:{a,b}", "INT:NONNEGATIVE") is no
+  // label of its own.
+  std::string make_option_opts(const CLI::Option* option) const override {
+    std::string text = CLI::Formatter::make_option_opts(option);
+    for (const auto& [word, chinese] : kHelpWords) {
+      const std::string typed = " " + std::string(word) + ":";
+      if (text.starts_with(typed)) {
+        text.replace(0, typed.size(), " " + std::string(chinese) + ":");
+        break;
+      }
+    }
+    for (const auto& [word, chinese] : kCheckWords) {
+      const std::string checked = ":" + std::string(word);
+      for (std::size_t at = text.find(checked); at != std::string::npos;
+           at = text.find(checked, at + 1)) {
+        text.replace(at + 1, word.size(), chinese);
+      }
+    }
+    return text;
+  }
+};
+
+// Subcommands made later take the formatter, their group and the help flag from `app`.
+void speak_chinese(CLI::App& app) {
+  app.formatter(std::make_shared<ChineseHelpFormatter>());
+  app.group("子命令");
+  app.set_help_flag("-h,--help", "显示帮助并退出");
+}
+
 }  // namespace
 
 int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   Options options;
   CLI::App app{"Tarvelio 命令行：七星彩开奖数据分析（与窗口相同的引擎与报告）", "tarvelio-cli"};
+  speak_chinese(app);
   app.set_version_flag("--version", std::string("tarvelio-cli ") + TARVELIO_VERSION);
+  app.get_option("--version")->description("显示版本信息并退出");
   app.add_option("--history", options.history, "历史数据文件（默认 qxc_history_data.txt）");
   app.add_option("--source", options.source,
                  "开奖数据源地址（默认取环境变量 TARVELIO_SOURCE_URL 或内置地址）");
@@ -186,6 +300,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   auto* export_groups = exports->add_subcommand("groups", "万位队伍统计（Excel 工作簿）");
   export_groups->add_option("FILE", options.export_file, "输出文件（.xlsx）")->required();
 
+  const StudyCommands study(app);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -200,6 +316,7 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   if (check->parsed()) return run_check(options, out, err);
 
   PrintingSink sink(&out);
+  if (study.parsed()) return study.run(options.history, sink, err);
   if (update->parsed()) {
     const QXCDataFetcher fetcher(draw_source_url(options.source), err);
     return exit_status(

@@ -1,9 +1,29 @@
 #include "gui/dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace tarvelio {
+
+bool is_writable_directory(const QString& path) {
+  // access() asks the kernel, which knows about read-only mounts and ACLs too.
+  return !path.isEmpty() && QFileInfo(path).isDir() &&
+         ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+}
+
+QString save_start_directory(const QString& preferred,
+                             const std::function<bool(const QString&)>& usable) {
+  if (usable(preferred)) return preferred;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (usable(documents)) return documents;
+  return QDir::homePath();
+}
 
 void QtDialogs::information(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox::information(parent, title, text);
@@ -27,7 +47,7 @@ std::optional<QString> QtDialogs::save_file_name(QWidget* parent, const SaveFile
   if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDirectory(request.directory);
+  dialog.setDirectory(save_start_directory(request.directory));
   dialog.setNameFilters(request.filters);
   dialog.setDefaultSuffix(request.default_suffix);
   dialog.selectFile(request.file_name);

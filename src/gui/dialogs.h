@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -32,6 +33,16 @@ class Dialogs {
   virtual std::optional<QString> save_file_name(QWidget* parent,
                                                 const SaveFileRequest& request) = 0;
 };
+
+// An existing directory the user may create files in.
+bool is_writable_directory(const QString& path);
+
+// Where a save dialog asked to start in `preferred` opens: there when `usable`, else the
+// user's documents folder, else the home folder (a program installed in a system folder
+// would otherwise offer a place nobody but root can save to).
+QString save_start_directory(
+    const QString& preferred,
+    const std::function<bool(const QString&)>& usable = is_writable_directory);
 
 // The real boxes and dialogs (QMessageBox, QFileDialog).
 class QtDialogs : public Dialogs {

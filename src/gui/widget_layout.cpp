@@ -1,6 +1,7 @@
 #include "gui/widget_layout.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QWindow>
 
 namespace tarvelio {
 
@@ -25,6 +27,47 @@ int digits_width(const QWidget* widget, int chars) {
 QPoint centred_origin(QSize screen, QSize window) {
   return {floor_half(screen.width() - window.width()),
           floor_half(screen.height() - window.height())};
+}
+
+QRect window_placement(QSize screen, QRect available, QSize window, QMargins frame) {
+  if (available.width() >= window.width() && available.height() >= window.height()) {
+    return {centred_origin(screen, window), window};
+  }
+  const QSize frame_size(frame.left() + frame.right(), frame.top() + frame.bottom());
+  const QSize fitted = window.boundedTo(available.size() - frame_size);
+  return {available.topLeft() + centred_origin(available.size(), fitted + frame_size), fitted};
+}
+
+void place_window(QWidget* window, QSize screen, QRect available, QSize size) {
+  const QRect placed = window_placement(screen, available, size);
+  window->resize(placed.size());
+  window->move(placed.topLeft());
+  if (placed.size() == size) return;
+
+  // Fits the window again, frame included, as it is first shown.
+  class RefitOnShow : public QObject {
+   public:
+    RefitOnShow(QWidget* window, QSize screen, QRect available, QSize size)
+        : QObject(window), screen_(screen), available_(available), size_(size) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* window = qobject_cast<QWidget*>(watched);
+      if (event->type() == QEvent::Show && window && window->windowHandle()) {
+        const QRect placed =
+            window_placement(screen_, available_, size_, window->windowHandle()->frameMargins());
+        window->resize(placed.size());
+        window->move(placed.topLeft());
+        window->removeEventFilter(this);
+        deleteLater();
+      }
+      return false;
+    }
+
+   private:
+    QSize screen_;
+    QRect available_;
+    QSize size_;
+  };
+  window->installEventFilter(new RefitOnShow(window, screen, available, size));
 }
 
 Packer::Packer(QBoxLayout* layout) : layout_(layout) { layout_->setSpacing(0); }

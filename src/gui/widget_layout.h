@@ -3,8 +3,10 @@
 // centred placement of a top-level window.
 #pragma once
 
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <initializer_list>
@@ -24,6 +26,18 @@ namespace tarvelio {
 // The top-left corner that centres a window on a screen: offsets rounded down, negative on a
 // screen smaller than the window.
 QPoint centred_origin(QSize screen, QSize window);
+
+// Where a top-level window of `window` size goes on a screen of `screen` size whose free area
+// (without panels and docks) is `available`: the position of its frame's top-left corner and
+// the size of its inside, as move() and resize() take them. Where the free area is at least as
+// large as the window, the window keeps its size, centred on the whole screen. On a smaller
+// area the window and its `frame` are shrunk to fit in it and centred there, so that its title
+// bar and menus never land off-screen.
+QRect window_placement(QSize screen, QRect available, QSize window, QMargins frame = {});
+
+// Moves and sizes `window` by window_placement(). When it had to be fitted, it is fitted again
+// as it is first shown, when the frame the window system gives it is known.
+void place_window(QWidget* window, QSize screen, QRect available, QSize size);
 
 // Lays out children one after another: each child has its own gap before and after it, and the
 // gaps of neighbours add up.

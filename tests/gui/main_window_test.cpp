@@ -197,12 +197,6 @@ TEST(WindowPlacement, CentredWithOffsetsRoundedDown) {
   }
 }
 
-TEST_F(MainWindow, PlacedOnTheGivenScreenAt1200By800) {
-  open(WindowOptions{.screen_size = QSize(1024, 768)});
-  EXPECT_EQ(window->pos(), QPoint(-88, -16));
-  EXPECT_EQ(window->size(), QSize(1200, 800));
-}
-
 TEST_F(MainWindow, SlogansStartAtOneAndRotateEveryTick) {
   open();
   ASSERT_EQ(window->ads().size(), 5u);

@@ -1,0 +1,32 @@
+// The tasks behind the odds, backtest and position-statistics commands: they read the window's
+// parameters as the prediction does and log a text report, or the same figures as JSON.
+#pragma once
+
+#include "workflow/task_sink.h"
+#include "workflow/workflow_tasks.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tarvelio {
+
+enum class ReportForm { text, json };
+
+struct BacktestRequest {
+  AnalysisParameters parameters;  // period, condition, maximum and rounding, as typed
+  std::int64_t steps = 100;
+  std::optional<std::uint64_t> seed;
+};
+
+TaskEnd odds_task(ReportForm form, TaskSink& sink);
+
+// "请先更新数据" without draws; a maximum that is not a whole number fails as the prediction's
+// does.
+TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, ReportForm form,
+                      TaskSink& sink);
+
+// Over the draws of `period_text` (all when it is not a whole number or not positive).
+TaskEnd stats_task(const DrawList& draws, const std::string& period_text, ReportForm form,
+                   TaskSink& sink);
+
+}  // namespace tarvelio

@@ -1,0 +1,116 @@
+// The odds, backtest and stats commands in-process: text by default, one JSON object with
+// --json, the window's parameter rules, and the figures of the engines underneath.
+#include "analysis/backtest.h"
+#include "cli/cli_runner.h"
+#include "history/history_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <random>
+
+namespace tarvelio {
+namespace {
+
+using nlohmann::json;
+
+class StudyCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 random(99);
+    for (int i = 0; i < 400; ++i) {
+      DrawRecord draw;
+      draw.issue = std::to_string(26000 - i);
+      draw.date = Date{2026, 1, 1};
+      for (auto& digit : draw.front_numbers) digit = static_cast<std::int64_t>(random() % 10);
+      draw.back_number = static_cast<std::int64_t>(random() % 15);
+      draws.push_back(draw);
+    }
+    const auto text = format_history_text(draws);
+    ASSERT_TRUE(text.ok());
+    test::write_bytes(dir.file(kHistoryFileName), *text);
+  }
+  test::CliRun run(const std::vector<std::string>& args) {
+    return test::run_cli_in(dir.path(), args);
+  }
+
+  test::TempDir dir;
+  std::vector<DrawRecord> draws;
+};
+
+TEST_F(StudyCli, OddsNeedNoHistory) {
+  test::TempDir empty;
+  const auto text = test::run_cli_in(empty.path(), {"odds"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("七星彩中奖概率（精确计算）"), std::string::npos);
+  const auto data = test::run_cli_in(empty.path(), {"odds", "--json"});
+  EXPECT_EQ(data.status, 0);
+  const json read = json::parse(data.out);
+  EXPECT_EQ(read["tiers"].size(), 6u);
+  EXPECT_EQ(read["any_prize_tickets"], 1'221'900);
+}
+
+TEST_F(StudyCli, BacktestJsonEqualsTheEngineOnTheHistoryFile) {
+  const auto data = run({"backtest", "--steps", "30", "--round", "none", "--condition", ">=1",
+                         "--max", "20", "--period", "100", "--json"});
+  ASSERT_EQ(data.status, 0) << data.err;
+  const json read = json::parse(data.out);
+
+  BacktestParameters parameters;
+  parameters.steps = 30;
+  parameters.rounding = Rounding::none;
+  parameters.condition = ">=1";
+  parameters.max_predictions = 20;
+  parameters.period = 100;
+  const BacktestResult expected = run_backtest(draws, parameters);
+  EXPECT_EQ(read["steps"], 30);
+  EXPECT_EQ(read["tickets"], expected.tickets);
+  EXPECT_GT(expected.tickets, 0);
+  EXPECT_EQ(read["any_prize"], expected.any_prize);
+  EXPECT_EQ(read["cost_yuan"], 2 * expected.tickets);
+  EXPECT_EQ(read["any_prize_range"][0], expected.any_prize_range.first);
+  ASSERT_EQ(read["tiers"].size(), 6u);
+  EXPECT_EQ(read["tiers"][5]["won"], expected.tiers[5].won);
+}
+
+TEST_F(StudyCli, BacktestTextNamesItsParametersAndVerdict) {
+  const auto text = run({"backtest", "--steps", "10", "--seed", "7"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("回测期数：10期（25991期至26000期）\n参数：分析期数：全部 | "
+                          "筛选条件：>=8 | 四舍五入：万位 | 最大预测：100 | 随机种子：7\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("结论："), std::string::npos);
+  // The same seed gives the same run.
+  EXPECT_EQ(run({"backtest", "--steps", "10", "--seed", "7"}).out, text.out);
+}
+
+TEST_F(StudyCli, FailuresAndMissingHistory) {
+  const auto bad_max = run({"backtest", "--max", "abc"});
+  EXPECT_EQ(bad_max.status, 1);
+  EXPECT_EQ(bad_max.out, "错误：最大预测数必须是整数，当前输入：“abc”\n");
+  EXPECT_EQ(run({"backtest", "--round", "half"}).status, 2);
+
+  test::TempDir empty;
+  for (const char* command : {"backtest", "stats"}) {
+    const auto none = test::run_cli_in(empty.path(), {command});
+    EXPECT_EQ(none.status, 1) << command;
+    EXPECT_EQ(none.out, "请先更新数据\n") << command;
+  }
+}
+
+TEST_F(StudyCli, StatsOverAPeriod) {
+  const auto data = run({"stats", "--period", "50", "--json"});
+  ASSERT_EQ(data.status, 0) << data.err;
+  const json read = json::parse(data.out);
+  EXPECT_EQ(read["draws"], 50);
+  std::int64_t total = 0;
+  for (const auto& digit : read["front"][3]) total += digit["count"].get<std::int64_t>();
+  EXPECT_EQ(total, 50);
+  const auto text = run({"stats"});
+  EXPECT_NE(text.out.find("号码位置统计（最近400期）"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvelio

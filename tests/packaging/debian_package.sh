@@ -1,0 +1,48 @@
+#!/bin/sh
+# Builds the Debian package from the build tree into a scratch folder and checks what dpkg will
+# see: the file list and the control fields.
+#   debian_package.sh BUILD_DIR SCRATCH_DIR VERSION EXPECTED_FILES
+set -eu
+build=$1 scratch=$2 version=$3 expected=$4
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+"${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log"
+  exit 1
+}
+deb=$(find "$scratch" -maxdepth 1 -name '*.deb')
+[ -n "$deb" ] || { echo "cpack made no .deb"; cat "$scratch/cpack.log"; exit 1; }
+
+failed=0
+check() { # field, what it must be or contain (a shell pattern)
+  value=$(dpkg-deb -f "$deb" "$1")
+  case $value in
+    $2) ;;
+    *) echo "$1: '$value' does not match '$2'"; failed=1 ;;
+  esac
+}
+check Package tarvelio
+check Version "$version"
+check Architecture "$(dpkg --print-architecture)"
+# Named by hand: loaded at run time, so dpkg-shlibdeps cannot see them.
+check Depends '*qt6-qpa-plugins*'
+check Depends '*qt6-translations-l10n*'
+check Depends '*ca-certificates*'
+# Found by dpkg-shlibdeps from the linked libraries.
+check Depends '*libqt6widgets6*'
+check Depends '*libcurl4*'
+check Depends '*libc6 (>=*'
+check Recommends 'fonts-noto-cjk, fonts-noto-color-emoji'
+check Section misc
+check Maintainer '?*<*@*>'
+check Description '?*'
+
+# Regular files only (directories are listed too); paths as dpkg-deb prints them, "./usr/...".
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print substr($6, 3) }' | LC_ALL=C sort)
+if [ "$files" != "$(cat "$expected")" ]; then
+  echo "package files differ from $expected:"
+  printf '%s\n' "$files" | diff "$expected" - || true
+  failed=1
+fi
+exit $failed
