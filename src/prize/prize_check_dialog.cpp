@@ -144,13 +144,16 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("七星彩预测结果比对 - 中奖情况统计"));
   QSize screen = kPrizeCheckDialogSize;
+  QRect available(QPoint(0, 0), screen);
   if (settings.screen_size) {
     screen = *settings.screen_size;
+    available.setSize(screen);
   } else if (const QScreen* primary = QGuiApplication::primaryScreen()) {
     screen = primary->size();
+    available = primary->availableGeometry();
   }
-  resize(kPrizeCheckDialogSize);
-  move(centred_origin(screen, kPrizeCheckDialogSize));
+  // Centred as prescribed; fitted into a screen too small for it, like the main window.
+  place_window(this, screen, available, kPrizeCheckDialogSize);
   // Nothing else in the application reacts until the dialog is gone.
   setWindowModality(Qt::ApplicationModal);
 

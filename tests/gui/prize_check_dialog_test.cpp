@@ -160,6 +160,17 @@ TEST_F(PrizeCheck, OpensModalAndCentredWithItsWidgetsAndTheExample) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
 }
 
+// On a screen smaller than the dialog it is fitted into the screen instead of hanging off it.
+TEST_F(PrizeCheck, FitsIntoASmallScreen) {
+  open(WindowOptions{.screen_size = QSize(800, 600)});
+  QPointer<QXCPrizeCheckDialog> dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  const QRect placed(dialog->pos(), dialog->size());
+  EXPECT_TRUE(QRect(0, 0, 800, 600).contains(placed))
+      << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+  dialog->close();
+}
+
 TEST_F(PrizeCheck, KeepsTheDrawListOfTheMomentItWasOpenedAndGoesWithItsWindow) {
   std::vector<DrawRecord> draws{{"2026001", Date{2026, 1, 2}, {7, 6, 2, 9, 1, 3}, 11}};
   std::ostringstream console;

@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
               three_times(error("传输过慢：200 毫秒内平均每秒不足 1024 字节")),
               {1024, 200ms}},
         Fault{"endless_body",
-              times(3, ScriptedResponse::ok(std::string(4 << 20, '#')).delimited_by_close()),
+              times(3, ScriptedResponse::ok_filled(4 << 20, '#').delimited_by_close()),
               0,
               3,
               {2, 2},

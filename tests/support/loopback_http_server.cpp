@@ -244,7 +244,14 @@ class Connection {
   }
 
   // Sends the response with its delay, pauses and cut; false when the client or the server quit.
-  bool respond(const ScriptedResponse& response) {
+  bool respond(const ScriptedResponse& scripted) {
+    std::optional<ScriptedResponse> filled;
+    if (scripted.filler_size > 0) {
+      filled = scripted;
+      filled->body.append(scripted.filler_size, scripted.filler);
+      filled->filler_size = 0;
+    }
+    const ScriptedResponse& response = filled ? *filled : scripted;
     if (response.delay.count() > 0 && !pause(response.delay)) return false;
     if (response.raw) return send_all(*response.raw);
     if (!send_all(response_head(response))) return false;
@@ -431,6 +438,13 @@ std::string loopback_url(std::uint16_t port, std::string_view path, bool tls = f
 
 ScriptedResponse ScriptedResponse::ok(std::string body) {
   return with_status(200, std::move(body));
+}
+
+ScriptedResponse ScriptedResponse::ok_filled(std::size_t size, char fill) {
+  ScriptedResponse response = ok({});
+  response.filler_size = size;
+  response.filler = fill;
+  return response;
 }
 
 ScriptedResponse ScriptedResponse::with_status(int status, std::string body) {

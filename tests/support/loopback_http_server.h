@@ -51,8 +51,14 @@ struct ScriptedResponse {
   std::chrono::milliseconds delay{0};    // before anything is sent
   std::vector<Pause> pauses;             // ascending offsets
   std::optional<std::string> raw;        // sent verbatim in place of status, headers and body
+  // Bytes appended to `body` only as the response is served, so that a large body in a test
+  // table costs nothing in the tests that never serve it.
+  std::size_t filler_size = 0;
+  char filler = '#';
 
   static ScriptedResponse ok(std::string body);
+  // 200 with `size` copies of `fill`, made when served (not for dripping(), which needs the body).
+  static ScriptedResponse ok_filled(std::size_t size, char fill);
   static ScriptedResponse with_status(int status, std::string body = {});
   static ScriptedResponse redirect(std::string location, int status = 302);
   static ScriptedResponse raw_bytes(std::string bytes);
