@@ -16,10 +16,15 @@ define build-preset
 	cmake --build --preset $(1)
 endef
 
-# ...and run its tests: $(call test-preset,NAME)
+# Most tests spend their time waiting (on the loopback server, time-outs, child processes, the
+# offscreen window), so the plain build's suite runs two tests per core; the sanitizer builds,
+# whose tests are CPU-bound, one per core.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc 2>/dev/null || echo 1) * 2 )))
+
+# ...and run its tests: $(call test-preset,NAME[,JOBS])
 define test-preset
 	$(call build-preset,$(1))
-	ctest --preset $(1) -j$(JOBS)
+	ctest --preset $(1) -j$(if $(2),$(2),$(JOBS))
 endef
 
 run:
@@ -27,7 +32,7 @@ run:
 	build/dev/src/app/tarvelio
 
 test:
-	$(call test-preset,dev)
+	$(call test-preset,dev,$(TEST_JOBS))
 
 configure:
 	scripts/install-deps

@@ -306,6 +306,8 @@ void QXCLotteryAnalysisGUI::_create_ui() {
 void QXCLotteryAnalysisGUI::_create_menu() {
   QMenuBar* bar = menuBar();
   QMenu* file_menu = bar->addMenu(QStringLiteral("文件"));
+  import_action_ = file_menu->addAction(QStringLiteral("导入开奖数据..."), this,
+                                        &QXCLotteryAnalysisGUI::_import_data);
   file_menu->addAction(QStringLiteral("导出结果 (Ctrl+S)"), this, &QXCLotteryAnalysisGUI::_save);
   file_menu->addSeparator();
   file_menu->addAction(QStringLiteral("退出"), qApp, &QCoreApplication::quit);
@@ -370,6 +372,7 @@ void QXCLotteryAnalysisGUI::_start_task(const QString& msg) {
   for (QPushButton* button : {btn_update_, btn_seq_, btn_abs_, btn_pred_, btn_10k_}) {
     button->setEnabled(false);
   }
+  import_action_->setEnabled(false);  // it starts a task like the workflow buttons
 }
 
 void QXCLotteryAnalysisGUI::_task_done() {
@@ -379,6 +382,7 @@ void QXCLotteryAnalysisGUI::_task_done() {
   for (QPushButton* button : {btn_update_, btn_seq_, btn_abs_, btn_pred_, btn_10k_, btn_check_}) {
     button->setEnabled(true);
   }
+  import_action_->setEnabled(true);
 }
 
 void QXCLotteryAnalysisGUI::_run_in_thread(Task task_func) {
@@ -417,6 +421,18 @@ AnalysisParameters QXCLotteryAnalysisGUI::read_parameters() const {
 void QXCLotteryAnalysisGUI::_update_data() {
   _start_task(QStringLiteral("正在更新数据..."));
   _run_in_thread([fetcher = data_fetcher_](TaskSink& sink) { return update_task(*fetcher, sink); });
+}
+
+void QXCLotteryAnalysisGUI::_import_data() {
+  OpenFileRequest request;
+  request.title = QStringLiteral("导入开奖数据");
+  // "*" rather than "*.*": a saved draw source or history file may have no extension.
+  request.filters = {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*)")};
+  const std::optional<QString> path = dialogs_->open_file_name(this, request);
+  if (!path) return;
+  _start_task(QStringLiteral("正在更新数据..."));
+  _run_in_thread([fetcher = data_fetcher_, file = QFile::encodeName(*path).toStdString()](
+                     TaskSink& sink) { return import_task(file, *fetcher, sink); });
 }
 
 void QXCLotteryAnalysisGUI::_analyze_seq() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -88,6 +89,9 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   void _abs_analysis();
   void _predict();
   void _ten_thousand();
+  // The data update from a file chosen in an open dialog instead of a download, for when the
+  // draw source cannot be reached. Its menu entry is disabled with the workflow buttons.
+  void _import_data();
 
   // The result pane's tools, the help window and the About box.
   void _copy();
@@ -132,6 +136,7 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   QPushButton* btn_pred_ = nullptr;
   QPushButton* btn_10k_ = nullptr;
   QPushButton* btn_check_ = nullptr;
+  QAction* import_action_ = nullptr;
   QLineEdit* ent_period_ = nullptr;
   QLineEdit* ent_min_ = nullptr;
   QLineEdit* ent_max_ = nullptr;

@@ -64,6 +64,7 @@ struct Options {
   AnalysisParameters parameters;
   std::string input_file = "-";
   std::string draw_entry;
+  std::string import_file;  // update --from
 };
 
 constexpr std::string_view kStandardInput = "-";
@@ -273,6 +274,10 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   app.require_subcommand(1);
 
   auto* update = app.add_subcommand("update", "联网下载开奖数据并写入历史数据文件");
+  auto* from = update
+                   ->add_option("--from", options.import_file,
+                                "不联网，改从本地文件导入开奖数据（UTF-8 文本，格式同数据源）")
+                   ->type_name("FILE");
   auto* sequence = app.add_subcommand("sequence", "序列号化报告");
   auto* abs = app.add_subcommand("abs", "绝对值统计报告");
   add_period(abs, options);
@@ -319,6 +324,11 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   if (study.parsed()) return study.run(options.history, sink, err);
   if (update->parsed()) {
     const QXCDataFetcher fetcher(draw_source_url(options.source), err);
+    if (from->count() > 0) {
+      return exit_status(run_task(sink, [&] {
+        return import_task(options.import_file, fetcher, sink, err, options.history);
+      }));
+    }
     return exit_status(
         run_task(sink, [&] { return update_task(fetcher, sink, err, options.history); }));
   }

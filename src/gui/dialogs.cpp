@@ -11,6 +11,18 @@
 
 namespace tarvelio {
 
+namespace {
+
+// Shows the set-up file dialog and returns the file chosen, if any.
+std::optional<QString> chosen_file(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+  return chosen.front();
+}
+
+}  // namespace
+
 bool is_writable_directory(const QString& path) {
   // access() asks the kernel, which knows about read-only mounts and ACLs too.
   return !path.isEmpty() && QFileInfo(path).isDir() &&
@@ -51,10 +63,17 @@ std::optional<QString> QtDialogs::save_file_name(QWidget* parent, const SaveFile
   dialog.setNameFilters(request.filters);
   dialog.setDefaultSuffix(request.default_suffix);
   dialog.selectFile(request.file_name);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
-  return chosen.front();
+  return chosen_file(dialog);
+}
+
+std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const OpenFileRequest& request) {
+  QFileDialog dialog(parent);
+  if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
+  dialog.setNameFilters(request.filters);
+  return chosen_file(dialog);
 }
 
 }  // namespace tarvelio

@@ -20,6 +20,12 @@ struct SaveFileRequest {
   QStringList filters;     // "文本文件 (*.txt)", in the order offered
 };
 
+struct OpenFileRequest {
+  QString title;
+  QString directory;    // empty: the toolkit's choice
+  QStringList filters;  // "文本文件 (*.txt)", in the order offered
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -32,6 +38,9 @@ class Dialogs {
   // The chosen path, or nothing when the dialog was cancelled.
   virtual std::optional<QString> save_file_name(QWidget* parent,
                                                 const SaveFileRequest& request) = 0;
+  // The chosen existing file, or nothing when the dialog was cancelled.
+  virtual std::optional<QString> open_file_name(QWidget* parent,
+                                                const OpenFileRequest& request) = 0;
 };
 
 // An existing directory the user may create files in.
@@ -52,6 +61,7 @@ class QtDialogs : public Dialogs {
   void error(QWidget* parent, const QString& title, const QString& text) override;
   bool question(QWidget* parent, const QString& title, const QString& text) override;
   std::optional<QString> save_file_name(QWidget* parent, const SaveFileRequest& request) override;
+  std::optional<QString> open_file_name(QWidget* parent, const OpenFileRequest& request) override;
 };
 
 }  // namespace tarvelio

@@ -27,22 +27,23 @@ const DrawRecord* newest(const std::vector<DrawRecord>& draws) {
 
 }  // namespace
 
-std::optional<std::string> refuse_replacement(const std::vector<DrawRecord>& downloaded,
-                                              const std::vector<DrawRecord>& local) {
+std::optional<std::string> refuse_replacement(const std::vector<DrawRecord>& incoming,
+                                              const std::vector<DrawRecord>& local,
+                                              std::string_view incoming_name) {
   constexpr std::string_view kKept = "，可能不完整，未覆盖本地数据";
   const DrawRecord* local_newest = newest(local);
-  const DrawRecord* downloaded_newest = newest(downloaded);
-  const auto order = local_newest && downloaded_newest
-                         ? compare_issues(downloaded_newest->issue, local_newest->issue)
+  const DrawRecord* incoming_newest = newest(incoming);
+  const auto order = local_newest && incoming_newest
+                         ? compare_issues(incoming_newest->issue, local_newest->issue)
                          : std::nullopt;
   if (order && *order < 0) {
-    return "下载的数据最新一期为" + text::excerpt(downloaded_newest->issue) +
+    return std::string(incoming_name) + "最新一期为" + text::excerpt(incoming_newest->issue) +
            "期，早于本地历史的最新一期" + text::excerpt(local_newest->issue) + "期" +
            std::string(kKept);
   }
-  if (downloaded.size() * 2 < local.size()) {
-    return "下载的数据只有" + std::to_string(downloaded.size()) + "期，不到本地历史" +
-           std::to_string(local.size()) + "期的一半" + std::string(kKept);
+  if (incoming.size() * 2 < local.size()) {
+    return std::string(incoming_name) + "只有" + std::to_string(incoming.size()) +
+           "期，不到本地历史" + std::to_string(local.size()) + "期的一半" + std::string(kKept);
   }
   return std::nullopt;
 }

@@ -13,6 +13,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <typeinfo>
 
 namespace tarvelio {
@@ -20,6 +22,8 @@ namespace tarvelio {
 namespace {
 
 constexpr const char* kNeedUpdate = "请先完成第一步：更新数据";
+// The largest file an import reads: as much as a download may bring.
+constexpr std::size_t kLargestImport = TransferLimits{}.max_body_bytes;
 
 // A whole number as typed into a field: its value for the engines (saturated, so that a period
 // or maximum of any length still means "everything") and its plain decimal text for messages.
@@ -136,16 +140,17 @@ EngineSet make_engine_set(std::ostream& console) {
                    std::make_shared<const QXCTenThousandAnalyzer>(console)};
 }
 
-TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
-                    const std::string& history_file) {
-  auto draws = std::make_shared<const std::vector<DrawRecord>>(fetcher.fetch_qxc_data());
-  if (draws->empty()) {
-    sink.store_draws(draws);
-    throw TaskFailure("数据为空");
-  }
-  // A cut or stale download, or one that cannot be written, leaves the window and the history
-  // file as they were: the user keeps every draw already held and is told why.
-  if (auto refusal = refuse_replacement(*draws, read_history_quietly(history_file))) {
+namespace {
+
+// The end of every data update, whatever the draws (newest first, not empty) came from: they
+// replace the history file and the window's draws, and new engines are made. A cut or stale
+// list, or one that cannot be written, leaves the window and the history file as they were:
+// the user keeps every draw already held and is told why.
+TaskEnd replace_history(const DrawList& draws, std::string_view incoming_name,
+                        const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
+                        const std::string& history_file) {
+  if (auto refusal =
+          refuse_replacement(*draws, read_history_quietly(history_file), incoming_name)) {
     throw TaskFailure(*refusal);
   }
   if (std::string error; !fetcher.save_to_file(*draws, history_file, &error)) {
@@ -158,6 +163,51 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream&
   sink.update_info();
   sink.show_info("成功", message);
   return TaskEnd::completed;
+}
+
+// The draws of a file that is to be imported, ordered as a download orders them; a file that
+// cannot be read, is not UTF-8 text or holds no draws fails the task.
+std::vector<DrawRecord> read_import_file(const std::string& path) {
+  const auto failure = [&](const std::string& reason) {
+    return TaskFailure("读取文件失败：" + path + "：" + reason);
+  };
+  // A file far beyond any draw history was chosen by mistake; it is not read into memory.
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(path, size_error);
+  if (!size_error && size > kLargestImport) {
+    throw failure("文件过大（超过" + std::to_string(kLargestImport >> 20) + " MB）");
+  }
+  const Result<std::string> bytes = read_history_file(path);
+  if (!bytes) throw failure(bytes.error());
+  // A download repairs bad bytes, but a local file that is not UTF-8 is the wrong file (or in
+  // another encoding), and repaired text could pass for draws.
+  if (const auto bad = text::find_invalid_utf8(*bytes)) {
+    const auto line =
+        std::count(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
+    throw failure("第" + std::to_string(line + 1) + "行含有无效的UTF-8字节");
+  }
+  Result<std::vector<DrawRecord>> draws = parse_download_body(*bytes);
+  if (!draws) throw failure(draws.error());
+  if (draws->empty()) throw TaskFailure("文件中没有开奖数据：" + path);
+  return std::move(*draws);
+}
+
+}  // namespace
+
+TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
+                    const std::string& history_file) {
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(fetcher.fetch_qxc_data());
+  if (draws->empty()) {
+    sink.store_draws(draws);
+    throw TaskFailure("数据为空");
+  }
+  return replace_history(draws, "下载的数据", fetcher, sink, engine_console, history_file);
+}
+
+TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
+                    std::ostream& engine_console, const std::string& history_file) {
+  const DrawList draws = std::make_shared<const std::vector<DrawRecord>>(read_import_file(path));
+  return replace_history(draws, "导入的数据", fetcher, sink, engine_console, history_file);
 }
 
 TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink& sink) {

@@ -48,6 +48,13 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console = std::cout,
                     const std::string& history_file = kHistoryFileName);
 
+// The same update from the text of the file at `path` instead of a download: its draws are read
+// and ordered as a downloaded body's. A file that cannot be read, is not UTF-8, holds no draws or
+// would lose draws the history file holds fails and changes nothing.
+TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
+                    std::ostream& engine_console = std::cout,
+                    const std::string& history_file = kHistoryFileName);
+
 // Numbers every draw, stores the new sequence list and reports.
 TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink& sink);
 

@@ -35,8 +35,6 @@ using test::RecordingDialogs;
 using test::RecordingSink;
 using test::ScriptedResponse;
 
-constexpr int kWaitMs = 20000;
-const QString kReady = QStringLiteral("就绪");
 const QString kNoData = QStringLiteral("暂无数据");
 const QString kSummary150 = QStringLiteral("共150期 | 最新：2026001期 (2026-01-02) 762913+11");
 
@@ -90,42 +88,6 @@ class MainWindow : public test::WindowTest {
     };
     const auto quiet = std::make_shared<QuietFetcher>(url);
     return std::shared_ptr<const QXCDataFetcher>(quiet, &quiet->fetcher);
-  }
-
-  QString info() { return child<QLabel>("info_lbl")->text(); }
-  QString status() { return child<QLabel>("status")->text(); }
-
-  std::vector<QPushButton*> workflow_buttons() {
-    return {child<QPushButton>("btn_update"), child<QPushButton>("btn_seq"),
-            child<QPushButton>("btn_abs"), child<QPushButton>("btn_pred"),
-            child<QPushButton>("btn_10k")};
-  }
-
-  void expect_idle() {
-    EXPECT_EQ(status(), kReady);
-    EXPECT_NE(child<QProgressBar>("progress")->maximum(), 0) << "progress bar still animating";
-    for (QPushButton* button : workflow_buttons()) EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(child<QPushButton>("btn_check")->isEnabled());
-  }
-
-  void expect_busy(const QString& text) {
-    EXPECT_EQ(status(), text);
-    EXPECT_EQ(child<QProgressBar>("progress")->maximum(), 0) << "progress bar not animating";
-    for (QPushButton* button : workflow_buttons()) EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(child<QPushButton>("btn_check")->isEnabled());
-  }
-
-  // Clicks a command button, checks the busy state and waits for the completion; returns what
-  // the command appended to the pane.
-  QString run_command(const char* button, const QString& busy_text) {
-    const QString before = pane();
-    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
-    expect_busy(busy_text);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
-    expect_idle();
-    const QString after = pane();
-    EXPECT_TRUE(after.startsWith(before));
-    return after.mid(before.size());
   }
 
   void write_history_file(const std::vector<DrawRecord>& draws) {

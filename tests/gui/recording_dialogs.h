@@ -14,7 +14,7 @@ namespace tarvelio::test {
 class RecordingDialogs : public Dialogs {
  public:
   struct Shown {
-    QString kind;  // information, warning, error, question, save
+    QString kind;  // information, warning, error, question, save, open
     QString title;
     QString text;
 
@@ -43,11 +43,16 @@ class RecordingDialogs : public Dialogs {
     last_save_request = request;
     return save_path;
   }
+  std::optional<QString> open_file_name(QWidget*, const OpenFileRequest& request) override {
+    record("open", request.title, request.filters.join(QStringLiteral(";;")));
+    return open_path;
+  }
 
   std::vector<Shown> shown;
   bool answer_yes = true;
   std::optional<QString> save_path;
   std::optional<SaveFileRequest> last_save_request;
+  std::optional<QString> open_path;  // nothing: the open dialog is cancelled
   // Called as each box is shown, to look at the window at that moment.
   std::function<void()> on_show;
 

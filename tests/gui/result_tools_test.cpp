@@ -240,8 +240,8 @@ TEST_F(ResultTools, ProposedNamesCarryTheLocalTimeToTheMinuteOrTheSecond) {
 
 TEST_F(ResultTools, MenusHoldTheirEntriesAndCannotBeTornOff) {
   EXPECT_EQ(menu_entries(),
-            (QStringList{"文件", "  导出结果 (Ctrl+S)", "-", "  退出", "工具", "  开奖比对中奖",
-                         "  统计图表", "帮助", "  使用说明 (F1)", "-", "  关于"}));
+            (QStringList{"文件", "  导入开奖数据...", "  导出结果 (Ctrl+S)", "-", "  退出", "工具",
+                         "  开奖比对中奖", "  统计图表", "帮助", "  使用说明 (F1)", "-", "  关于"}));
   for (const QAction* menu : window->menuBar()->actions()) {
     EXPECT_FALSE(menu->menu()->isTearOffEnabled()) << menu->text().toStdString();
   }
@@ -352,9 +352,11 @@ TEST_F(ResultTools, EverythingStaysUsableWhileATaskRuns) {
   });
   ASSERT_FALSE(child<QPushButton>("btn_update")->isEnabled());
 
+  // All but the import, which starts a task of its own.
   for (const QAction* menu : window->menuBar()->actions()) {
     for (const QAction* entry : menu->menu()->actions()) {
-      EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+      EXPECT_EQ(entry->isEnabled(), entry->text() != QStringLiteral("导入开奖数据..."))
+          << entry->text().toStdString();
     }
   }
   window->_log(QStringLiteral("报告"));

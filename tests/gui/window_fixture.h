@@ -6,11 +6,16 @@
 #include "in_temp_folder.h"
 #include "recording_dialogs.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace tarvelio::test {
 
@@ -32,6 +37,44 @@ class WindowTest : public ::testing::Test {
   }
   QPlainTextEdit* txt() { return child<QPlainTextEdit>("txt"); }
   QString pane() { return txt()->toPlainText(); }
+  QString info() { return child<QLabel>("info_lbl")->text(); }
+  QString status() { return child<QLabel>("status")->text(); }
+
+  std::vector<QPushButton*> workflow_buttons() {
+    return {child<QPushButton>("btn_update"), child<QPushButton>("btn_seq"),
+            child<QPushButton>("btn_abs"), child<QPushButton>("btn_pred"),
+            child<QPushButton>("btn_10k")};
+  }
+
+  void expect_idle() {
+    EXPECT_EQ(status(), kReady);
+    EXPECT_NE(child<QProgressBar>("progress")->maximum(), 0) << "progress bar still animating";
+    for (QPushButton* button : workflow_buttons()) EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btn_check")->isEnabled());
+  }
+
+  void expect_busy(const QString& text) {
+    EXPECT_EQ(status(), text);
+    EXPECT_EQ(child<QProgressBar>("progress")->maximum(), 0) << "progress bar not animating";
+    for (QPushButton* button : workflow_buttons()) EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btn_check")->isEnabled());
+  }
+
+  // Clicks a command button, checks the busy state and waits for the completion; returns what
+  // the command appended to the pane.
+  QString run_command(const char* button, const QString& busy_text) {
+    const QString before = pane();
+    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+    expect_busy(busy_text);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
+    expect_idle();
+    const QString after = pane();
+    EXPECT_TRUE(after.startsWith(before));
+    return after.mid(before.size());
+  }
+
+  static constexpr int kWaitMs = 20000;
+  inline static const QString kReady = QStringLiteral("就绪");
 
   InTempFolder in_temp_folder;
   std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();

@@ -1,0 +1,125 @@
+// Filling the window's history from a file chosen in the 文件 menu, for when the draw source
+// cannot be reached: the engines are built and the whole workflow runs without a download.
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace tarvelio {
+namespace {
+
+using Shown = test::RecordingDialogs::Shown;
+
+const QString kBusy = QStringLiteral("正在更新数据...");
+const Shown kOpenDialog{"open", "导入开奖数据", "文本文件 (*.txt);;所有文件 (*)"};
+
+// `count` draws from issue 2026001 on, oldest first, as a saved copy of the draw source holds.
+std::string saved_source(int count) {
+  std::string text = "# 七星彩开奖数据\n";
+  for (int i = 0; i < count; ++i) {
+    DrawRecord draw{std::to_string(2026001 + i), Date{2026, 1 + i / 28, 1 + i % 28}, {}, i % 15};
+    for (int p = 0; p < 6; ++p) draw.front_numbers[static_cast<std::size_t>(p)] = (i * 7 + p) % 10;
+    text += format_history_line(draw) + "\n";
+  }
+  return text;
+}
+
+class WindowImport : public test::WindowTest {
+ protected:
+  void open_window() {
+    // Nothing listens there: the import must not need the draw source.
+    open(WindowOptions{.data_fetcher =
+                           std::make_shared<const QXCDataFetcher>("http://127.0.0.1:1/", console)});
+  }
+
+  QMenu* file_menu() {
+    for (QAction* entry : window->menuBar()->actions()) {
+      if (entry->text() == QStringLiteral("文件")) return entry->menu();
+    }
+    ADD_FAILURE() << "no 文件 menu";
+    return nullptr;
+  }
+  QAction* import_entry() { return file_menu()->actions().front(); }
+
+  // Chooses `path` in the open dialog (nothing: cancels it), checks the busy state while the
+  // import runs, waits for its end and returns what it appended to the pane.
+  QString import_file(std::optional<std::string> path) {
+    dialogs->open_path = path ? std::optional(QString::fromStdString(*path)) : std::nullopt;
+    const QString before = pane();
+    import_entry()->trigger();
+    if (path) {
+      expect_busy(kBusy);
+      EXPECT_FALSE(import_entry()->isEnabled()) << "a second task could start";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
+    }
+    expect_idle();
+    EXPECT_TRUE(import_entry()->isEnabled());
+    return pane().mid(before.size());
+  }
+
+  test::TempDir files;
+  std::ostringstream console;
+};
+
+TEST_F(WindowImport, ACancelledDialogDoesNothing) {
+  open_window();
+  EXPECT_EQ(import_file(std::nullopt), QString());
+  EXPECT_EQ(dialogs->shown, std::vector<Shown>{kOpenDialog});
+  EXPECT_FALSE(window->engines().converter);
+  EXPECT_FALSE(std::filesystem::exists(kHistoryFileName));
+}
+
+TEST_F(WindowImport, BuildsTheEnginesSoThatTheWholeWorkflowRuns) {
+  open_window();
+  const std::string path = files.file("7xc.txt");
+  test::write_bytes(path, saved_source(40));
+
+  EXPECT_EQ(import_file(path), QStringLiteral("✓ 成功更新40期数据\n"));
+  EXPECT_EQ(info(), QStringLiteral("共40期 | 最新：2026040期 (2026-02-12) 345678+9"));
+  EXPECT_EQ(dialogs->shown,
+            (std::vector<Shown>{kOpenDialog, {"information", "成功", "✓ 成功更新40期数据"}}));
+  ASSERT_EQ(window->qxc_data()->size(), 40u);
+  EXPECT_EQ(window->qxc_data()->front().issue, "2026040");
+  EXPECT_EQ(window->qxc_data()->back().issue, "2026001");
+  EXPECT_EQ(QXCDataFetcher("http://127.0.0.1:1/", console).load_from_file(), *window->qxc_data());
+  EXPECT_TRUE(window->engines().converter && window->engines().analyzer &&
+              window->engines().predictor && window->engines().ten_thousand_analyzer);
+
+  EXPECT_TRUE(run_command("btn_seq", QStringLiteral("正在序列号化...")).contains("共转换40期数据"));
+  child<QCheckBox>("round_10k_var")->setChecked(false);
+  EXPECT_TRUE(
+      run_command("btn_abs", QStringLiteral("正在绝对值分析...")).contains("绝对值统计分析"));
+  child<QLineEdit>("ent_min")->setText(QStringLiteral(">=1"));
+  child<QLineEdit>("ent_max")->setText(QStringLiteral("5"));
+  EXPECT_TRUE(run_command("btn_pred", QStringLiteral("正在预测...")).contains("共预测5注"));
+  EXPECT_TRUE(run_command("btn_10k", QStringLiteral("正在万位分析...")).contains("万位队伍分析"));
+}
+
+TEST_F(WindowImport, ABadFileReportsAnErrorAndKeepsTheHistory) {
+  const std::string history = saved_source(3);
+  test::write_bytes(kHistoryFileName, history);
+  open_window();
+  const QString loaded = info();
+  const std::string path = files.file("gbk.txt");
+  test::write_bytes(path, "2026004 2026-01-05 1 2 3 4 5 6 7 \xB5\xDA\xCB\xC4\xC6\xDA\n");
+
+  EXPECT_EQ(import_file(path),
+            QString::fromStdString("错误：读取文件失败：" + path + "：第1行含有无效的UTF-8字节\n"));
+  EXPECT_EQ(test::read_bytes(kHistoryFileName), history);
+  EXPECT_EQ(info(), loaded);
+  EXPECT_EQ(window->qxc_data()->size(), 3u);
+  EXPECT_FALSE(window->engines().converter);
+  EXPECT_EQ(dialogs->shown, std::vector<Shown>{kOpenDialog});
+}
+
+}  // namespace
+}  // namespace tarvelio
