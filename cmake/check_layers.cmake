@@ -16,6 +16,7 @@ set(levels
   gui=4
   cli=4
   prize=5
+  charts=5
   app=6)
 set(engine_folders core history analysis tickets workflow)
 

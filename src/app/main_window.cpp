@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "charts/charts_window.h"
 #include "core/atomic_file.h"
 #include "core/ticket.h"
 #include "gui/chinese_ui.h"
@@ -313,6 +314,7 @@ void QXCLotteryAnalysisGUI::_create_menu() {
   QMenu* tools_menu = bar->addMenu(QStringLiteral("工具"));
   tools_menu->addAction(QStringLiteral("开奖比对中奖"), this,
                         &QXCLotteryAnalysisGUI::_show_prize_check);
+  tools_menu->addAction(QStringLiteral("统计图表"), this, &QXCLotteryAnalysisGUI::_show_charts);
   QMenu* help_menu = bar->addMenu(QStringLiteral("帮助"));
   help_menu->addAction(QStringLiteral("使用说明 (F1)"), this, &QXCLotteryAnalysisGUI::_show_help);
   help_menu->addSeparator();
@@ -566,6 +568,23 @@ void QXCLotteryAnalysisGUI::_show_prize_check() {
   // the draw list of this moment, which later updates replace but never change.
   new QXCPrizeCheckDialog(this, qxc_data_,
                           PrizeCheckSettings{data_fetcher_->qxc_url, dialogs_, screen_size_});
+}
+
+void QXCLotteryAnalysisGUI::_show_charts() {
+  // One charts window at a time; choosing the entry again brings it forward with fresh figures.
+  for (ChartsWindow* open : findChildren<ChartsWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!open->isVisible()) continue;  // closed, and about to be deleted
+    open->refresh();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  new ChartsWindow(
+      this,
+      [this] {
+        return ChartInputs{qxc_data_, read_parameters()};
+      },
+      ChartsSettings{dialogs_});
 }
 
 }  // namespace tarvelio

@@ -103,6 +103,8 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   void _show_about();
   // Opens the prize-check dialog, modal over this window, with the draws loaded now.
   void _show_prize_check();
+  // Opens the charts window (not modal), which reads the draws and parameter fields of now.
+  void _show_charts();
 
  private:
   class WindowSink;

@@ -1,0 +1,682 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/charts_window.h"
+
+#include "analysis/backtest.h"
+#include "analysis/difference_distribution.h"
+#include "analysis/group_spread.h"
+#include "analysis/odds.h"
+#include "analysis/position_stats.h"
+#include "core/atomic_file.h"
+#include "core/qxc_core_algorithm.h"
+#include "core/text_utils.h"
+#include "gui/ui_poster.h"
+#include "gui/widget_layout.h"
+#include "workflow/study_reports.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRect>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tarvelio {
+
+// Everything the tabs show, computed on the worker from one reading of the inputs.
+struct ChartData {
+  std::int64_t draws = 0;
+  std::optional<std::int64_t> period;
+  Rounding rounding = Rounding::none;
+  DifferenceDistribution differences;
+  GroupSpread groups;
+  std::vector<DrawRecord> latest;  // newest first
+  PositionStats stats;
+  std::optional<BacktestResult> backtest;
+  std::string backtest_problem;  // why there is no backtest
+  double return_per_ticket = 0;  // expected fixed prizes of one random ticket, in 元
+};
+
+namespace {
+
+const QString kBusyText = QStringLiteral("正在计算统计图表...");
+const QStringList kTabNames = {QStringLiteral("差值分布"), QStringLiteral("万位分布"),
+                               QStringLiteral("号码走势"), QStringLiteral("策略回测")};
+const QColor kObservedColor(0x1a, 0x73, 0xe8);
+const QColor kExpectedColor(0xf2, 0x99, 0x00);
+const QColor kCostColor(0xd9, 0x30, 0x25);
+const QColor kPrizeColor(0x18, 0x80, 0x38);
+
+QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QString fixed(double value, int decimals = 2) { return QString::number(value, 'f', decimals); }
+
+QString grouped(std::int64_t value) { return text_of(text::group_thousands(value)); }
+
+QString percent(double share) { return fixed(share * 100, 1) + QLatin1Char('%'); }
+
+// Few digits where a cell is narrow: "31%", "3.4%".
+QString short_percent(double share) {
+  return fixed(share * 100, share < 0.1 ? 1 : 0) + QLatin1Char('%');
+}
+
+QString rounding_text(Rounding rounding) {
+  switch (rounding) {
+    case Rounding::ten_thousand:
+      return QStringLiteral("四舍五入到万位");
+    case Rounding::thousand:
+      return QStringLiteral("四舍五入到千位");
+    case Rounding::none:
+      break;
+  }
+  return QStringLiteral("不四舍五入");
+}
+
+// Worker: numbers the draws and runs every analysis the tabs show; touches nothing of Qt.
+ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_steps) {
+  static const std::vector<DrawRecord> kNoDraws;
+  const std::vector<DrawRecord>& draws = inputs.draws ? *inputs.draws : kNoDraws;
+  const AnalysisParameters& parameters = inputs.parameters;
+
+  ChartData data;
+  data.draws = static_cast<std::int64_t>(draws.size());
+  data.period = parse_period(parameters.period_text);
+  data.rounding = rounding_of(parameters.round_to_thousand, parameters.round_to_ten_thousand);
+
+  std::ostream quiet(nullptr);  // draws that cannot be numbered are left out silently
+  const QXCSequenceNumberConverter converter(quiet);
+  std::vector<SequenceEntry> entries;
+  entries.reserve(draws.size());
+  for (const DrawRecord& draw : draws) {
+    if (const auto number = converter.encode_to_sequence(draw.front_numbers, draw.back_number)) {
+      entries.push_back(SequenceEntry{draw.issue, draw.date, *number});
+    }
+  }
+
+  data.differences = difference_distribution(entries, data.period, data.rounding);
+  data.groups = group_spread(entries);
+  data.latest.assign(draws.begin(), draws.begin() + static_cast<std::ptrdiff_t>(
+                                                        std::min(draws.size(), kTrendDraws)));
+  data.stats = position_stats(draws, data.period ? std::max<std::int64_t>(*data.period, 0) : 0);
+
+  data.return_per_ticket = prize_odds().expected_fixed_return_yuan;
+  const std::optional<std::int64_t> max_predictions = parse_period(parameters.max_text);
+  if (!max_predictions) {
+    data.backtest_problem = "最大预测数必须是整数，当前输入：“" + parameters.max_text + "”";
+  } else {
+    BacktestParameters backtest;
+    backtest.steps = backtest_steps;
+    backtest.period = data.period;
+    backtest.rounding = data.rounding;
+    backtest.condition = parameters.min_text;
+    backtest.max_predictions = *max_predictions;
+    data.backtest = run_backtest(draws, backtest);
+  }
+  return data;
+}
+
+QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
+  auto* made = new QPushButton(caption, parent);
+  made->setObjectName(name);
+  made->setAutoDefault(false);
+  return made;
+}
+
+QLabel* summary_label(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QChartView* chart_view(const char* name, QWidget* parent) {
+  auto* view = new QChartView(new QChart, parent);
+  view->setObjectName(QString::fromUtf8(name));
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumHeight(300);
+  return view;
+}
+
+// Puts a fresh chart into the view; the view gives the old one back, which goes here.
+QChart* fresh_chart(QChartView* view, const QString& title) {
+  QChart* old = view->chart();
+  auto* chart = new QChart;
+  chart->setTitle(title);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  view->setChart(chart);
+  delete old;
+  return chart;
+}
+
+QValueAxis* value_axis(const QString& title, double low, double high, const QString& format) {
+  auto* axis = new QValueAxis;
+  axis->setTitleText(title);
+  axis->setRange(low, high);
+  axis->setLabelFormat(format);
+  return axis;
+}
+
+QLineSeries* line(const QString& name, const QColor& color, Qt::PenStyle style = Qt::SolidLine,
+                  qreal width = 2) {
+  auto* series = new QLineSeries;
+  series->setName(name);
+  QPen pen(color);
+  pen.setWidthF(width);
+  pen.setStyle(style);
+  series->setPen(pen);
+  return series;
+}
+
+QTableWidget* table(const char* name, QWidget* parent) {
+  auto* made = new QTableWidget(parent);
+  made->setObjectName(QString::fromUtf8(name));
+  made->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  made->setSelectionMode(QAbstractItemView::NoSelection);
+  made->setFocusPolicy(Qt::NoFocus);
+  return made;
+}
+
+QTableWidgetItem* cell(const QString& text, const QColor& background = QColor()) {
+  auto* item = new QTableWidgetItem(text);
+  item->setTextAlignment(Qt::AlignCenter);
+  if (background.isValid()) item->setBackground(background);
+  return item;
+}
+
+// A light colour of its own for each of `count` values, so that repeats stand out in the grid.
+QColor value_color(std::int64_t value, int count) {
+  if (value < 0 || value >= count) return QColor(Qt::white);
+  return QColor::fromHsv(static_cast<int>(value * 360 / count), 70, 255);
+}
+
+// Above the expected count warm, below it cool, the stronger the further away.
+QColor deviation_color(double observed, double expected) {
+  if (expected <= 0) return QColor();
+  const double ratio = std::clamp((observed - expected) / expected, -1.0, 1.0);
+  const int strength = static_cast<int>(std::abs(ratio) * 120);
+  return ratio >= 0 ? QColor(255, 255 - strength, 255 - strength)
+                    : QColor(255 - strength, 255 - strength, 255);
+}
+
+void fit_columns(QTableWidget* table) {
+  table->resizeColumnsToContents();
+  table->resizeRowsToContents();
+}
+
+// As tall as its rows, so that nothing is cut off and no room is left empty below.
+void fit_height(QTableWidget* table) {
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                        table->verticalHeader()->length() + 2 * table->frameWidth());
+}
+
+}  // namespace
+
+ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_inputs,
+                           ChartsSettings settings)
+    : QWidget(parent, Qt::Window),
+      read_inputs_(std::move(read_inputs)),
+      dialogs_(settings.dialogs ? std::move(settings.dialogs) : std::make_shared<QtDialogs>()),
+      backtest_steps_(settings.backtest_steps),
+      before_compute_(std::move(settings.before_compute)),
+      poster_(std::make_shared<UiPoster>(this)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("charts_window"));
+  setWindowTitle(QStringLiteral("统计图表"));
+  QSize screen = kChartsWindowSize;
+  QRect available(QPoint(0, 0), screen);
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    screen = primary->size();
+    available = primary->availableGeometry();
+  }
+  place_window(this, screen, available, kChartsWindowSize);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(10, 10, 10, 10);
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("status_lbl"));
+  status_->setStyleSheet(QStringLiteral("color: gray;"));
+  refresh_btn_ = button(QStringLiteral("🔄 刷新"), QStringLiteral("refresh_btn"), this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(status_, 1);
+  top->addWidget(refresh_btn_);
+  layout->addLayout(top);
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("charts_tabs"));
+  layout->addWidget(tabs_, 1);
+
+  for (int tab = 0; tab < tab_count; ++tab) {
+    auto* page = new QWidget(tabs_);
+    auto* page_layout = new QVBoxLayout(page);
+    page_layout->setContentsMargins(5, 5, 5, 5);
+    // What the picture shows: everything on the page above the save button.
+    auto* picture = new QWidget(page);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setAutoFillBackground(true);
+    auto* picture_layout = new QVBoxLayout(picture);
+    picture_layout->setContentsMargins(0, 0, 0, 0);
+    summaries_[static_cast<std::size_t>(tab)] = summary_label(picture);
+    summaries_[static_cast<std::size_t>(tab)]->setObjectName(QStringLiteral("summary"));
+    picture_layout->addWidget(summaries_[static_cast<std::size_t>(tab)]);
+    switch (static_cast<Tab>(tab)) {
+      case differences_tab:
+        differences_view_ = chart_view("differences_chart", picture);
+        picture_layout->addWidget(differences_view_, 1);
+        break;
+      case groups_tab:
+        groups_view_ = chart_view("groups_chart", picture);
+        picture_layout->addWidget(groups_view_, 1);
+        break;
+      case trend_tab: {
+        trend_table_ = table("trend_table", picture);
+        count_table_ = table("count_table", picture);
+        gap_table_ = table("gap_table", picture);
+        auto* right = new QVBoxLayout;
+        auto* count_caption = summary_label(picture);
+        count_caption->setObjectName(QStringLiteral("count_caption"));
+        auto* gap_caption = summary_label(picture);
+        gap_caption->setObjectName(QStringLiteral("gap_caption"));
+        right->addWidget(count_caption);
+        right->addWidget(count_table_);
+        right->addWidget(gap_caption);
+        right->addWidget(gap_table_);
+        right->addStretch(1);
+        auto* row = new QHBoxLayout;
+        row->addWidget(trend_table_, 0);
+        row->addLayout(right, 1);
+        picture_layout->addLayout(row, 1);
+        break;
+      }
+      case backtest_tab:
+        backtest_view_ = chart_view("backtest_chart", picture);
+        tier_table_ = table("tier_table", picture);
+        picture_layout->addWidget(backtest_view_, 1);
+        picture_layout->addWidget(tier_table_);
+        break;
+      case tab_count:
+        break;
+    }
+    page_layout->addWidget(picture, 1);
+    QPushButton* save = button(QStringLiteral("💾 保存图片"), QStringLiteral("save_btn"), page);
+    connect(save, &QPushButton::clicked, this,
+            [this, tab] { save_picture(static_cast<Tab>(tab)); });
+    auto* save_row = new QHBoxLayout;
+    save_row->addStretch(1);
+    save_row->addWidget(save);
+    page_layout->addLayout(save_row);
+    tabs_->addTab(page, kTabNames[tab]);
+  }
+
+  connect(refresh_btn_, &QPushButton::clicked, this, &ChartsWindow::refresh);
+  show();
+  refresh();
+}
+
+ChartsWindow::~ChartsWindow() {
+  // A computation's worker may outlive the window: from now on its result is dropped.
+  poster_->detach();
+}
+
+void ChartsWindow::refresh() {
+  if (busy_) return;
+  busy_ = true;
+  refresh_btn_->setEnabled(false);
+  status_->setText(kBusyText);
+  auto worker = [inputs = read_inputs_(), steps = backtest_steps_, hold = before_compute_,
+                 poster = poster_, window = this] {
+    if (hold) hold();
+    std::optional<ChartData> data;
+    QString failure;
+    try {
+      data = compute_chart_data(inputs, steps);
+    } catch (const std::exception& e) {
+      failure = QStringLiteral("计算失败：") + text_of(e.what());
+    } catch (...) {  // nothing may escape a worker
+      failure = QStringLiteral("计算失败：未知错误");
+    }
+    // The window is only used on the UI thread, and the poster runs nothing once it is gone.
+    poster->post([window, data = std::move(data), failure] {
+      window->busy_ = false;
+      window->refresh_btn_->setEnabled(true);
+      if (data) {
+        window->show_data(*data);
+      } else {
+        window->status_->setText(failure);
+      }
+    });
+  };
+  try {
+    // Nothing waits for the worker: the program may end while a computation still runs.
+    std::thread(std::move(worker)).detach();
+  } catch (const std::system_error& e) {
+    busy_ = false;
+    refresh_btn_->setEnabled(true);
+    status_->setText(QStringLiteral("计算失败：") + text_of(e.what()));
+  }
+}
+
+void ChartsWindow::show_data(const ChartData& data) {
+  if (data.draws == 0) {
+    status_->setText(QStringLiteral("暂无数据，请先联网更新数据"));
+  } else {
+    const QString period = data.period && *data.period > 0
+                               ? QString::number(*data.period) + QStringLiteral("期")
+                               : QStringLiteral("全部");
+    status_->setText(QStringLiteral("共%1期 | 分析期数：%2 | %3")
+                         .arg(data.draws)
+                         .arg(period, rounding_text(data.rounding)));
+  }
+  show_differences(data);
+  show_groups(data);
+  show_trend(data);
+  show_backtest(data);
+}
+
+void ChartsWindow::show_differences(const ChartData& data) {
+  const DifferenceDistribution& d = data.differences;
+  summaries_[differences_tab]->setText(
+      QStringLiteral("相邻两期序列号之差的绝对值（%1），共%2个差值。平均差值：实际%3，"
+                     "独立均匀开奖的期望%4。每期开奖相互独立时，差值集中在小数值一侧是正常的。")
+          .arg(rounding_text(d.rounding), grouped(d.pairs), grouped(std::llround(d.observed_mean)),
+               grouped(std::llround(d.expected_mean))));
+
+  QChart* chart = fresh_chart(differences_view_, QStringLiteral("差值分布：实际次数与期望次数"));
+  auto* observed = new QBarSet(QStringLiteral("实际次数"));
+  auto* expected = new QBarSet(QStringLiteral("期望次数（独立均匀开奖）"));
+  observed->setColor(kObservedColor);
+  expected->setColor(kExpectedColor);
+  QStringList categories;
+  double top = 1;
+  for (const DifferenceBin& bin : d.bins) {
+    observed->append(static_cast<double>(bin.observed));
+    expected->append(bin.expected);
+    categories << QString::number(bin.low / 10'000);
+    top = std::max({top, static_cast<double>(bin.observed), bin.expected});
+  }
+  auto* series = new QBarSeries;
+  series->append(observed);
+  series->append(expected);
+  chart->addSeries(series);
+  auto* x = new QBarCategoryAxis;
+  x->append(categories);
+  x->setTitleText(QStringLiteral("差值区间起点（万）"));
+  chart->addAxis(x, Qt::AlignBottom);
+  series->attachAxis(x);
+  QValueAxis* y = value_axis(QStringLiteral("次数"), 0, top * 1.1, QStringLiteral("%.0f"));
+  y->applyNiceNumbers();
+  chart->addAxis(y, Qt::AlignLeft);
+  series->attachAxis(y);
+}
+
+void ChartsWindow::show_groups(const ChartData& data) {
+  const GroupSpread& g = data.groups;
+  QString text = QStringLiteral("共%1期序列号分布在%2个万位组中，每组期望%3期。")
+                     .arg(grouped(g.draws), grouped(kGroupCount), fixed(g.expected_per_group));
+  if (g.draws > 0) {
+    text += QStringLiteral("最多的是第%1组（%2期）；空组%3个，独立均匀开奖的期望%4个。")
+                .arg(g.busiest_group)
+                .arg(g.counts[static_cast<std::size_t>(g.busiest_group - 1)])
+                .arg(g.empty_groups)
+                .arg(fixed(g.expected_empty_groups, 1));
+  }
+  summaries_[groups_tab]->setText(text);
+
+  QChart* chart = fresh_chart(groups_view_, QStringLiteral("万位分布：每组期数与期望均值"));
+  QLineSeries* counts = line(QStringLiteral("每组期数"), kObservedColor, Qt::SolidLine, 0.8);
+  std::int64_t top = 1;
+  for (std::size_t i = 0; i < g.counts.size(); ++i) {
+    counts->append(static_cast<double>(i + 1), static_cast<double>(g.counts[i]));
+    top = std::max(top, g.counts[i]);
+  }
+  QLineSeries* mean = line(QStringLiteral("期望均值 %1").arg(fixed(g.expected_per_group)),
+                           kCostColor, Qt::DashLine, 2.5);
+  mean->append(1, g.expected_per_group);
+  mean->append(kGroupCount, g.expected_per_group);
+  chart->addSeries(counts);
+  chart->addSeries(mean);
+  QValueAxis* x = value_axis(QStringLiteral("万位组"), 1, kGroupCount, QStringLiteral("%d"));
+  x->setTickCount(16);
+  // Whole numbers of draws, one grid line each.
+  const double y_top = std::ceil(std::max(static_cast<double>(top), g.expected_per_group)) + 1;
+  // The legend names the counts; a rotated title beside the short labels gets cut to "…".
+  QValueAxis* y = value_axis(QString(), 0, y_top, QStringLiteral("%.0f"));
+  if (y_top <= 20) y->setTickCount(static_cast<int>(y_top) + 1);
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QLineSeries* series : {counts, mean}) {
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+}
+
+void ChartsWindow::show_trend(const ChartData& data) {
+  const PositionStats& s = data.stats;
+  summaries_[trend_tab]->setText(
+      QStringLiteral("左：最近%1期各位号码（上旧下新，颜色按数字区分）。右：最近%2期的出现次数与"
+                     "当前遗漏。和值平均%3（期望%4），跨度平均%5（期望%6）。")
+          .arg(data.latest.size())
+          .arg(s.draws)
+          .arg(fixed(s.mean_sum), fixed(s.expected_sum), fixed(s.mean_span),
+               fixed(s.expected_span)));
+
+  // The grid: oldest of the shown draws at the top, as a trend is read downwards.
+  const QStringList positions = {QStringLiteral("第1位"), QStringLiteral("第2位"),
+                                 QStringLiteral("第3位"), QStringLiteral("第4位"),
+                                 QStringLiteral("第5位"), QStringLiteral("第6位"),
+                                 QStringLiteral("后区")};
+  trend_table_->clear();
+  trend_table_->setColumnCount(static_cast<int>(positions.size()) + 1);
+  trend_table_->setHorizontalHeaderLabels(QStringList{QStringLiteral("期号")} + positions);
+  trend_table_->setRowCount(static_cast<int>(data.latest.size()));
+  trend_table_->verticalHeader()->setVisible(false);
+  QFont bold = trend_table_->font();
+  bold.setBold(true);
+  for (std::size_t i = 0; i < data.latest.size(); ++i) {
+    const DrawRecord& draw = data.latest[data.latest.size() - 1 - i];
+    const int row = static_cast<int>(i);
+    trend_table_->setItem(row, 0, cell(text_of(draw.issue)));
+    for (std::size_t p = 0; p < draw.front_numbers.size(); ++p) {
+      QTableWidgetItem* item =
+          cell(QString::number(draw.front_numbers[p]), value_color(draw.front_numbers[p], 10));
+      item->setFont(bold);
+      trend_table_->setItem(row, static_cast<int>(p) + 1, item);
+    }
+    QTableWidgetItem* back =
+        cell(QString::number(draw.back_number), value_color(draw.back_number, kBackNumberCount));
+    back->setFont(bold);
+    trend_table_->setItem(row, static_cast<int>(positions.size()), back);
+  }
+  fit_columns(trend_table_);
+  trend_table_->setFixedWidth(trend_table_->horizontalHeader()->length() +
+                              trend_table_->verticalScrollBar()->sizeHint().width() +
+                              2 * trend_table_->frameWidth());
+  if (!data.latest.empty()) trend_table_->scrollToBottom();
+
+  const double front_expected = s.draws / 10.0;
+  const double back_expected = s.draws / static_cast<double>(kBackNumberCount);
+  if (QLabel* caption = findChild<QLabel*>(QStringLiteral("count_caption"))) {
+    caption->setText(QStringLiteral("出现次数（期望：前区每个数字%1次，后区每个号码%2次；"
+                                    "红色高于期望，蓝色低于期望）")
+                         .arg(fixed(front_expected), fixed(back_expected)));
+  }
+  if (QLabel* caption = findChild<QLabel*>(QStringLiteral("gap_caption"))) {
+    caption->setText(
+        QStringLiteral("当前遗漏期数（括号内为独立开奖时遗漏至少这么久的概率，"
+                       "低于5%标橙色）"));
+  }
+  QStringList columns;
+  for (int value = 0; value < kBackNumberCount; ++value) columns << QString::number(value);
+  for (QTableWidget* grid : {count_table_, gap_table_}) {
+    grid->clear();
+    grid->setRowCount(static_cast<int>(positions.size()));
+    grid->setColumnCount(kBackNumberCount);
+    grid->setHorizontalHeaderLabels(columns);
+    grid->setVerticalHeaderLabels(positions);
+  }
+  auto fill = [&](int row, const ValueStats& v) {
+    count_table_->setItem(
+        row, v.value,
+        cell(QString::number(v.count), deviation_color(static_cast<double>(v.count), v.expected)));
+    gap_table_->setItem(row, v.value,
+                        cell(QStringLiteral("%1\n%2").arg(v.gap).arg(short_percent(v.gap_chance)),
+                             v.gap_chance < 0.05 ? QColor(255, 214, 153) : QColor()));
+  };
+  for (std::size_t p = 0; p < s.front.size(); ++p) {
+    for (const ValueStats& v : s.front[p]) fill(static_cast<int>(p), v);
+  }
+  for (const ValueStats& v : s.back) fill(kFrontDigitCount, v);
+  fit_columns(count_table_);
+  fit_columns(gap_table_);
+  for (QTableWidget* grid : {count_table_, gap_table_}) fit_height(grid);
+}
+
+void ChartsWindow::show_backtest(const ChartData& data) {
+  QChart* chart = fresh_chart(backtest_view_, QStringLiteral("策略回测：累计投注成本与奖金"));
+  tier_table_->clear();
+  if (!data.backtest) {
+    summaries_[backtest_tab]->setText(text_of(data.backtest_problem));
+    tier_table_->setRowCount(0);
+    tier_table_->setColumnCount(0);
+    return;
+  }
+  const BacktestResult& b = *data.backtest;
+  summaries_[backtest_tab]->setText(
+      QStringLiteral("按当前参数回测最近%1期（每期只用更早的开奖预测）：共%2注，成本%3元，"
+                     "固定奖金%4元（随机选号期望%5元），回报率%6。中奖注数%7，随机选号的95%范围"
+                     "%8–%9：%10。")
+          .arg(grouped(b.steps), grouped(b.tickets), grouped(b.cost_yuan),
+               grouped(b.fixed_prize_yuan), grouped(std::llround(b.expected_fixed_prize_yuan)),
+               percent(b.return_rate), grouped(b.any_prize), grouped(b.any_prize_range.first))
+          .arg(grouped(b.any_prize_range.second), text_of(std::string(verdict_text(b.verdict)))));
+
+  if (b.tickets == 0) {
+    summaries_[backtest_tab]->setText(
+        summaries_[backtest_tab]->text() +
+        QStringLiteral("没有符合条件的绝对值，未生成预测号码，请调整参数。"));
+  }
+
+  QLineSeries* cost = line(QStringLiteral("累计投注成本"), kCostColor);
+  QLineSeries* won = line(QStringLiteral("累计固定奖金"), kPrizeColor);
+  QLineSeries* expected =
+      line(QStringLiteral("累计期望奖金（随机选号）"), kExpectedColor, Qt::DashLine);
+  double cost_sum = 0;
+  double won_sum = 0;
+  double expected_sum = 0;
+  double top = 1;
+  std::int64_t step_number = 0;
+  for (const BacktestStep& step : b.per_step) {
+    ++step_number;
+    cost_sum += static_cast<double>(step.tickets * kTicketPriceYuan);
+    won_sum += static_cast<double>(step.fixed_prize_yuan);
+    expected_sum += static_cast<double>(step.tickets) * data.return_per_ticket;
+    const auto x = static_cast<double>(step_number);
+    cost->append(x, cost_sum);
+    won->append(x, won_sum);
+    expected->append(x, expected_sum);
+    top = std::max({top, cost_sum, won_sum, expected_sum});
+  }
+  for (QLineSeries* series : {cost, won, expected}) chart->addSeries(series);
+  QValueAxis* x =
+      value_axis(QStringLiteral("回测步数（旧→新）"), 1,
+                 static_cast<double>(std::max<std::int64_t>(b.steps, 2)), QStringLiteral("%d"));
+  QValueAxis* y = value_axis(QStringLiteral("元"), 0, top * 1.1, QStringLiteral("%.0f"));
+  y->applyNiceNumbers();
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QLineSeries* series : {cost, won, expected}) {
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+
+  tier_table_->setColumnCount(4);
+  tier_table_->setHorizontalHeaderLabels({QStringLiteral("奖级"), QStringLiteral("中奖注数"),
+                                          QStringLiteral("期望注数（随机选号）"),
+                                          QStringLiteral("奖金")});
+  tier_table_->setRowCount(static_cast<int>(b.tiers.size()) + 1);
+  tier_table_->verticalHeader()->setVisible(false);
+  int row = 0;
+  for (const BacktestTier& tier : b.tiers) {
+    const PrizeTierFacts tier_facts = facts(tier.tier);
+    tier_table_->setItem(row, 0, cell(text_of(std::string(tier_facts.name))));
+    tier_table_->setItem(row, 1, cell(grouped(tier.won)));
+    tier_table_->setItem(row, 2, cell(QString::number(tier.expected, 'g', 4)));
+    tier_table_->setItem(row, 3, cell(text_of(std::string(tier_facts.amount))));
+    ++row;
+  }
+  tier_table_->setItem(row, 0, cell(QStringLiteral("任意奖级")));
+  tier_table_->setItem(row, 1, cell(grouped(b.any_prize)));
+  tier_table_->setItem(row, 2,
+                       cell(QStringLiteral("%1（95%范围 %2–%3）")
+                                .arg(fixed(b.expected_any_prize), grouped(b.any_prize_range.first),
+                                     grouped(b.any_prize_range.second))));
+  tier_table_->setItem(row, 3, cell(QString()));
+  fit_columns(tier_table_);
+  fit_height(tier_table_);
+  tier_table_->setMaximumWidth(tier_table_->horizontalHeader()->length() +
+                               2 * tier_table_->frameWidth());
+}
+
+QWidget* ChartsWindow::picture_of(Tab tab) const {
+  return tabs_->widget(tab)->findChild<QWidget*>(QStringLiteral("picture"));
+}
+
+void ChartsWindow::save_picture(Tab tab) {
+  SaveFileRequest request;
+  request.title = QStringLiteral("保存图片");
+  request.directory = QCoreApplication::applicationDirPath();
+  request.file_name = QStringLiteral("七星彩%1.png").arg(kTabNames[tab]);
+  request.default_suffix = QStringLiteral("png");
+  request.filters = {QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("所有文件 (*.*)")};
+  const std::optional<QString> path = dialogs_->save_file_name(this, request);
+  if (!path) return;
+
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture_of(tab)->grab().save(&buffer, "PNG")) {
+    dialogs_->error(this, QStringLiteral("错误"), QStringLiteral("保存失败：无法生成图片"));
+    return;
+  }
+  const auto saved = write_file_atomically(
+      QFile::encodeName(*path).toStdString(),
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (saved) {
+    dialogs_->information(this, QStringLiteral("成功"), QStringLiteral("图片已保存到:\n") + *path);
+  } else {
+    dialogs_->error(this, QStringLiteral("错误"),
+                    QStringLiteral("保存失败：") + text_of(saved.error()));
+  }
+}
+
+}  // namespace tarvelio
