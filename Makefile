@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing
 # (Debian/Ubuntu packages), configure with a CMake preset and build with Ninja.
 # `make configure` and `make build` do the first steps alone, for any preset:

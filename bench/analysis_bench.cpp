@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting the differences of a large history and predicting from them: what the absolute-value
 // and prediction commands do after sequencing. Run: build/dev/bench/analysis_bench
 #include "analysis/qxc_analysis_module.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk-forward backtest: 1,000 steps predicting up to 100 tickets each, on a 3,000-draw and
 // a 200,000-draw history. Baseline in the same run: one prediction command's engine work (count
 // the differences of the whole history, keep, predict) on the same history, so the ratio says

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak memory of downloading a large history, against the size of its body: how much the
 // process's resident set grows above what it held before, while fetch_qxc_data runs. The source is
 // the loopback server in a child process, so that only the download counts. Prints one line per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ten-thousand group counting and the workbook export over a long generated history.
 // Run: build/dev/bench/groups_bench
 #include "analysis/qxc_ten_thousand_analyzer.h"

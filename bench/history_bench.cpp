@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a large history file and numbering every draw: the path from start-up to the first
 // analysis. Run: build/dev/bench/history_bench
 #include "core/qxc_core_algorithm.h"

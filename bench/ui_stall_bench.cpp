@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the window's UI thread stalls while each workflow command runs on a large history.
 // A 1 ms timer ticks on the UI thread; the longest gap between ticks, less the interval, is the
 // longest time the window could not redraw or react. Prints one line per command.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One interface target carries the warning and sanitizer flags; every project target links it.
 add_library(tarvelio_options INTERFACE)
 target_compile_options(tarvelio_options INTERFACE -Wall -Wextra -Wpedantic)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file breaks the layering: an engine folder that includes Qt, or an include
 # that points from a lower folder to a higher one. Run by CTest as `layering`:
 #   cmake -DSOURCE_DIR=<src folder> -P check_layers.cmake

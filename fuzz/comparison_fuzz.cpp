@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison of pasted tickets with a typed draw: the first line of the input is the draw
 // entry, the rest the pasted tickets.
 #include "core/text_utils.h"

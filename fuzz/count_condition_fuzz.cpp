@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The count-condition grammar on arbitrary text.
 #include "analysis/count_condition.h"
 #include "core/text_utils.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The download's body reading and ordering on arbitrary bytes.
 #include "core/text_utils.h"
 #include "fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts typed into the parameter fields, run through the absolute-value and prediction
 // commands on a small fixed history: no input may crash them or escape their runners.
 #include "fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A property check inside a fuzz target: a failure aborts, which both libFuzzer and the corpus
 // replay report as a crash with the input that caused it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history file reader on arbitrary bytes; whatever reads must write back and read the same.
 #include "fuzz_check.h"
 #include "history/qxc_data_fetcher.h"

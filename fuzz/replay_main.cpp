@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over saved inputs (files, or folders of files) without libFuzzer, so that
 // every build replays the corpus as a regression test.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ticket recognition and format cleaning on arbitrary pasted text.
 #include "core/text_utils.h"
 #include "fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/backtest.h"
 
 #include "analysis/count_condition.h"

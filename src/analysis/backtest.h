@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A walk-forward test of the prediction: for each of the most recent draws, the tickets that the
 // draws before it would have produced, graded against the draw that followed, beside what the
 // same number of uniformly random tickets would win.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Count conditions such as ">=8", "< 3" or "5": an optional comparison operator and a threshold,
 // tested against an occurrence count. What a missing operator means is up to each user.
 #pragma once

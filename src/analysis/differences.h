@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Absolute differences between the sequence numbers of consecutive draws: how often each occurs
 // (optionally rounded), the selection of the frequent ones, and a plain-text export of a count.
 #pragma once

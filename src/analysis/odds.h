@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exact odds of the prize table for one ticket against any fixed draw, counted over all
 // 15,000,000 tickets: with k of the six front positions matched there are C(6,k)·9^(6−k) ways,
 // and the back number matches in 1 way or misses in 14.

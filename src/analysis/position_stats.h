@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How often each digit fell at each front position and each back number was drawn over recent
 // draws, how long each has been missing (遗漏), and the sum (和值) and span (跨度) of the front
 // digits, each beside what independent, uniform draws would give.

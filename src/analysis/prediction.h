@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Candidate tickets for the next draw: the latest sequence number plus and minus the frequent
 // differences, with randomly chosen low digits that no draw has used when the differences were
 // rounded, and a plain-text export of the tickets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Front door of the difference counts: QXCAbsoluteValueAnalyzer. The types and the counting
 // live in analysis/differences.
 #pragma once

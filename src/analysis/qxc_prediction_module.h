@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Front door of the prediction engine: QXCPredictionAnalyzer. The predicted tickets and the
 // suffix picks live in analysis/prediction.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Front door of the ten-thousand group analysis: QXCTenThousandAnalyzer. The group types, the
 // counting and the workbook live in analysis/ten_thousand_groups.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the draws spread over the ten-thousand groups (blocks of 10,000 consecutive sequence
 // numbers): counts, per-group details, a summary and an XLSX workbook of the counts.
 #pragma once

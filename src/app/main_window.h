@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the parameter area, the workflow buttons, the result pane with its tools, the
 // menus and the rotating slogans. Each workflow command runs its task on a worker and applies
 // what the task posts on the UI thread; the window itself holds no analysis logic.

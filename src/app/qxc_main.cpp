@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point of the window program: banner, facility check, the main window, the event loop.
 #include "app/qxc_gui.h"
 #include "app/startup.h"

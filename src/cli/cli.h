@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's whole behaviour behind main(), so that tests can run it in-process.
 #pragma once
 

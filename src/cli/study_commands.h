@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that measure rather than predict: odds, backtest and stats.
 #pragma once
 

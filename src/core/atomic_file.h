@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file writes that never leave a half-written file behind: the text goes to a temporary
 // file beside the target, is flushed to disk, and then renamed over the target.
 #pragma once

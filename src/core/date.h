@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A calendar date as the draw history writes it (YYYY-MM-DD).
 #pragma once
 

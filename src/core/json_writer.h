@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small writer of JSON text for the command line's --json output: objects, arrays, strings
 // (UTF-8 passed through, quotes and control characters escaped) and numbers (doubles in their
 // shortest form that reads back exactly; not-a-number and infinities as null).

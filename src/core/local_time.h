@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Local wall-clock time as the exports and reports show it.
 #pragma once
 

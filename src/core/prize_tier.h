@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prize table of the 7-star lottery: the six tiers with their names and amounts, and the
 // winning combinations (front positions matched + back number matched) that lead to them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Front door of the sequence number codec: QXCSequenceNumberConverter, which reports failures on
 // its console. The arithmetic lives in core/sequence_codec.
 #pragma once

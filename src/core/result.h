@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way internal helpers that can fail hand back their outcome: a value, or the text that
 // says why there is none. The text is shown to the user as it stands (inside "错误：…" and the
 // like), so it is written in the user's language by whoever fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a difference between sequence numbers is rounded before it is counted or used: the
 // window's two check boxes read as one choice, ten-thousands winning over thousands.
 #pragma once

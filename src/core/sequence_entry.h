@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One numbered draw: what sequencing makes of a draw record and what the analyses read.
 #pragma once
 

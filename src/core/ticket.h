@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 7-star ticket and what every part says about it: the lottery's constants, the normal text
 // form of a ticket ("762913+11") and the ten-thousand group rule.
 #pragma once

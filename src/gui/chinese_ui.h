@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What makes the toolkit's own parts Chinese: its translations of standard buttons and dialogs,
 // and fonts whose CJK glyphs take their Simplified-Chinese forms whatever the system locale.
 #pragma once

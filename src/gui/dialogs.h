@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message boxes and file dialogs of the window, behind one small interface so that tests
 // can answer them without anything modal ever blocking.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hands actions from worker threads to the UI thread of one receiver, in posting order, and
 // drops them once the receiver is gone, so that a worker outliving its window stays harmless.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout helpers shared by the main window and the prize-check dialog: children with their own
 // gaps before and after them, captioned frames, sizes given in characters and lines, and the
 // centred placement of a top-level window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A downloaded history body turned into draws: the request headers of a download, the draw lines
 // of a body and their order, newest first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One draw of the history and the reader of one line of the history text format, shared by
 // the history file, the download and the prize check.
 #pragma once

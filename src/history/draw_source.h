@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the draw history is downloaded from: the one setting of the system, a built-in
 // address that the environment or the command line may replace for the run.
 #pragma once

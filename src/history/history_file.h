@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history text file: its two header lines, one draw line per record, and reading it back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a freshly downloaded (or imported) history may replace the local one. A source that
 // answers with a cut or stale copy must not wipe out draws that the history file already holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small HTTP client for fetching the draw source: GET with the caller's headers, time-outs on
 // connecting and on every wait for data, a minimum speed, an overall deadline and a size cap,
 // redirects followed; safe to call from any thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Issue numbers read as whole decimal numbers of any length (an optional sign, Unicode digits),
 // for ordering draws: compact keys that compare without copying the digits.
 #pragma once

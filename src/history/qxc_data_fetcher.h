@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The draw history's front door: saving and loading the local history file and downloading it
 // from the draw source, reporting on the console stream given at construction. The work itself
 // is done in history_file (the text and the file) and draw_download (the body and its order).

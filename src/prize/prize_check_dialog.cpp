@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "prize/prize_check_dialog.h"
 
 #include "gui/ui_poster.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prize-check dialog: a draw entry, typed or fetched from the draw source, an area for
 // predicted tickets in whatever shape they come, and the comparison report. Modal over the
 // window that opens it; recognising, grading and the report's wording all come from the prize

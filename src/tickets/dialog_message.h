@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A message box as the prize-check logic asks for it: the dialog shows it, the command line
 // prints it. Kept free of any toolkit so that the logic and its tests run without a display.
 #pragma once

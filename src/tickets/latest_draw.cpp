@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tickets/latest_draw.h"
 
 #include "core/text_utils.h"

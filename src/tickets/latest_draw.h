@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The newest draw in a body fetched from the draw source, as the prize-check dialog puts it into
 // its draw entry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message boxes of the prize-check dialog other than the comparison's own, worded once here
 // so that the dialog and the command line say the same.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grading of 7-star tickets against a draw by positional matching, and the comparison that
 // reads a draw entry and a block of tickets and builds the prize report.
 #pragma once

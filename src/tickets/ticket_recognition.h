@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recognition of 7-star tickets in pasted free text: the line parser, the extraction of every
 // ticket of a text, and the format cleaning that rewrites recognised lines in normal form.
 // All are pure functions of their input text and accept any bytes (invalid UTF-8 included).

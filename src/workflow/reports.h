@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts that the workflow commands write into the result pane. Each report begins with a
 // line end and ends each of its lines with one, so that it stands between empty lines once the
 // pane adds its own final line end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workflow/study_tasks.h"
 
 #include "analysis/backtest.h"

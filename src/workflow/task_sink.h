@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a workflow task reports and how it ends. Tasks run on a worker (in the window) or on the
 // main thread (on the command line); they never touch a screen themselves but hand every effect
 // to a sink, which the window posts to its UI thread in order and the command line prints.

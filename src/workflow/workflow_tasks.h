@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five workflow commands as plain functions of their inputs, shared by the window (which
 // runs them on a worker) and the command line. Every visible effect goes through the sink;
 // a failure is thrown and turned into text by the runners below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/position_stats.h"
 
 #include <gtest/gtest.h>

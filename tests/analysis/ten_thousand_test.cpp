@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/qxc_ten_thousand_analyzer.h"
 
 #include "core/local_time.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help of the command line reads in Chinese, the parser's own words included.
 #include "cli_runner.h"
 

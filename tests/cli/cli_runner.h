@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the command line the two ways the tests need: in this process against string streams,
 // which is quick and shows every stream exactly, and as the built program through a shell, for
 // the few checks that are about the program itself (its streams, its exit status, a real pipe).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the command line on fixture histories in a temporary folder: in-process, and the built
 // tarvelio-cli where the program itself is under test.
 #include "cli/cli_runner.h"

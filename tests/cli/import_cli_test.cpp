@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `update --from FILE`: the history filled from a local file, after which every analysis runs
 // with no draw source at all.
 #include "cli/cli_runner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs tarvelio-cli's prize-check commands, clean and check, in a temporary folder: in-process,
 // and once through the built program with its standard input redirected from a file.
 #include "cli/cli_runner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The odds, backtest and stats commands in-process: text by default, one JSON object with
 // --json, the window's parameter rules, and the figures of the engines underneath.
 #include "analysis/backtest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's own parts in Chinese: standard buttons of the real message boxes and the save
 // dialog, the fonts the window asks for, and where the save dialog starts.
 #include "gui/chinese_ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the window tests on a real QApplication; without a display they use Qt's offscreen
 // platform, so that listing and running the tests never needs one. Qt's own debug and warning
 // messages are held back and shown only with a failing test, so a passing run stays quiet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the window's history from a file chosen in the 文件 menu, for when the draw source
 // cannot be reached: the engines are built and the whole workflow runs without a download.
 #include "support/temp_dir.h"

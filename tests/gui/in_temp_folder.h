@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a test inside a fresh temporary folder, where the window reads and writes its history
 // file, and returns to the previous working directory afterwards.
 #pragma once

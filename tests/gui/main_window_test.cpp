@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qxc_gui.h"
 #include "gui/widget_layout.h"
 

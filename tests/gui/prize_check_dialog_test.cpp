@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "prize/qxc_prize_check.h"
 
 #include "gui/widget_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes and file dialogs for window tests: each call is recorded and answered at once.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "prize/qxc_prize_check.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of the window tests: a fresh working folder (where the window looks for its history
 // file), dialogs that answer at once, and the real main window shown on the test platform.
 #pragma once

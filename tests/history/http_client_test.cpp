@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/http_client.h"
 
 #include "support/loopback_http_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One table of the ways a draw source can misbehave, each with the outcome the download owes
 // the user: what comes back, how many requests went out, which pauses were taken and every
 // console line. None may hang beyond the time-outs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // While another process saves in a loop, and after it is killed at any moment, the history file
 // is always the previous history or the new one, whole: never a truncated or mixed file.
 #include "history/qxc_data_fetcher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A deliberate data race in our own code that ThreadSanitizer must report. CTest expects the
 // report (with the project's suppressions in force), so the TSan run fails when a suppression
 // hides our own code. Built with TARVELIO_CANARY_QT the threads are started by QThread, which

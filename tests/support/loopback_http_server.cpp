@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/loopback_http_server.h"
 
 #include "support/test_certificate.h"

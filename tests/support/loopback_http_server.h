@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real HTTP/1.1 server on 127.0.0.1 for tests, plain or over TLS: it answers each request with
 // the next entry of a script (status, headers, body framing, pauses, a body cut short, raw bytes)
 // and records every request.

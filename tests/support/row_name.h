@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test names for table rows keyed by free text: ASCII letters and digits only, so that a name
 // can be pasted into `ctest -R`, stays the same from run to run and keeps ctest's lines short.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A throwaway self-signed certificate for 127.0.0.1, made when a test needs one, for the https
 // loopback server; clients trust it through the PEM file ca_file().
 #pragma once

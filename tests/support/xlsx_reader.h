@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an XLSX workbook back from disk for tests, independently of the library that wrote it:
 // unzips the package and parses the sheet XML, shared strings, styles and merged ranges.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tickets/ticket_recognition.h"
 
 #include "support/row_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk-forward test against the window's own steps: sequencing, the prediction task and the
 // prize check, run by hand on the draws older than each predicted draw.
 #include "analysis/backtest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data update from a local file: read like a downloaded body, ended like a download, and
 // refused without touching anything when the file is not a usable history.
 #include "history/draw_download.h"

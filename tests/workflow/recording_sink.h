@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sink that keeps every effect of a task in order, for tests of the workflow tasks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/qxc_core_algorithm.h"
 #include "recording_sink.h"
 #include "workflow/workflow_tasks.h"

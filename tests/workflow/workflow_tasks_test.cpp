@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workflow/workflow_tasks.h"
 #include "analysis/qxc_prediction_module.h"
 #include "recording_sink.h"
