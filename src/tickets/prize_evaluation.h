@@ -3,8 +3,8 @@
 // reads a draw entry and a block of tickets and builds the prize report.
 #pragma once
 
-#include "tickets/dialog_message.h"
 #include "core/prize_tier.h"
+#include "tickets/dialog_message.h"
 #include "tickets/ticket_recognition.h"
 
 #include <array>
