@@ -33,8 +33,6 @@
 namespace tarvelio {
 namespace {
 
-constexpr int kWaitMs = 20000;
-
 // `count` draws, newest first, with uniformly random numbers.
 std::vector<DrawRecord> generated_draws(int count, unsigned seed) {
   std::mt19937 random(seed);
