@@ -2,7 +2,6 @@
 #include "app/main_window.h"
 
 #include "charts/charts_window.h"
-#include "core/atomic_file.h"
 #include "core/ticket.h"
 #include "gui/chinese_ui.h"
 #include "gui/widget_layout.h"
@@ -24,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRect>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextCursor>
@@ -128,16 +126,10 @@ QXCLotteryAnalysisGUI::QXCLotteryAnalysisGUI(WindowOptions options)
                            : [] { return QDateTime::currentDateTime(); }) {
   setWindowTitle(QStringLiteral("Tarvelio - ") + QString::fromUtf8(kMakerCredit));
 
-  QRect available(QPoint(0, 0), screen_size_);
-  if (options.screen_size) {
-    screen_size_ = *options.screen_size;
-    available.setSize(screen_size_);
-  } else if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-    screen_size_ = primary->size();
-    available = primary->availableGeometry();
-  }
+  const ScreenArea screen = screen_area(options.screen_size, kMainWindowSize);
+  screen_size_ = screen.size;
   // Before the window is first shown, so it appears in one step at its place.
-  place_window(this, screen_size_, available, kMainWindowSize);
+  place_window(this, screen.size, screen.available, kMainWindowSize);
 
   data_fetcher_ = options.data_fetcher ? std::move(options.data_fetcher)
                                        : std::make_shared<const QXCDataFetcher>();
@@ -529,16 +521,8 @@ void QXCLotteryAnalysisGUI::save_pane(const QString& dialog_title, const QString
   const std::optional<QString> path = dialogs_->save_file_name(this, request);
   if (!path) return;
 
-  const QByteArray bytes = (plain_text_of(txt_) + QLatin1Char('\n')).toUtf8();
-  const auto saved = write_file_atomically(
-      QFile::encodeName(*path).toStdString(),
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (saved) {
-    dialogs_->information(this, QStringLiteral("成功"), QStringLiteral("已保存到:\n") + *path);
-  } else {
-    dialogs_->error(this, QStringLiteral("错误"),
-                    QStringLiteral("保存失败：") + text_of(saved.error()));
-  }
+  save_and_report(*dialogs_, this, *path, (plain_text_of(txt_) + QLatin1Char('\n')).toUtf8(),
+                  QStringLiteral("已保存到:\n"));
 }
 
 void QXCLotteryAnalysisGUI::_show_help() {

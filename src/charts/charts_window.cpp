@@ -6,12 +6,12 @@
 #include "analysis/group_spread.h"
 #include "analysis/odds.h"
 #include "analysis/position_stats.h"
-#include "core/atomic_file.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/text_utils.h"
 #include "gui/ui_poster.h"
 #include "gui/widget_layout.h"
 #include "workflow/study_reports.h"
+#include "workflow/study_tasks.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -20,7 +20,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -128,17 +127,10 @@ ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_st
   data.stats = position_stats(draws, data.period ? std::max<std::int64_t>(*data.period, 0) : 0);
 
   data.return_per_ticket = prize_odds().expected_fixed_return_yuan;
-  const std::optional<std::int64_t> max_predictions = parse_period(parameters.max_text);
-  if (!max_predictions) {
-    data.backtest_problem = "最大预测数必须是整数，当前输入：“" + parameters.max_text + "”";
+  if (const auto backtest = backtest_parameters(parameters, backtest_steps)) {
+    data.backtest = run_backtest(draws, *backtest);
   } else {
-    BacktestParameters backtest;
-    backtest.steps = backtest_steps;
-    backtest.period = data.period;
-    backtest.rounding = data.rounding;
-    backtest.condition = parameters.min_text;
-    backtest.max_predictions = *max_predictions;
-    data.backtest = run_backtest(draws, backtest);
+    data.backtest_problem = backtest.error();
   }
   return data;
 }
@@ -668,15 +660,7 @@ void ChartsWindow::save_picture(Tab tab) {
     dialogs_->error(this, QStringLiteral("错误"), QStringLiteral("保存失败：无法生成图片"));
     return;
   }
-  const auto saved = write_file_atomically(
-      QFile::encodeName(*path).toStdString(),
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (saved) {
-    dialogs_->information(this, QStringLiteral("成功"), QStringLiteral("图片已保存到:\n") + *path);
-  } else {
-    dialogs_->error(this, QStringLiteral("错误"),
-                    QStringLiteral("保存失败：") + text_of(saved.error()));
-  }
+  save_and_report(*dialogs_, this, *path, bytes, QStringLiteral("图片已保存到:\n"));
 }
 
 }  // namespace tarvelio

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/dialogs.h"
 
+#include "core/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -75,6 +77,19 @@ std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const OpenFile
   if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
   dialog.setNameFilters(request.filters);
   return chosen_file(dialog);
+}
+
+void save_and_report(Dialogs& dialogs, QWidget* parent, const QString& path,
+                     const QByteArray& bytes, const QString& saved_text) {
+  const auto saved = write_file_atomically(
+      QFile::encodeName(path).toStdString(),
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (saved) {
+    dialogs.information(parent, QStringLiteral("成功"), saved_text + path);
+  } else {
+    dialogs.error(parent, QStringLiteral("错误"),
+                  QStringLiteral("保存失败：") + QString::fromStdString(saved.error()));
+  }
 }
 
 }  // namespace tarvelio

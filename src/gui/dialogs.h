@@ -44,6 +44,11 @@ class Dialogs {
                                                 const OpenFileRequest& request) = 0;
 };
 
+// Writes `bytes` to `path` atomically and tells the user how it went: "成功" with `saved_text`
+// and the path, or "错误" with "保存失败：" and the reason.
+void save_and_report(Dialogs& dialogs, QWidget* parent, const QString& path,
+                     const QByteArray& bytes, const QString& saved_text);
+
 // An existing directory the user may create files in.
 bool is_writable_directory(const QString& path);
 

@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
@@ -37,6 +39,14 @@ QRect window_placement(QSize screen, QRect available, QSize window, QMargins fra
   const QSize frame_size(frame.left() + frame.right(), frame.top() + frame.bottom());
   const QSize fitted = window.boundedTo(available.size() - frame_size);
   return {available.topLeft() + centred_origin(available.size(), fitted + frame_size), fitted};
+}
+
+ScreenArea screen_area(std::optional<QSize> given, QSize fallback) {
+  if (given) return {*given, QRect(QPoint(0, 0), *given)};
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    return {primary->size(), primary->availableGeometry()};
+  }
+  return {fallback, QRect(QPoint(0, 0), fallback)};
 }
 
 void place_window(QWidget* window, QSize screen, QRect available, QSize size) {

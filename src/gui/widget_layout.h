@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 class QBoxLayout;
@@ -35,6 +36,14 @@ QPoint centred_origin(QSize screen, QSize window);
 // area the window and its `frame` are shrunk to fit in it and centred there, so that its title
 // bar and menus never land off-screen.
 QRect window_placement(QSize screen, QRect available, QSize window, QMargins frame = {});
+
+// The screen a window is placed on and its free area: `given` as a screen entirely free (for
+// tests), otherwise the primary screen; `fallback` entirely free when there is no screen at all.
+struct ScreenArea {
+  QSize size;
+  QRect available;
+};
+ScreenArea screen_area(std::optional<QSize> given, QSize fallback);
 
 // Moves and sizes `window` by window_placement(). When it had to be fitted, it is fitted again
 // as it is first shown, when the frame the window system gives it is known.

@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -144,17 +143,9 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
       poster_(std::make_shared<UiPoster>(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("七星彩预测结果比对 - 中奖情况统计"));
-  QSize screen = kPrizeCheckDialogSize;
-  QRect available(QPoint(0, 0), screen);
-  if (settings.screen_size) {
-    screen = *settings.screen_size;
-    available.setSize(screen);
-  } else if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-    screen = primary->size();
-    available = primary->availableGeometry();
-  }
   // Centred as prescribed; fitted into a screen too small for it, like the main window.
-  place_window(this, screen, available, kPrizeCheckDialogSize);
+  const ScreenArea screen = screen_area(settings.screen_size, kPrizeCheckDialogSize);
+  place_window(this, screen.size, screen.available, kPrizeCheckDialogSize);
   // Nothing else in the application reacts until the dialog is gone.
   setWindowModality(Qt::ApplicationModal);
 

@@ -17,31 +17,35 @@ void log_json(TaskSink& sink, std::string json) {
   sink.log(json);
 }
 
-std::string settings_line(const BacktestRequest& request, std::int64_t max_predictions,
-                          const std::string& condition) {
-  const AnalysisParameters& p = request.parameters;
-  const auto period = parse_period(p.period_text);
+std::string settings_line(const AnalysisParameters& p, const BacktestParameters& backtest) {
   std::string line = "参数：分析期数：";
-  line += period && *period > 0 ? std::string(text::trim(p.period_text)) + "期" : "全部";
-  line += " | 筛选条件：" + condition;
-  line += " | 四舍五入：";
-  switch (rounding_of(p.round_to_thousand, p.round_to_ten_thousand)) {
-    case Rounding::ten_thousand:
-      line += "万位";
-      break;
-    case Rounding::thousand:
-      line += "千位";
-      break;
-    case Rounding::none:
-      line += "否";
-      break;
-  }
-  line += " | 最大预测：" + std::to_string(max_predictions);
-  line += " | 随机种子：" + (request.seed ? std::to_string(*request.seed) : std::string("无"));
+  line += backtest.period && *backtest.period > 0 ? std::string(text::trim(p.period_text)) + "期"
+                                                  : "全部";
+  line += " | 筛选条件：" + backtest.condition;
+  line += std::string(" | 四舍五入：") + rounding_mode(p);
+  line += " | 最大预测：" + std::to_string(backtest.max_predictions);
+  line += " | 随机种子：" + (backtest.seed ? std::to_string(*backtest.seed) : std::string("无"));
   return line;
 }
 
 }  // namespace
+
+Result<BacktestParameters> backtest_parameters(const AnalysisParameters& p, std::int64_t steps,
+                                               std::optional<std::uint64_t> seed) {
+  const auto typed_max = text::parse_whole_number(p.max_text, text::Overflow::saturate);
+  if (!typed_max) return Failure{"最大预测数必须是整数，当前输入：“" + p.max_text + "”"};
+  std::string condition(text::trim(p.min_text));
+  if (condition.empty()) condition = ">=3";
+
+  BacktestParameters parameters;
+  parameters.steps = steps;
+  parameters.period = parse_period(p.period_text);
+  parameters.rounding = rounding_of(p.round_to_thousand, p.round_to_ten_thousand);
+  parameters.condition = condition;
+  parameters.max_predictions = *typed_max == 0 ? 100 : *typed_max;
+  parameters.seed = seed;
+  return parameters;
+}
 
 TaskEnd odds_task(ReportForm form, TaskSink& sink) {
   const PrizeOdds odds = prize_odds();
@@ -59,25 +63,13 @@ TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, Rep
     sink.log("请先更新数据");
     return TaskEnd::notice;
   }
-  const AnalysisParameters& p = request.parameters;
-  const auto typed_max = text::parse_whole_number(p.max_text, text::Overflow::saturate);
-  if (!typed_max) throw TaskFailure("最大预测数必须是整数，当前输入：“" + p.max_text + "”");
-  std::string condition(text::trim(p.min_text));
-  if (condition.empty()) condition = ">=3";
-
-  BacktestParameters parameters;
-  parameters.steps = request.steps;
-  parameters.period = parse_period(p.period_text);
-  parameters.rounding = rounding_of(p.round_to_thousand, p.round_to_ten_thousand);
-  parameters.condition = condition;
-  parameters.max_predictions = *typed_max == 0 ? 100 : *typed_max;
-  parameters.seed = request.seed;
-  const BacktestResult result = run_backtest(*draws, parameters);
+  const auto parameters = backtest_parameters(request.parameters, request.steps, request.seed);
+  if (!parameters) throw TaskFailure(parameters.error());
+  const BacktestResult result = run_backtest(*draws, *parameters);
   if (form == ReportForm::json) {
     log_json(sink, backtest_json(result));
   } else {
-    sink.log(
-        backtest_report(result, settings_line(request, parameters.max_predictions, condition)));
+    sink.log(backtest_report(result, settings_line(request.parameters, *parameters)));
   }
   return TaskEnd::completed;
 }

@@ -3,6 +3,8 @@
 // parameters as the prediction does and log a text report, or the same figures as JSON.
 #pragma once
 
+#include "analysis/backtest.h"
+#include "core/result.h"
 #include "workflow/task_sink.h"
 #include "workflow/workflow_tasks.h"
 
@@ -18,6 +20,12 @@ struct BacktestRequest {
   std::int64_t steps = 100;
   std::optional<std::uint64_t> seed;
 };
+
+// The backtest that the parameter fields ask for, as the prediction reads them; a failure with
+// the prediction's own text when the maximum is not a whole number.
+Result<BacktestParameters> backtest_parameters(const AnalysisParameters& parameters,
+                                               std::int64_t steps,
+                                               std::optional<std::uint64_t> seed = std::nullopt);
 
 TaskEnd odds_task(ReportForm form, TaskSink& sink);
 

@@ -91,6 +91,8 @@ class StepTrail {
   std::vector<std::string> steps_;
 };
 
+}  // namespace
+
 const char* rounding_mode(const AnalysisParameters& p) {
   switch (rounding_of(p.round_to_thousand, p.round_to_ten_thousand)) {
     case Rounding::ten_thousand:
@@ -102,8 +104,6 @@ const char* rounding_mode(const AnalysisParameters& p) {
   }
   return "否";
 }
-
-}  // namespace
 
 std::optional<std::int64_t> parse_period(std::string_view period_text) {
   return text::parse_whole_number(period_text, text::Overflow::saturate);

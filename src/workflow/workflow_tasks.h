@@ -33,6 +33,9 @@ struct AnalysisParameters {
 // any length), or null for every other text, meaning all draws.
 std::optional<std::int64_t> parse_period(std::string_view period_text);
 
+// "万位", "千位" or "否": the rounding that the two check boxes choose, as reports name it.
+const char* rounding_mode(const AnalysisParameters& parameters);
+
 // Runs a task; a failure becomes "错误：{message}" in the sink.
 TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task);
 
