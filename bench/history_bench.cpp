@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -69,6 +71,29 @@ BENCHMARK_DEFINE_F(HistoryFixture, LoadAndEncode)(benchmark::State& state) {
 }
 BENCHMARK_REGISTER_F(HistoryFixture, LoadAndEncode)
     ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor for loading: the same file read in one go and its lines counted with memchr, no
+// parsing at all. LoadAndEncode is held to a small multiple of this.
+BENCHMARK_DEFINE_F(HistoryFixture, PlainReadAndCountLines)(benchmark::State& state) {
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path_.c_str(), "rb");
+    std::string bytes(std::filesystem::file_size(path_), '\0');
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    std::size_t lines = 0;
+    for (const char *p = bytes.data(), *end = p + got;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+         ++p) {
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+    if (lines != static_cast<std::size_t>(state.range(0)) + 2) state.SkipWithError("lines");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_REGISTER_F(HistoryFixture, PlainReadAndCountLines)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 

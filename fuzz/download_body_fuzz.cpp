@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,10 +33,26 @@ bool not_smaller(const std::string& a, const std::string& b) {
   return x.size() != y.size() ? x.size() > y.size() : x >= y;
 }
 
+// The reference reading of a body: lines end at LF only, malformed bytes become U+FFFD, every
+// line goes through the Unicode reader and only draw lines count.
+std::vector<tarvelio::DrawRecord> reference_draws(std::string_view body) {
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  std::vector<tarvelio::DrawRecord> records;
+  while (!body.empty()) {
+    const std::size_t end = std::min(body.find('\n'), body.size());
+    const std::string line = tarvelio::text::sanitize_utf8(body.substr(0, end));
+    body.remove_prefix(std::min(body.size(), end + 1));
+    auto read = tarvelio::read_history_line_unicode(line);
+    if (read.kind == tarvelio::HistoryLineKind::draw) records.push_back(std::move(read.record));
+  }
+  return records;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
+  FUZZ_CHECK(tarvelio::read_download_draws(body) == reference_draws(body));
   const auto records = tarvelio::parse_download_body(body);
   if (!records) {
     FUZZ_CHECK(!records.error().empty());

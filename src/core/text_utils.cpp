@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace tarvelio::text {
@@ -12,6 +13,7 @@ namespace tarvelio::text {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
 }  // namespace
 
@@ -40,6 +42,13 @@ char32_t next_code_point_non_ascii(std::string_view s, std::size_t& pos) {
 std::optional<std::size_t> find_invalid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
+    // Text is mostly ASCII: eight bytes at a time while none has its high bit set.
+    std::uint64_t word = 0;
+    while (bytes.size() - pos >= sizeof word &&
+           (std::memcpy(&word, bytes.data() + pos, sizeof word), (word & kHighBits) == 0)) {
+      pos += sizeof word;
+    }
+    if (pos == bytes.size()) break;
     const auto byte = static_cast<unsigned char>(bytes[pos]);
     if (byte < 0x80) {
       ++pos;

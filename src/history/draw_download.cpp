@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/draw_download.h"
 
+#include "core/large_pages.h"
 #include "core/text_utils.h"
 #include "history/issue_number.h"
 
@@ -35,7 +36,9 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
   records.reserve(std::min<std::size_t>(
       static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1,
       body.size() / kShortestDrawLine + 1));
+  advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
   std::string cleaned;
+  std::string error;  // a malformed line of a download is skipped, not reported
   while (!body.empty()) {
     const std::size_t end = body.find('\n');
     std::string_view line = body.substr(0, end);
@@ -44,8 +47,8 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
       cleaned = text::sanitize_utf8(line);
       line = cleaned;
     }
-    HistoryLine parsed = read_history_line(line);
-    if (parsed.kind == HistoryLineKind::draw) records.push_back(std::move(parsed.record));
+    DrawRecord& record = records.emplace_back();
+    if (read_history_line(line, record, error) != HistoryLineKind::draw) records.pop_back();
   }
   return records;
 }

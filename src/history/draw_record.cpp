@@ -3,6 +3,9 @@
 
 #include "core/text_utils.h"
 
+#include <charconv>
+#include <limits>
+
 namespace tarvelio {
 
 namespace {
@@ -16,9 +19,95 @@ std::optional<std::int64_t> read_value(std::string_view field) {
   return text::parse_whole_number(field, text::Overflow::saturate);
 }
 
+// What the ASCII path makes of a line: a result, or a line it leaves to the Unicode path.
+enum class PlainRead { ignored, draw, unsure };
+
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Exactly `min`..`max` ASCII digits.
+bool read_plain_digits(std::string_view part, std::size_t min, std::size_t max, int& value) {
+  if (part.size() < min || part.size() > max) return false;
+  value = 0;
+  for (const char c : part) {
+    if (!is_ascii_digit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+bool read_plain_date(std::string_view field, Date& date) {
+  const std::size_t first = field.find('-');
+  if (first == std::string_view::npos) return false;
+  const std::size_t second = field.find('-', first + 1);
+  if (second == std::string_view::npos) return false;
+  Date d;
+  if (!read_plain_digits(field.substr(0, first), 4, 4, d.year) ||
+      !read_plain_digits(field.substr(first + 1, second - first - 1), 1, 2, d.month) ||
+      !read_plain_digits(field.substr(second + 1), 1, 2, d.day) ||
+      !Date::is_valid(d.year, d.month, d.day)) {
+    return false;
+  }
+  date = d;
+  return true;
+}
+
+// An optional sign and ASCII digits, saturated beyond 64 bits.
+bool read_plain_value(std::string_view field, std::int64_t& value) {
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  // from_chars would take a second sign; the digits must start right here.
+  if (p == end || !is_ascii_digit(*p)) return false;
+  std::uint64_t magnitude = 0;
+  const auto [stop, error] = std::from_chars(p, end, magnitude);
+  if (stop != end) return false;
+  constexpr std::uint64_t kLimit = std::numeric_limits<std::int64_t>::max();
+  const std::uint64_t limit = negative ? kLimit + 1 : kLimit;
+  if (error == std::errc::result_out_of_range || magnitude > limit) magnitude = limit;
+  value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+// Nearly every line of a history is ASCII: this reads such a line without a code-point decoder
+// or an allocation beyond the issue. It answers only when the Unicode path would answer the
+// same; a byte of 0x80 or above, or a field that does not read, goes to the Unicode path, which
+// also words the error.
+PlainRead read_plain_line(std::string_view line, DrawRecord& record) {
+  std::array<std::string_view, kDrawFields> fields;
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  const std::size_t size = line.size();
+  while (count < kDrawFields) {
+    while (pos < size && is_ascii_space(line[pos])) ++pos;
+    if (pos == size) break;
+    const std::size_t start = pos;
+    while (pos < size && !is_ascii_space(line[pos])) {
+      if (static_cast<unsigned char>(line[pos]) >= 0x80) return PlainRead::unsure;
+      ++pos;
+    }
+    if (count == 0 && line[start] == '#') return PlainRead::ignored;
+    fields[count++] = line.substr(start, pos - start);
+  }
+  // Fewer fields is a line that reads as nothing, unless a byte beyond them is not ASCII
+  // (it may be white space, or part of a field).
+  if (count < kDrawFields) return pos == size ? PlainRead::ignored : PlainRead::unsure;
+  // Past the ninth field nothing can change the first nine: what follows is ignored.
+
+  if (!read_plain_date(fields[1], record.date)) return PlainRead::unsure;
+  for (std::size_t i = 0; i < record.front_numbers.size(); ++i) {
+    if (!read_plain_value(fields[2 + i], record.front_numbers[i])) return PlainRead::unsure;
+  }
+  if (!read_plain_value(fields[8], record.back_number)) return PlainRead::unsure;
+  record.issue.assign(fields[0]);
+  return PlainRead::draw;
+}
+
 }  // namespace
 
-HistoryLine read_history_line(std::string_view line) {
+HistoryLine read_history_line_unicode(std::string_view line) {
   HistoryLine result;
   const std::string_view trimmed = text::trim(line);
   if (trimmed.empty() || trimmed.front() == '#') return result;
@@ -50,6 +139,35 @@ HistoryLine read_history_line(std::string_view line) {
   record.back_number = *back;
   result.kind = HistoryLineKind::draw;
   return result;
+}
+
+HistoryLineKind read_history_line(std::string_view line, DrawRecord& record, std::string& error) {
+  switch (read_plain_line(line, record)) {
+    case PlainRead::ignored:
+      return HistoryLineKind::ignored;
+    case PlainRead::draw:
+      return HistoryLineKind::draw;
+    case PlainRead::unsure:
+      break;
+  }
+  HistoryLine read = read_history_line_unicode(line);
+  if (read.kind == HistoryLineKind::draw) record = std::move(read.record);
+  if (read.kind == HistoryLineKind::malformed) error = std::move(read.error);
+  return read.kind;
+}
+
+HistoryLine read_history_line(std::string_view line) {
+  HistoryLine result;
+  switch (read_plain_line(line, result.record)) {
+    case PlainRead::ignored:
+      return result;
+    case PlainRead::draw:
+      result.kind = HistoryLineKind::draw;
+      return result;
+    case PlainRead::unsure:
+      break;
+  }
+  return read_history_line_unicode(line);
 }
 
 std::string format_history_line(const DrawRecord& record) {

@@ -44,6 +44,16 @@ struct HistoryLine {
 // Reads one line (without its line end) of the history text format.
 HistoryLine read_history_line(std::string_view line);
 
+// The same into a record the caller owns, for reading many lines without a HistoryLine each:
+// `record` is complete for draw lines (and unspecified otherwise), `error` is set for malformed
+// ones.
+HistoryLineKind read_history_line(std::string_view line, DrawRecord& record, std::string& error);
+
+// The reading that decodes every code point and looks it up in the Unicode tables. The two
+// readers above take ASCII lines on a faster path and give every other line to this one; it is
+// also the reference that the fuzz targets hold them to.
+HistoryLine read_history_line_unicode(std::string_view line);
+
 // The line that the history file holds for a record: nine fields, single blanks.
 std::string format_history_line(const DrawRecord& record);
 

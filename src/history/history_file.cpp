@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_file.h"
 
+#include "core/large_pages.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -45,6 +47,16 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
   return line;
 }
 
+std::size_t count_line_feeds(const char* pos, const char* end) {
+  std::size_t count = 0;
+  while (const auto* lf = static_cast<const char*>(
+             std::memchr(pos, '\n', static_cast<std::size_t>(end - pos)))) {
+    ++count;
+    pos = lf + 1;
+  }
+  return count;
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -54,16 +66,27 @@ struct FileCloser {
 Result<std::string> read_history_file(const std::string& filename) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename.c_str(), "rb"));
   if (!file) return Failure{std::generic_category().message(errno)};
-  std::string bytes;
+  // Straight into the string, in one read when the size is known; a file that grows meanwhile
+  // is read on to its end.
   std::error_code size_error;
   const auto size = std::filesystem::file_size(filename, size_error);
-  if (!size_error) bytes.reserve(size);
-  char buffer[1 << 16];
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) break;
+  std::string bytes;
+  if (!size_error) {
+    bytes.reserve(static_cast<std::size_t>(size));
+    advise_large_pages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(size));
   }
+  std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  if (got == bytes.size()) {
+    char buffer[1 << 16];
+    for (;;) {
+      const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+      bytes.append(buffer, n);
+      got += n;
+      if (n < sizeof buffer) break;
+    }
+  }
+  bytes.resize(got);
   if (std::ferror(file.get())) return Failure{std::generic_category().message(errno)};
   return bytes;
 }
@@ -87,28 +110,36 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
     return Failure{"第" + std::to_string(line_of(rest, *bad)) + "行含有无效的UTF-8字节"};
   }
 
+  const char* pos = rest.data();
+  const char* const end = pos + rest.size();
   std::vector<DrawRecord> records;
-  records.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')));
+  records.reserve(count_line_feeds(pos, end) + 1);
+  advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
+  // LF, CR LF and a lone CR all end a line; most files hold no CR at all.
+  const bool any_cr = std::memchr(pos, '\r', rest.size()) != nullptr;
+  std::string error;
   std::size_t line_number = 0;
-  while (!rest.empty()) {
-    // LF, CR LF and a lone CR all end a line.
-    const auto stop =
-        std::find_if(rest.begin(), rest.end(), [](char c) { return c == '\n' || c == '\r'; });
-    const std::size_t end =
-        stop == rest.end() ? std::string_view::npos : static_cast<std::size_t>(stop - rest.begin());
-    const std::string_view line = rest.substr(0, end);
-    if (end == std::string_view::npos) {
-      rest = {};
-    } else {
-      const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
-      rest.remove_prefix(end + (crlf ? 2 : 1));
+  while (pos != end) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(pos, '\n', static_cast<std::size_t>(end - pos)));
+    const char* stop = lf ? lf : end;
+    const char* next = lf ? lf + 1 : end;
+    if (any_cr) {
+      if (const auto* cr = static_cast<const char*>(
+              std::memchr(pos, '\r', static_cast<std::size_t>(stop - pos)))) {
+        next = cr + 1 == lf ? lf + 1 : cr + 1;
+        stop = cr;
+      }
     }
+    const std::string_view line(pos, static_cast<std::size_t>(stop - pos));
+    pos = next;
     ++line_number;
-    HistoryLine parsed = read_history_line(line);
-    if (parsed.kind == HistoryLineKind::malformed) {
-      return Failure{"第" + std::to_string(line_number) + "行" + parsed.error};
+    DrawRecord& record = records.emplace_back();
+    const HistoryLineKind kind = read_history_line(line, record, error);
+    if (kind == HistoryLineKind::malformed) {
+      return Failure{"第" + std::to_string(line_number) + "行" + error};
     }
-    if (parsed.kind == HistoryLineKind::draw) records.push_back(std::move(parsed.record));
+    if (kind != HistoryLineKind::draw) records.pop_back();
   }
   return records;
 }

@@ -5,7 +5,7 @@
 #include "core/ticket.h"
 
 #include <algorithm>
-#include <set>
+#include <bitset>
 
 namespace tarvelio {
 
@@ -21,14 +21,24 @@ std::string title_block(const std::string& title) {
 
 std::string sequencing_report(const std::vector<SequenceEntry>& entries,
                               const std::vector<const DrawRecord*>& draws) {
-  std::set<int> groups;
+  // Sequencing only makes numbers 1-15,000,000: a bitmap of the groups, with a list for
+  // whatever else a caller may pass.
+  std::bitset<kGroupCount + 1> in_range;
+  std::vector<int> others;
   int highest = 0;
   for (const auto& entry : entries) {
-    groups.insert(group_of(entry.sequence_number));
+    const int group = group_of(entry.sequence_number);
+    if (group >= 1 && group <= kGroupCount) {
+      in_range.set(static_cast<std::size_t>(group));
+    } else {
+      others.push_back(group);
+    }
     highest = std::max(highest, entry.sequence_number);
   }
+  std::sort(others.begin(), others.end());
+  const auto distinct_others = std::unique(others.begin(), others.end()) - others.begin();
   const int total = group_of(highest);
-  const int seen = static_cast<int>(groups.size());
+  const int seen = static_cast<int>(in_range.count() + static_cast<std::size_t>(distinct_others));
 
   using text::pad_right;
   std::string r = title_block("七星彩序列号化完成");

@@ -5,6 +5,7 @@
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
+#include "core/large_pages.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/rounding.h"
 #include "core/text_utils.h"
@@ -221,6 +222,7 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   auto entries = std::make_shared<std::vector<SequenceEntry>>();
   std::vector<const DrawRecord*> sources;
   entries->reserve(draws->size());
+  advise_large_pages(entries->data(), entries->capacity() * sizeof(SequenceEntry));
   sources.reserve(draws->size());
   for (const DrawRecord& draw : *draws) {
     if (const auto s =
