@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
+#include <vector>
 
 namespace tarvelio {
 namespace {
@@ -257,21 +259,25 @@ TEST(HttpClient, RequestBeyondItsLimitsFails) {
        {.max_body_bytes = 1 << 20},
        "数据超过 1 MB 上限，已停止下载"},
   };
-  LoopbackHttpServer server;
+  // The cases wait on their own timers: each has its own server and they all run at once.
+  std::vector<std::future<void>> runs;
   for (const Case& c : cases) {
-    server.set_script({c.response});
-    HttpRequest request = request_to(server.url());
-    request.timeout = 10s;
-    request.limits = c.limits;
-    const HttpResult result = http_get(request);
-    if (c.error.empty()) {
-      ASSERT_TRUE(result) << c.name << ": " << result.error();
-      EXPECT_EQ(result->body, c.response.body) << c.name;
-    } else {
-      EXPECT_FALSE(result) << c.name;
-      EXPECT_EQ(result.error(), c.error) << c.name;
-    }
+    runs.push_back(std::async(std::launch::async, [&c] {
+      LoopbackHttpServer server({c.response});
+      HttpRequest request = request_to(server.url());
+      request.timeout = 10s;
+      request.limits = c.limits;
+      const HttpResult result = http_get(request);
+      if (c.error.empty()) {
+        ASSERT_TRUE(result) << c.name << ": " << result.error();
+        EXPECT_EQ(result->body, c.response.body) << c.name;
+      } else {
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error(), c.error) << c.name;
+      }
+    }));
   }
+  for (auto& run : runs) run.get();
 }
 
 // From an https address only https redirects are followed: a plain http hop would hand the

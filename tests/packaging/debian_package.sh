@@ -1,18 +1,13 @@
 #!/bin/sh
-# Builds the Debian package from the build tree into a scratch folder and checks what dpkg will
-# see: the file list and the control fields.
-#   debian_package.sh BUILD_DIR SCRATCH_DIR VERSION EXPECTED_FILES
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks the Debian package that the build made (build_package.sh) as dpkg will see it: the file
+# list and the control fields.
+#   debian_package.sh PACKAGE_DIR VERSION EXPECTED_FILES
 set -eu
-build=$1 scratch=$2 version=$3 expected=$4
+scratch=$1 version=$2 expected=$3
 
-rm -rf "$scratch"
-mkdir -p "$scratch"
-"${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 || {
-  cat "$scratch/cpack.log"
-  exit 1
-}
 deb=$(find "$scratch" -maxdepth 1 -name '*.deb')
-[ -n "$deb" ] || { echo "cpack made no .deb"; cat "$scratch/cpack.log"; exit 1; }
+[ -n "$deb" ] || { echo "no .deb in $scratch: the build makes it"; cat "$scratch/cpack.log" 2>/dev/null; exit 1; }
 
 failed=0
 check() { # field, what it must be or contain (a shell pattern)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh DESTDIR under /usr, as the package lays it out, and checks that
 # exactly the expected files arrive.
 #   install_tree.sh BUILD_DIR STAGE_DIR EXPECTED_FILES

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the installed tarvelio-cli, away from the build tree, on a small history.
 #   installed_cli.sh STAGE_DIR VERSION
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The changelog and the metainfo list every release by hand; their newest entry must be the
 # version being installed, or the package describes another release than it holds.
 #   release_entries.sh STAGE_DIR VERSION
