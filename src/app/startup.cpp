@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
-#include <curl/curl.h>
+#include "history/curl_library.h"
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 
@@ -74,9 +75,11 @@ std::optional<std::string> process_environment(const char* name) {
 }
 
 bool http_client_usable() {
+  const CurlLibrary* curl = curl_library();
+  if (curl == nullptr) return false;
   // Paired with the client's own initialisation: libcurl counts them.
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  if (curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+  const curl_version_info_data* info = curl->version_info(CURLVERSION_NOW);
   bool http = false;
   bool https = false;
   if (info && info->protocols) {

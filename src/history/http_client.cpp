@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/http_client.h"
 
-#include <curl/curl.h>
+#include "history/curl_library.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -26,18 +27,21 @@ constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
 using Clock = std::chrono::steady_clock;
 
+// The loaded library; http_get makes sure it is there before anything else runs.
+const CurlLibrary& curl_api() { return *curl_library(); }
+
 // libcurl's global set-up is not thread-safe; doing it once in a function-local static is.
 // It is never undone: a worker may still be using libcurl while the process ends.
 CURLcode initialise_curl() {
-  static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+  static const CURLcode code = curl_api().global_init(CURL_GLOBAL_DEFAULT);
   return code;
 }
 
 struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { curl_api().easy_cleanup(handle); }
 };
 struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl_api().slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
@@ -164,7 +168,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   try {
     if (!transfer->body.started()) {
       curl_off_t declared = -1;
-      curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+      curl_api().easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
       transfer->body.start(declared, transfer->limits.max_body_bytes);
     }
     transfer->body.append(data, bytes);
@@ -248,18 +252,19 @@ bool contains_ignoring_case(std::string_view s, std::string_view lower_case_word
 // length and is not chunked.
 bool body_delimited_by_close(CURL* curl) {
   long version = 0;
-  if (curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version) != CURLE_OK ||
+  if (curl_api().easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version) != CURLE_OK ||
       (version != CURL_HTTP_VERSION_1_0 && version != CURL_HTTP_VERSION_1_1)) {
     return false;
   }
   curl_off_t declared = -1;
-  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+  if (curl_api().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
       declared >= 0) {
     return false;
   }
   curl_header* encoding = nullptr;
   // -1: the last request, which is the final response after redirects.
-  if (curl_easy_header(curl, "Transfer-Encoding", 0, CURLH_HEADER, -1, &encoding) == CURLHE_OK &&
+  if (curl_api().easy_header(curl, "Transfer-Encoding", 0, CURLH_HEADER, -1, &encoding) ==
+          CURLHE_OK &&
       contains_ignoring_case(encoding->value, "chunked")) {
     return false;
   }
@@ -295,8 +300,9 @@ std::string_view trusted_body(const HttpResponse& response) {
 }
 
 HttpResult http_get(const HttpRequest& request) {
+  if (curl_library() == nullptr) return failure("无法加载 libcurl：" + curl_load_error());
   if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
-    return failure(curl_easy_strerror(code));
+    return failure(curl_api().easy_strerror(code));
   }
   const TransferLimits& limits = request.limits;
   if (request.timeout <= std::chrono::milliseconds::zero() ||
@@ -310,14 +316,14 @@ HttpResult http_get(const HttpRequest& request) {
   for (const HttpHeader& header : request.headers) {
     const auto line = header_line(header);
     if (!line) return failure("请求头“" + header.name + "”无效");
-    curl_slist* extended = curl_slist_append(headers.get(), line->c_str());
-    if (extended == nullptr) return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+    curl_slist* extended = curl_api().slist_append(headers.get(), line->c_str());
+    if (extended == nullptr) return failure(curl_api().easy_strerror(CURLE_OUT_OF_MEMORY));
     headers.release();
     headers.reset(extended);
   }
 
-  const std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-  if (!handle) return failure(curl_easy_strerror(CURLE_FAILED_INIT));
+  const std::unique_ptr<CURL, EasyDeleter> handle(curl_api().easy_init());
+  if (!handle) return failure(curl_api().easy_strerror(CURLE_FAILED_INIT));
   CURL* curl = handle.get();
 
   Transfer transfer;
@@ -331,45 +337,45 @@ HttpResult http_get(const HttpRequest& request) {
   // Every option below is supported by the libcurl the project builds with; a refusal still
   // ends the request rather than sending one with other settings than asked for.
   const CURLcode setup[] = {
-      curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer),
-      curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str()),
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L),
-      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get()),
+      curl_api().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer),
+      curl_api().easy_setopt(curl, CURLOPT_URL, request.url.c_str()),
+      curl_api().easy_setopt(curl, CURLOPT_HTTPGET, 1L),
+      curl_api().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get()),
       // Worker threads: no signals for time-outs (Debian's libcurl resolves names on a thread).
-      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
-      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols),
-      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
-                       secure ? kSecureProtocols : kAllowedProtocols),
-      curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
-      curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects),
-      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms),
-      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count())),
+      curl_api().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
+      curl_api().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols),
+      curl_api().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                             secure ? kSecureProtocols : kAllowedProtocols),
+      curl_api().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
+      curl_api().easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects),
+      curl_api().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms),
+      curl_api().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count())),
       // Refuses a declared length beyond the cap before any of the body is read.
-      curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                       static_cast<curl_off_t>(std::min<std::uint64_t>(
-                           limits.max_body_bytes, std::numeric_limits<curl_off_t>::max()))),
-      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body),
-      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
-      curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header),
-      curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer),
-      curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, on_socket),
-      curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer),
-      curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_connected),
-      curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer),
-      curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress),
-      curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer),
-      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L),
+      curl_api().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                             static_cast<curl_off_t>(std::min<std::uint64_t>(
+                                 limits.max_body_bytes, std::numeric_limits<curl_off_t>::max()))),
+      curl_api().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body),
+      curl_api().easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
+      curl_api().easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header),
+      curl_api().easy_setopt(curl, CURLOPT_HEADERDATA, &transfer),
+      curl_api().easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, on_socket),
+      curl_api().easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer),
+      curl_api().easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_connected),
+      curl_api().easy_setopt(curl, CURLOPT_PREREQDATA, &transfer),
+      curl_api().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress),
+      curl_api().easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer),
+      curl_api().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L),
   };
   for (const CURLcode code : setup) {
-    if (code != CURLE_OK) return failure(curl_easy_strerror(code));
+    if (code != CURLE_OK) return failure(curl_api().easy_strerror(code));
   }
   if (!request.ca_file.empty()) {
-    const CURLcode code = curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
-    if (code != CURLE_OK) return failure(curl_easy_strerror(code));
+    const CURLcode code = curl_api().easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
+    if (code != CURLE_OK) return failure(curl_api().easy_strerror(code));
   }
 
   const Clock::time_point start = Clock::now();
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = curl_api().easy_perform(curl);
   switch (transfer.stop) {
     case Stop::idle:
       return failure("等待数据超时：" + duration_text(request.timeout) + "内未收到数据");
@@ -379,7 +385,7 @@ HttpResult http_get(const HttpRequest& request) {
     case Stop::too_large:
       return failure(too_large_text(limits.max_body_bytes));
     case Stop::out_of_memory:
-      return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+      return failure(curl_api().easy_strerror(CURLE_OUT_OF_MEMORY));
     case Stop::none:
       break;
   }
@@ -392,21 +398,21 @@ HttpResult http_get(const HttpRequest& request) {
   if (code == CURLE_UNSUPPORTED_PROTOCOL && secure) {
     // libcurl only says that http is "not supported"; the refused address says more.
     char* target = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr &&
-        starts_with_ignoring_case(target, "http:")) {
+    if (curl_api().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
+        target != nullptr && starts_with_ignoring_case(target, "http:")) {
       return failure(std::string("拒绝从 https 重定向到不加密的 http：") + target);
     }
   }
   if (code != CURLE_OK) {
-    return failure(error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code));
+    return failure(error_buffer[0] != '\0' ? error_buffer : curl_api().easy_strerror(code));
   }
   HttpResponse response;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  curl_api().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   response.delimited_by_close = body_delimited_by_close(curl);
   try {
     response.body = transfer.body.take();
   } catch (const std::bad_alloc&) {
-    return failure(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+    return failure(curl_api().easy_strerror(CURLE_OUT_OF_MEMORY));
   }
   return HttpResult(std::move(response));
 }

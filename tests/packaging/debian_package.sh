@@ -21,12 +21,12 @@ check Package tarvelio
 check Version "$version"
 check Architecture "$(dpkg --print-architecture)"
 # Named by hand: loaded at run time, so dpkg-shlibdeps cannot see them.
+check Depends '*libcurl4* (>= 7.84.0)*'
 check Depends '*qt6-qpa-plugins*'
 check Depends '*qt6-translations-l10n*'
 check Depends '*ca-certificates*'
 # Found by dpkg-shlibdeps from the linked libraries.
 check Depends '*libqt6widgets6*'
-check Depends '*libcurl4*'
 check Depends '*libc6 (>=*'
 check Recommends 'fonts-noto-cjk, fonts-noto-color-emoji'
 check Section misc
