@@ -117,6 +117,8 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
   // LF, CR LF and a lone CR all end a line; most files hold no CR at all.
   const bool any_cr = std::memchr(pos, '\r', rest.size()) != nullptr;
+  // Each line is read into one record that stays in cache and is moved into place.
+  DrawRecord record;
   std::string error;
   std::size_t line_number = 0;
   while (pos != end) {
@@ -134,12 +136,11 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
     const std::string_view line(pos, static_cast<std::size_t>(stop - pos));
     pos = next;
     ++line_number;
-    DrawRecord& record = records.emplace_back();
     const HistoryLineKind kind = read_history_line(line, record, error);
     if (kind == HistoryLineKind::malformed) {
       return Failure{"第" + std::to_string(line_number) + "行" + error};
     }
-    if (kind != HistoryLineKind::draw) records.pop_back();
+    if (kind == HistoryLineKind::draw) records.push_back(std::move(record));
   }
   return records;
 }

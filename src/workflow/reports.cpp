@@ -53,7 +53,7 @@ std::string sequencing_report(const std::vector<SequenceEntry>& entries,
   r += pad_right("期号", 10) + " " + pad_right("前区", 10) + " " + pad_right("后区", 4) + " " +
        pad_right("序列号", 12) + "\n";
   r += std::string(40, '-') + "\n";
-  const std::size_t rows = std::min<std::size_t>(entries.size(), 10);
+  const std::size_t rows = std::min(entries.size(), kSequencingReportRows);
   for (std::size_t i = 0; i < rows; ++i) {
     const DrawRecord& draw = *draws[i];
     r += pad_right(entries[i].issue, 10) + " " + pad_right(front_text(draw.front_numbers), 10) +

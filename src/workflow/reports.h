@@ -16,7 +16,11 @@
 
 namespace tarvelio {
 
-// `entries` are the numbered draws, newest first; `draws` the draw each entry came from.
+// Rows of the latest draws in the sequencing report.
+inline constexpr std::size_t kSequencingReportRows = 10;
+
+// `entries` are the numbered draws, newest first; `draws` the draw each of the first entries came
+// from (the report shows ten at most, so at least that many of them).
 std::string sequencing_report(const std::vector<SequenceEntry>& entries,
                               const std::vector<const DrawRecord*>& draws);
 

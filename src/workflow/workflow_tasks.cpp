@@ -220,15 +220,15 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   if (!engines.converter) throw TaskFailure("序列号转换器尚未创建，" + std::string(kNeedUpdate));
 
   auto entries = std::make_shared<std::vector<SequenceEntry>>();
-  std::vector<const DrawRecord*> sources;
   entries->reserve(draws->size());
   advise_large_pages(entries->data(), entries->capacity() * sizeof(SequenceEntry));
-  sources.reserve(draws->size());
+  // The report shows the draws of the first rows only.
+  std::vector<const DrawRecord*> sources;
   for (const DrawRecord& draw : *draws) {
     if (const auto s =
             engines.converter->encode_to_sequence(draw.front_numbers, draw.back_number)) {
       entries->push_back(SequenceEntry{draw.issue, draw.date, *s});
-      sources.push_back(&draw);
+      if (sources.size() < kSequencingReportRows) sources.push_back(&draw);
     }
   }
   sink.store_sequences(entries);
