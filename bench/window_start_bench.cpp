@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window's start-up time goes, from the program being started to its first paint on
-// the screen, with a history file of 3,000 draws. Each run is a fresh process that takes the
-// steps of the program's main() in order and times them; the median of each step is printed.
-// Run under a display (e.g. Xvfb :1 and DISPLAY=:1): build/dev/bench/window_start_bench [runs]
+// the screen, with a history file of 3,000 draws (or as many as given). Each run is a fresh process
+// that takes the steps of the program's main() in order and times them; the median of each step is
+// printed. Run under a display (e.g. Xvfb :1 and DISPLAY=:1): build/dev/bench/window_start_bench
+// [runs] [draws]. A display with no other client resets when the last one leaves, and the next
+// start then waits for the reset: keep one client connected, as a desktop does.
 #include "app/qxc_gui.h"
 #include "app/startup.h"
 #include "gui/chinese_ui.h"
@@ -89,12 +91,12 @@ int child(long long spawned_at) {
   _exit(0);
 }
 
-void write_history(const std::string& path) {
+void write_history(const std::string& path, std::size_t count) {
   std::mt19937 rng(2026);  // the same history on every run
   std::uniform_int_distribution<int> digit(0, 9), back(0, 14);
-  std::vector<DrawRecord> draws(3000);
+  std::vector<DrawRecord> draws(count);
   for (std::size_t i = 0; i < draws.size(); ++i) {
-    draws[i].issue = std::to_string(2026000 - i);
+    draws[i].issue = std::to_string(3'000'000 - i);
     draws[i].date = {2026, 1, 3};
     for (auto& f : draws[i].front_numbers) f = digit(rng);
     draws[i].back_number = back(rng);
@@ -109,9 +111,11 @@ int main(int argc, char** argv) {
   if (const char* spawned = std::getenv(kSpawnedAt)) return child(std::atoll(spawned));
 
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const std::size_t draws =
+      argc > 2 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[2]))) : 3000;
   const std::string self = std::filesystem::canonical("/proc/self/exe");
   test::TempDir dir;
-  write_history(dir.file("qxc_history_data.txt"));
+  write_history(dir.file("qxc_history_data.txt"), draws);
   std::filesystem::current_path(dir.path());
 
   std::vector<std::vector<double>> steps(kSteps.size());
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
       step.push_back(static_cast<double>(ns) / 1e6);
     }
   }
-  std::printf("窗口启动（%d 次的中位数，3,000 期历史）\n", runs);
+  std::printf("窗口启动（%d 次的中位数，%zu 期历史）\n", runs, draws);
   for (std::size_t i = 0; i < kSteps.size(); ++i) {
     auto& times = steps[i];
     std::sort(times.begin(), times.end());

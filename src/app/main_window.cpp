@@ -350,9 +350,19 @@ void QXCLotteryAnalysisGUI::_scroll_ad() {
 void QXCLotteryAnalysisGUI::_load_saved_data() {
   try {
     if (!std::filesystem::exists(kHistoryFileName)) return;
+    // A large history is read on a worker, so that the window appears at once; its line and
+    // summary follow as soon as it is read, and the workflow waits for it like for any task.
+    std::error_code size_error;
+    const auto size = std::filesystem::file_size(kHistoryFileName, size_error);
+    if (!size_error && size > kLoadAfterShowBytes) {
+      _start_task(QStringLiteral("正在加载本地数据..."));
+      _run_in_thread(
+          [fetcher = data_fetcher_](TaskSink& sink) { return load_history_task(*fetcher, sink); });
+      return;
+    }
     auto draws = std::make_shared<const std::vector<DrawRecord>>(data_fetcher_->load_from_file());
     qxc_data_ = draws;
-    _log(text_of("从本地加载" + std::to_string(draws->size()) + "期数据"));
+    _log(text_of(loaded_history_text(draws->size())));
     _update_info();
   } catch (const std::exception& e) {
     _log(text_of(std::string("加载失败：") + e.what()));

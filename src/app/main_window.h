@@ -17,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ inline constexpr const char* kCreditLines =
     "分析结果仅供参考，请理性购彩";
 
 inline constexpr QSize kMainWindowSize{1200, 800};
+// A history file larger than this (some 30,000 draws) is read after the window is shown.
+inline constexpr std::uintmax_t kLoadAfterShowBytes = std::uintmax_t{1} << 20;
 
 // What the window is built with; the defaults are those of a normal run.
 struct WindowOptions {

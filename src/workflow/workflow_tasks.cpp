@@ -212,6 +212,25 @@ TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, Task
   return replace_history(draws, "导入的数据", fetcher, sink, engine_console, history_file);
 }
 
+std::string loaded_history_text(std::size_t draws) {
+  return "从本地加载" + std::to_string(draws) + "期数据";
+}
+
+TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
+                          const std::string& history_file) {
+  try {
+    auto draws =
+        std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(history_file));
+    const std::size_t count = draws->size();
+    sink.store_draws(std::move(draws));
+    sink.log(loaded_history_text(count));
+    sink.update_info();
+  } catch (const std::exception& e) {
+    sink.log(std::string("加载失败：") + e.what());
+  }
+  return TaskEnd::completed;
+}
+
 TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink& sink) {
   if (!draws || draws->empty()) {
     sink.log("请先更新数据");

@@ -45,6 +45,16 @@ TaskEnd run_prediction_task(TaskSink& sink, const std::function<TaskEnd()>& task
 // A fresh set of the four engines, printing their console lines to `console`.
 EngineSet make_engine_set(std::ostream& console = std::cout);
 
+// "从本地加载N期数据": the line that reports the history file read at start-up.
+std::string loaded_history_text(std::size_t draws);
+
+// Reads the history file at start-up as the window does for a large one, off its thread: stores
+// the draws, reports them with loaded_history_text and refreshes the summary. What cannot be
+// read stores an empty list, as load_from_file reports it; anything thrown is reported as
+// "加载失败：..." and stores nothing.
+TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
+                          const std::string& history_file = kHistoryFileName);
+
 // Downloads the history, writes the history file, stores the draws and makes new engines. A
 // download that would lose draws the history file holds, or that cannot be saved, fails and
 // changes nothing.

@@ -119,6 +119,24 @@ TEST_F(MainWindow, LoadsTheHistoryFileAtStartWithoutMakingEngines) {
   EXPECT_FALSE(window->engines().ten_thousand_analyzer);
 }
 
+// A history too large to read before the window appears is read right after, with the same line
+// and summary; the workflow waits for it like for any task.
+TEST_F(MainWindow, LargeHistoryFileLoadsAfterTheWindowIsShown) {
+  std::vector<DrawRecord> draws;
+  for (int i = 0; i < 40'000; ++i) {
+    draws.push_back({std::to_string(2'000'000 - i), Date{2026, 1, 2}, {7, 6, 2, 9, 1, 3}, 11});
+  }
+  write_history_file(draws);
+  ASSERT_GT(std::filesystem::file_size(kHistoryFileName), kLoadAfterShowBytes);
+  open();
+  expect_busy(QStringLiteral("正在加载本地数据..."));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
+  expect_idle();
+  EXPECT_EQ(pane(), QStringLiteral("从本地加载40000期数据\n"));
+  EXPECT_EQ(info(), QStringLiteral("共40000期 | 最新：2000000期 (2026-01-02) 762913+11"));
+  EXPECT_EQ(*window->qxc_data(), draws);
+}
+
 TEST_F(MainWindow, HistoryFileWithoutDrawsLoadsNothing) {
   test::write_bytes(kHistoryFileName, "# 七星彩历史数据\n2026001 2026-13-40 1 2 3 4 5 6 7\n");
   open();
