@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a large history file and numbering every draw: the path from start-up to the first
-// analysis. Run: build/dev/bench/history_bench
+// analysis, against a plain read of the same file. Run: build/dev/bench/history_bench
+//
+// Each iteration of a load frees what it made. Blocks this large normally go back to the system
+// and come back as fresh pages, which the kernel must clear (on a virtual machine this can cost
+// more than the parsing), while the plain read's buffer, just under the allocator's limit, stays
+// in its heap and is reused warm. With --reuse-freed-memory the allocator keeps every freed
+// block for both, so that the two compare the work done on warm memory.
 #include "core/qxc_core_algorithm.h"
 #include "history/qxc_data_fetcher.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +21,8 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -108,4 +117,20 @@ BENCHMARK_REGISTER_F(HistoryFixture, Save)->Arg(1'000'000)->Unit(benchmark::kMil
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--reuse-freed-memory") {
+      mallopt(M_MMAP_THRESHOLD, 1 << 30);
+      mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -24,17 +24,13 @@ constexpr std::size_t kExportCountWidth = 10;
 // indices into the list: a million differences are counted without a node per entry.
 class FirstOccurrenceCounter {
  public:
-  explicit FirstOccurrenceCounter(std::size_t expected)
-      : slots_(std::bit_ceil(std::max<std::size_t>(16, expected * 2)), kEmpty),
-        mask_(slots_.size() - 1),
-        shift_(64 - std::countr_zero(slots_.size())) {
-    counts_.reserve(expected);
-  }
+  // The table starts small and doubles as values come: rounded differences take at most a few
+  // thousand values however long the history, and a table sized for every pair would be
+  // megabytes of fresh memory to clear.
+  FirstOccurrenceCounter() : slots_(kFirstSlots, kEmpty) {}
 
   void add(std::int64_t value) {
-    // Fibonacci hashing spreads the multiples of 1,000 and 10,000 that rounding produces.
-    std::size_t slot = static_cast<std::size_t>(
-        (static_cast<std::uint64_t>(value) * 0x9E3779B97F4A7C15ull) >> shift_);
+    std::size_t slot = slot_of(value);
     while (slots_[slot] != kEmpty) {
       auto& entry = counts_[slots_[slot]];
       if (entry.first == value) {
@@ -45,16 +41,36 @@ class FirstOccurrenceCounter {
     }
     slots_[slot] = static_cast<std::uint32_t>(counts_.size());
     counts_.emplace_back(value, 1);
+    if (counts_.size() * 2 > slots_.size()) grow();  // at most half full
   }
 
   std::vector<AbsoluteValueCount> take() { return std::move(counts_); }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  static constexpr std::size_t kFirstSlots = 1024;
+
+  std::size_t slot_of(std::int64_t value) const {
+    // Fibonacci hashing spreads the multiples of 1,000 and 10,000 that rounding produces.
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(value) * 0x9E3779B97F4A7C15ull) >>
+                                    shift_);
+  }
+
+  void grow() {
+    slots_.assign(slots_.size() * 2, kEmpty);
+    mask_ = slots_.size() - 1;
+    shift_ = 64 - std::countr_zero(slots_.size());
+    for (std::size_t i = 0; i < counts_.size(); ++i) {
+      std::size_t slot = slot_of(counts_[i].first);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = static_cast<std::uint32_t>(i);
+    }
+  }
+
   std::vector<AbsoluteValueCount> counts_;
   std::vector<std::uint32_t> slots_;
-  std::size_t mask_;
-  int shift_;
+  std::size_t mask_ = kFirstSlots - 1;
+  int shift_ = 64 - std::countr_zero(kFirstSlots);
 };
 
 void sort_by_count_descending(std::vector<AbsoluteValueCount>& pairs) {
@@ -103,7 +119,7 @@ AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
                                                                  : "";
   console << "正在分析最近" << period << "期的绝对值" << rounding_note << "...\n";
 
-  FirstOccurrenceCounter counter(static_cast<std::size_t>(period));
+  FirstOccurrenceCounter counter;
   for (std::int64_t i = 0; i < period; ++i) {
     // Widened first: the difference of two ints need not fit in an int.
     const std::int64_t newer = sequence_numbers[static_cast<std::size_t>(i)].sequence_number;

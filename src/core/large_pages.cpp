@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/large_pages.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -9,9 +12,18 @@
 
 namespace tarvelio {
 
+namespace {
+
+constexpr std::uintptr_t kLargePage = kLargePageBytes;
+
+std::size_t round_up(std::size_t bytes) {
+  return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+}
+
+}  // namespace
+
 void advise_large_pages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
   const std::uintptr_t last = (begin + bytes) & ~(kLargePage - 1);
@@ -23,5 +35,27 @@ void advise_large_pages(const void* data, std::size_t bytes) {
   (void)bytes;
 #endif
 }
+
+std::size_t large_page_capacity(std::size_t count, std::size_t element_size) {
+  if (element_size == 0 || count * element_size < kLargePageBytes) return count;
+  return count + (kLargePageBytes + element_size - 1) / element_size;
+}
+
+void ByteBuffer::Free::operator()(char* data) const { std::free(data); }
+
+ByteBuffer::ByteBuffer(std::size_t size) : size_(size) {
+  void* block = nullptr;
+  if (size >= kLargePageBytes) {
+    const std::size_t whole = round_up(size);
+    block = std::aligned_alloc(kLargePageBytes, whole);
+    advise_large_pages(block, whole);
+  } else {
+    block = std::malloc(std::max<std::size_t>(size, 1));
+  }
+  if (block == nullptr) throw std::bad_alloc();
+  data_.reset(static_cast<char*>(block));
+}
+
+void ByteBuffer::shrink(std::size_t size) { size_ = std::min(size, size_); }
 
 }  // namespace tarvelio

@@ -33,9 +33,11 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
   // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
   if (body.starts_with(kByteOrderMarkText)) body.remove_prefix(kByteOrderMarkText.size());
   std::vector<DrawRecord> records;
-  records.reserve(std::min<std::size_t>(
-      static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1,
-      body.size() / kShortestDrawLine + 1));
+  records.reserve(large_page_capacity(
+      std::min<std::size_t>(
+          static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1,
+          body.size() / kShortestDrawLine + 1),
+      sizeof(DrawRecord)));
   advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
   std::string cleaned;
   std::string error;  // a malformed line of a download is skipped, not reported

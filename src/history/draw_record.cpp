@@ -3,6 +3,7 @@
 
 #include "core/text_utils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -52,8 +53,9 @@ bool read_plain_date(std::string_view field, Date& date) {
   return true;
 }
 
-// An optional sign and ASCII digits, saturated beyond 64 bits.
-bool read_plain_value(std::string_view field, std::int64_t& value) {
+// An optional sign and ASCII digits, saturated beyond 64 bits, for a number too long for the
+// running sum of read_plain_line.
+bool read_long_value(std::string_view field, std::int64_t& value) {
   const char* p = field.data();
   const char* const end = p + field.size();
   const bool negative = *p == '-';
@@ -71,37 +73,61 @@ bool read_plain_value(std::string_view field, std::int64_t& value) {
   return true;
 }
 
-// Nearly every line of a history is ASCII: this reads such a line without a code-point decoder
-// or an allocation beyond the issue. It answers only when the Unicode path would answer the
-// same; a byte of 0x80 or above, or a field that does not read, goes to the Unicode path, which
-// also words the error.
-PlainRead read_plain_line(std::string_view line, DrawRecord& record) {
-  std::array<std::string_view, kDrawFields> fields;
-  std::size_t count = 0;
-  std::size_t pos = 0;
-  const std::size_t size = line.size();
-  while (count < kDrawFields) {
-    while (pos < size && is_ascii_space(line[pos])) ++pos;
-    if (pos == size) break;
-    const std::size_t start = pos;
-    while (pos < size && !is_ascii_space(line[pos])) {
-      if (static_cast<unsigned char>(line[pos]) >= 0x80) return PlainRead::unsure;
-      ++pos;
-    }
-    if (count == 0 && line[start] == '#') return PlainRead::ignored;
-    fields[count++] = line.substr(start, pos - start);
-  }
-  // Fewer fields is a line that reads as nothing, unless a byte beyond them is not ASCII
-  // (it may be white space, or part of a field).
-  if (count < kDrawFields) return pos == size ? PlainRead::ignored : PlainRead::unsure;
-  // Past the ninth field nothing can change the first nine: what follows is ignored.
+// Digits that always fit into the running sum of an int64_t.
+constexpr std::size_t kShortNumberDigits = 18;
 
-  if (!read_plain_date(fields[1], record.date)) return PlainRead::unsure;
-  for (std::size_t i = 0; i < record.front_numbers.size(); ++i) {
-    if (!read_plain_value(fields[2 + i], record.front_numbers[i])) return PlainRead::unsure;
+// Nearly every line of a history is ASCII: this reads such a line in one pass, splitting and
+// reading each field as it goes, without a code-point decoder or an allocation beyond the
+// issue. It answers only when the Unicode path would answer the same; a byte of 0x80 or above,
+// or a field that does not read, goes to the Unicode path, which also words the error.
+PlainRead read_plain_line(std::string_view line, DrawRecord& record) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const auto skip_space = [&] {
+    while (p != end && is_ascii_space(*p)) ++p;
+    return p != end;  // another field follows
+  };
+  // Scans a field whose bytes are read later; false at a byte that is not ASCII.
+  const auto scan_field = [&](std::string_view& field) {
+    const char* start = p;
+    for (; p != end && !is_ascii_space(*p); ++p) {
+      if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    }
+    field = std::string_view(start, static_cast<std::size_t>(p - start));
+    return true;
+  };
+
+  if (!skip_space() || *p == '#') return PlainRead::ignored;
+  std::string_view issue, date;
+  if (!scan_field(issue)) return PlainRead::unsure;
+  // Fewer than nine fields is a line that reads as nothing: every byte up to the line's end has
+  // been seen to be ASCII by then.
+  if (!skip_space()) return PlainRead::ignored;
+  if (!scan_field(date)) return PlainRead::unsure;
+  std::array<std::int64_t, 7> values;
+  for (std::int64_t& value : values) {
+    if (!skip_space()) return PlainRead::ignored;
+    const char* start = p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    std::uint64_t sum = 0;
+    for (; p != end && is_ascii_digit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
+    // Anything but white space after the digits (a letter, a second sign, a byte of UTF-8) is
+    // not a plain number.
+    if (p == digits || (p != end && !is_ascii_space(*p))) return PlainRead::unsure;
+    if (static_cast<std::size_t>(p - digits) > kShortNumberDigits) {
+      if (!read_long_value(std::string_view(start, static_cast<std::size_t>(p - start)), value))
+        return PlainRead::unsure;
+    } else {
+      value = negative ? -static_cast<std::int64_t>(sum) : static_cast<std::int64_t>(sum);
+    }
   }
-  if (!read_plain_value(fields[8], record.back_number)) return PlainRead::unsure;
-  record.issue.assign(fields[0]);
+  // Past the ninth field nothing can change the first nine: what follows is ignored.
+  if (!read_plain_date(date, record.date)) return PlainRead::unsure;
+  std::copy(values.begin(), values.begin() + 6, record.front_numbers.begin());
+  record.back_number = values[6];
+  record.issue.assign(issue);
   return PlainRead::draw;
 }
 

@@ -63,30 +63,27 @@ struct FileCloser {
 
 }  // namespace
 
-Result<std::string> read_history_file(const std::string& filename) {
+Result<ByteBuffer> read_history_file(const std::string& filename) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename.c_str(), "rb"));
   if (!file) return Failure{std::generic_category().message(errno)};
-  // Straight into the string, in one read when the size is known; a file that grows meanwhile
+  // Straight into the buffer, in one read when the size is known; a file that grows meanwhile
   // is read on to its end.
   std::error_code size_error;
   const auto size = std::filesystem::file_size(filename, size_error);
-  std::string bytes;
-  if (!size_error) {
-    bytes.reserve(static_cast<std::size_t>(size));
-    advise_large_pages(bytes.data(), bytes.capacity());
-    bytes.resize(static_cast<std::size_t>(size));
+  ByteBuffer bytes(size_error ? 0 : static_cast<std::size_t>(size));
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  bytes.shrink(got);
+  std::string more;
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+    more.append(buffer, n);
   }
-  std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (got == bytes.size()) {
-    char buffer[1 << 16];
-    for (;;) {
-      const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-      bytes.append(buffer, n);
-      got += n;
-      if (n < sizeof buffer) break;
-    }
+  if (!more.empty()) {
+    ByteBuffer whole(got + more.size());
+    std::memcpy(whole.data(), bytes.data(), got);
+    std::memcpy(whole.data() + got, more.data(), more.size());
+    bytes = std::move(whole);
   }
-  bytes.resize(got);
   if (std::ferror(file.get())) return Failure{std::generic_category().message(errno)};
   return bytes;
 }
@@ -113,7 +110,7 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   const char* pos = rest.data();
   const char* const end = pos + rest.size();
   std::vector<DrawRecord> records;
-  records.reserve(count_line_feeds(pos, end) + 1);
+  records.reserve(large_page_capacity(count_line_feeds(pos, end) + 1, sizeof(DrawRecord)));
   advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
   // LF, CR LF and a lone CR all end a line; most files hold no CR at all.
   const bool any_cr = std::memchr(pos, '\r', rest.size()) != nullptr;

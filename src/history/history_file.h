@@ -2,6 +2,7 @@
 // The history text file: its two header lines, one draw line per record, and reading it back.
 #pragma once
 
+#include "core/large_pages.h"
 #include "core/result.h"
 #include "history/draw_record.h"
 
@@ -24,6 +25,6 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes);
 Result<std::string> format_history_text(const std::vector<DrawRecord>& data);
 
 // The bytes of a file; a failure with the system's description when it cannot be opened or read.
-Result<std::string> read_history_file(const std::string& filename);
+Result<ByteBuffer> read_history_file(const std::string& filename);
 
 }  // namespace tarvelio

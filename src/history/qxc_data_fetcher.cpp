@@ -98,7 +98,7 @@ std::vector<DrawRecord> QXCDataFetcher::load_from_file(const std::string& filena
     *console_ << "读取数据失败：" << bytes.error() << '\n';
     return {};
   }
-  auto records = parse_history_text(*bytes);
+  auto records = parse_history_text(bytes->view());
   if (!records) {
     *console_ << "读取数据失败：" << records.error() << '\n';
     return {};

@@ -179,16 +179,17 @@ std::vector<DrawRecord> read_import_file(const std::string& path) {
   if (!size_error && size > kLargestImport) {
     throw failure("文件过大（超过" + std::to_string(kLargestImport >> 20) + " MB）");
   }
-  const Result<std::string> bytes = read_history_file(path);
-  if (!bytes) throw failure(bytes.error());
+  const Result<ByteBuffer> file = read_history_file(path);
+  if (!file) throw failure(file.error());
+  const std::string_view bytes = file->view();
   // A download repairs bad bytes, but a local file that is not UTF-8 is the wrong file (or in
   // another encoding), and repaired text could pass for draws.
-  if (const auto bad = text::find_invalid_utf8(*bytes)) {
+  if (const auto bad = text::find_invalid_utf8(bytes)) {
     const auto line =
-        std::count(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
+        std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
     throw failure("第" + std::to_string(line + 1) + "行含有无效的UTF-8字节");
   }
-  Result<std::vector<DrawRecord>> draws = parse_download_body(*bytes);
+  Result<std::vector<DrawRecord>> draws = parse_download_body(bytes);
   if (!draws) throw failure(draws.error());
   if (draws->empty()) throw TaskFailure("文件中没有开奖数据：" + path);
   return std::move(*draws);
@@ -239,7 +240,7 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   if (!engines.converter) throw TaskFailure("序列号转换器尚未创建，" + std::string(kNeedUpdate));
 
   auto entries = std::make_shared<std::vector<SequenceEntry>>();
-  entries->reserve(draws->size());
+  entries->reserve(large_page_capacity(draws->size(), sizeof(SequenceEntry)));
   advise_large_pages(entries->data(), entries->capacity() * sizeof(SequenceEntry));
   // The report shows the draws of the first rows only.
   std::vector<const DrawRecord*> sources;
