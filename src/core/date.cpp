@@ -27,14 +27,6 @@ std::optional<int> read_digits(std::string_view part, std::size_t min_digits,
 
 }  // namespace
 
-bool Date::is_valid(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  const int last = month == 2 && leap ? 29 : kDays[month - 1];
-  return day <= last;
-}
-
 std::optional<Date> Date::parse(std::string_view text) {
   const std::size_t first = text.find('-');
   if (first == std::string_view::npos) return std::nullopt;

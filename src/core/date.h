@@ -17,7 +17,13 @@ struct Date {
   // A four-digit year, "-", a month of one or two digits, "-", a day of one or two digits,
   // naming a real day of the Gregorian calendar. Digits may be any Unicode decimal digits.
   static std::optional<Date> parse(std::string_view text);
-  static bool is_valid(int year, int month, int day);
+  static constexpr bool is_valid(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = month == 2 && leap ? 29 : kDays[month - 1];
+    return day <= last;
+  }
 
   // YYYY-MM-DD, zero-filled.
   std::string to_string() const;

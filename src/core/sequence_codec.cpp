@@ -37,6 +37,14 @@ std::string encoding_error(std::span<const Value> front_numbers, std::int64_t ba
   return {};
 }
 
+// Out of the numbering's way: wording the reason builds strings.
+[[gnu::cold, gnu::noinline]] void report_encoding_failure(
+    std::ostream& console, std::span<const std::int64_t> front_numbers, std::int64_t back_number,
+    int front_count, int front_max, int back_max) {
+  console << "编码失败："
+          << encoding_error(front_numbers, back_number, front_count, front_max, back_max) << '\n';
+}
+
 }  // namespace
 
 QXCSequenceNumberConverter::QXCSequenceNumberConverter(std::ostream& console)
@@ -57,10 +65,15 @@ std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
 
 std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
     std::span<const std::int64_t> front_numbers, std::int64_t back_number) const {
-  const std::string error =
-      encoding_error(front_numbers, back_number, front_count, front_max, back_max);
-  if (!error.empty()) {
-    *console_ << "编码失败：" << error << '\n';
+  // Checked plainly first: a history of a million draws is numbered here, and only a ticket
+  // that cannot be numbered needs its reason worded.
+  const bool numbered = front_numbers.size() == static_cast<std::size_t>(front_count) &&
+                        std::all_of(front_numbers.begin(), front_numbers.end(),
+                                    [this](std::int64_t d) { return d >= 0 && d < front_max; }) &&
+                        back_number >= 0 && back_number < back_max;
+  if (!numbered) {
+    report_encoding_failure(*console_, front_numbers, back_number, front_count, front_max,
+                            back_max);
     return std::nullopt;
   }
   int front_value = 0;

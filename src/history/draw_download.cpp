@@ -14,9 +14,6 @@ namespace tarvelio {
 namespace {
 
 constexpr std::string_view kByteOrderMarkText = "\uFEFF";
-// No draw line is shorter than nine one-byte fields with a blank after each: a bound on the
-// number of draws a body can hold that comment lines cannot inflate.
-constexpr std::size_t kShortestDrawLine = 18;
 
 }  // namespace
 
@@ -33,24 +30,29 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
   // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
   if (body.starts_with(kByteOrderMarkText)) body.remove_prefix(kByteOrderMarkText.size());
   std::vector<DrawRecord> records;
-  records.reserve(large_page_capacity(
-      std::min<std::size_t>(
-          static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1,
-          body.size() / kShortestDrawLine + 1),
-      sizeof(DrawRecord)));
+  // Room for every draw line the body could hold; comment lines cannot inflate it, and what is
+  // not used is never touched.
+  records.reserve(
+      large_page_capacity((body.size() + 1) / (kShortestDrawLine + 1) + 1, sizeof(DrawRecord)));
   advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
+  DrawRecord record;
   std::string cleaned;
-  std::string error;  // a malformed line of a download is skipped, not reported
   while (!body.empty()) {
-    const std::size_t end = body.find('\n');
-    std::string_view line = body.substr(0, end);
-    body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
-    if (text::find_invalid_utf8(line)) {
-      cleaned = text::sanitize_utf8(line);
-      line = cleaned;
+    const PlainHistoryLine plain = read_plain_history_line(body, record);
+    std::string_view line = body.substr(0, plain.length);
+    body.remove_prefix(std::min(body.size(), plain.length + 1));
+    if (plain.kind == PlainRead::draw) {
+      records.push_back(std::move(record));
+    } else if (plain.kind == PlainRead::unsure) {
+      // The Unicode reader gets the line with its bad bytes replaced; a malformed line of a
+      // download is skipped, not reported.
+      if (text::find_invalid_utf8(line)) {
+        cleaned = text::sanitize_utf8(line);
+        line = cleaned;
+      }
+      HistoryLine read = read_history_line_unicode(line);
+      if (read.kind == HistoryLineKind::draw) records.push_back(std::move(read.record));
     }
-    DrawRecord& record = records.emplace_back();
-    if (read_history_line(line, record, error) != HistoryLineKind::draw) records.pop_back();
   }
   return records;
 }

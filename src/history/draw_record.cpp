@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace tarvelio {
@@ -20,33 +21,23 @@ std::optional<std::int64_t> read_value(std::string_view field) {
   return text::parse_whole_number(field, text::Overflow::saturate);
 }
 
-// What the ASCII path makes of a line: a result, or a line it leaves to the Unicode path.
-enum class PlainRead { ignored, draw, unsure };
-
-bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Exactly `min`..`max` ASCII digits.
-bool read_plain_digits(std::string_view part, std::size_t min, std::size_t max, int& value) {
-  if (part.size() < min || part.size() > max) return false;
-  value = 0;
-  for (const char c : part) {
-    if (!is_ascii_digit(c)) return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
-
+// Four ASCII digits, "-", one or two, "-", one or two, and nothing else, naming a real day.
 bool read_plain_date(std::string_view field, Date& date) {
-  const std::size_t first = field.find('-');
-  if (first == std::string_view::npos) return false;
-  const std::size_t second = field.find('-', first + 1);
-  if (second == std::string_view::npos) return false;
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  const auto digits = [&](int most, int& value) {
+    value = 0;
+    int count = 0;
+    for (; p != end && is_ascii_digit(*p) && count < most; ++p, ++count)
+      value = value * 10 + (*p - '0');
+    return count;
+  };
+  const auto dash = [&] { return p != end && *p++ == '-'; };
   Date d;
-  if (!read_plain_digits(field.substr(0, first), 4, 4, d.year) ||
-      !read_plain_digits(field.substr(first + 1, second - first - 1), 1, 2, d.month) ||
-      !read_plain_digits(field.substr(second + 1), 1, 2, d.day) ||
-      !Date::is_valid(d.year, d.month, d.day)) {
+  if (digits(4, d.year) != 4 || !dash() || digits(2, d.month) == 0 || !dash() ||
+      digits(2, d.day) == 0 || p != end || !Date::is_valid(d.year, d.month, d.day)) {
     return false;
   }
   date = d;
@@ -76,62 +67,99 @@ bool read_long_value(std::string_view field, std::int64_t& value) {
 // Digits that always fit into the running sum of an int64_t.
 constexpr std::size_t kShortNumberDigits = 18;
 
-// Nearly every line of a history is ASCII: this reads such a line in one pass, splitting and
-// reading each field as it goes, without a code-point decoder or an allocation beyond the
-// issue. It answers only when the Unicode path would answer the same; a byte of 0x80 or above,
-// or a field that does not read, goes to the Unicode path, which also words the error.
-PlainRead read_plain_line(std::string_view line, DrawRecord& record) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
+// What a byte is to the fast reader, looked up once per byte.
+enum ByteClass : unsigned char {
+  kOther,  // any other ASCII byte
+  kSpace,  // white space within a line (a line feed ends it)
+  kLineFeed,
+  kHigh  // part of a multi-byte character: for the Unicode reader
+};
+
+constexpr std::array<ByteClass, 256> kByteClass = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    classes[static_cast<std::size_t>(byte)] = byte >= 0x80   ? kHigh
+                                              : byte == '\n' ? kLineFeed
+                                              : byte == ' ' || (byte >= '\t' && byte <= '\r')
+                                                  ? kSpace
+                                                  : kOther;
+  }
+  return classes;
+}();
+
+ByteClass class_of(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& record) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  // The line's end from here on: nothing passed so far was a line feed.
+  const auto line = [&](PlainRead kind) {
+    const auto* feed =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    return PlainHistoryLine{kind, static_cast<std::size_t>((feed ? feed : end) - text.data())};
+  };
   const auto skip_space = [&] {
-    while (p != end && is_ascii_space(*p)) ++p;
-    return p != end;  // another field follows
+    while (p != end && class_of(*p) == kSpace) ++p;
+    return p != end && *p != '\n';  // another field follows on this line
   };
   // Scans a field whose bytes are read later; false at a byte that is not ASCII.
   const auto scan_field = [&](std::string_view& field) {
     const char* start = p;
-    for (; p != end && !is_ascii_space(*p); ++p) {
-      if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    for (; p != end; ++p) {
+      const ByteClass c = class_of(*p);
+      if (c == kOther) continue;
+      if (c == kHigh) return false;
+      break;
     }
     field = std::string_view(start, static_cast<std::size_t>(p - start));
     return true;
   };
+  const auto ended = [&] {  // a line of fewer than nine fields, every byte of it ASCII
+    return PlainHistoryLine{PlainRead::ignored, static_cast<std::size_t>(p - text.data())};
+  };
 
-  if (!skip_space() || *p == '#') return PlainRead::ignored;
+  if (!skip_space()) return ended();
+  if (*p == '#') return line(PlainRead::ignored);
   std::string_view issue, date;
-  if (!scan_field(issue)) return PlainRead::unsure;
-  // Fewer than nine fields is a line that reads as nothing: every byte up to the line's end has
-  // been seen to be ASCII by then.
-  if (!skip_space()) return PlainRead::ignored;
-  if (!scan_field(date)) return PlainRead::unsure;
+  if (!scan_field(issue)) return line(PlainRead::unsure);
+  if (!skip_space()) return ended();
+  if (!scan_field(date)) return line(PlainRead::unsure);
   std::array<std::int64_t, 7> values;
   for (std::int64_t& value : values) {
-    if (!skip_space()) return PlainRead::ignored;
+    if (!skip_space()) return ended();
     const char* start = p;
     const bool negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
     const char* digits = p;
     std::uint64_t sum = 0;
-    for (; p != end && is_ascii_digit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
+    for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p - '0')) <= 9; ++p) {
+      sum = sum * 10 + digit;
+    }
     // Anything but white space after the digits (a letter, a second sign, a byte of UTF-8) is
     // not a plain number.
-    if (p == digits || (p != end && !is_ascii_space(*p))) return PlainRead::unsure;
+    if (p == digits || (p != end && class_of(*p) != kSpace && *p != '\n'))
+      return line(PlainRead::unsure);
     if (static_cast<std::size_t>(p - digits) > kShortNumberDigits) {
       if (!read_long_value(std::string_view(start, static_cast<std::size_t>(p - start)), value))
-        return PlainRead::unsure;
+        return line(PlainRead::unsure);
     } else {
       value = negative ? -static_cast<std::int64_t>(sum) : static_cast<std::int64_t>(sum);
     }
   }
   // Past the ninth field nothing can change the first nine: what follows is ignored.
-  if (!read_plain_date(date, record.date)) return PlainRead::unsure;
+  if (!read_plain_date(date, record.date)) return line(PlainRead::unsure);
   std::copy(values.begin(), values.begin() + 6, record.front_numbers.begin());
   record.back_number = values[6];
   record.issue.assign(issue);
-  return PlainRead::draw;
+  // Almost always the line ends right here.
+  if (p != end && *p == '\n')
+    return PlainHistoryLine{PlainRead::draw, static_cast<std::size_t>(p - text.data())};
+  return line(PlainRead::draw);
 }
 
-}  // namespace
+namespace {}  // namespace
 
 HistoryLine read_history_line_unicode(std::string_view line) {
   HistoryLine result;
@@ -168,13 +196,16 @@ HistoryLine read_history_line_unicode(std::string_view line) {
 }
 
 HistoryLineKind read_history_line(std::string_view line, DrawRecord& record, std::string& error) {
-  switch (read_plain_line(line, record)) {
-    case PlainRead::ignored:
-      return HistoryLineKind::ignored;
-    case PlainRead::draw:
-      return HistoryLineKind::draw;
-    case PlainRead::unsure:
-      break;
+  // The fast reader ends a line at a line feed; within one line it is white space.
+  if (line.find('\n') == std::string_view::npos) {
+    switch (read_plain_history_line(line, record).kind) {
+      case PlainRead::ignored:
+        return HistoryLineKind::ignored;
+      case PlainRead::draw:
+        return HistoryLineKind::draw;
+      case PlainRead::unsure:
+        break;
+    }
   }
   HistoryLine read = read_history_line_unicode(line);
   if (read.kind == HistoryLineKind::draw) record = std::move(read.record);
@@ -184,14 +215,16 @@ HistoryLineKind read_history_line(std::string_view line, DrawRecord& record, std
 
 HistoryLine read_history_line(std::string_view line) {
   HistoryLine result;
-  switch (read_plain_line(line, result.record)) {
-    case PlainRead::ignored:
-      return result;
-    case PlainRead::draw:
-      result.kind = HistoryLineKind::draw;
-      return result;
-    case PlainRead::unsure:
-      break;
+  if (line.find('\n') == std::string_view::npos) {
+    switch (read_plain_history_line(line, result.record).kind) {
+      case PlainRead::ignored:
+        return result;
+      case PlainRead::draw:
+        result.kind = HistoryLineKind::draw;
+        return result;
+      case PlainRead::unsure:
+        break;
+    }
   }
   return read_history_line_unicode(line);
 }

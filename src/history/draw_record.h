@@ -29,6 +29,10 @@ struct DrawRecord {
 // place.
 using DrawList = std::shared_ptr<const std::vector<DrawRecord>>;
 
+// No draw line is shorter: a one-character issue, an eight-character date ("2026-1-2") and seven
+// one-digit numbers, one blank between fields.
+inline constexpr std::size_t kShortestDrawLine = 24;
+
 enum class HistoryLineKind {
   ignored,   // blank, "#" comment, or fewer than nine fields
   draw,      // a draw line that reads
@@ -48,6 +52,20 @@ HistoryLine read_history_line(std::string_view line);
 // `record` is complete for draw lines (and unspecified otherwise), `error` is set for malformed
 // ones.
 HistoryLineKind read_history_line(std::string_view line, DrawRecord& record, std::string& error);
+
+// What the fast reader makes of a line: a draw, nothing, or a line it leaves to the Unicode
+// reader (which also words what is wrong with it).
+enum class PlainRead { ignored, draw, unsure };
+
+struct PlainHistoryLine {
+  PlainRead kind;
+  std::size_t length;  // of the line, without its line feed
+};
+
+// The fast reader on the first line of `text`, which ends at the first line feed (or with the
+// text): one pass that splits and sums the fields of an ASCII line as it goes. It answers only
+// where the Unicode reader would answer the same; `record` is set for a draw.
+PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& record);
 
 // The reading that decodes every code point and looks it up in the Unicode tables. The two
 // readers above take ASCII lines on a faster path and give every other line to this one; it is

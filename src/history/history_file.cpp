@@ -47,15 +47,8 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
   return line;
 }
 
-std::size_t count_line_feeds(const char* pos, const char* end) {
-  std::size_t count = 0;
-  while (const auto* lf = static_cast<const char*>(
-             std::memchr(pos, '\n', static_cast<std::size_t>(end - pos)))) {
-    ++count;
-    pos = lf + 1;
-  }
-  return count;
-}
+// No more draw lines than a text of `bytes` bytes could hold.
+std::size_t most_draw_lines(std::size_t bytes) { return (bytes + 1) / (kShortestDrawLine + 1) + 1; }
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -110,34 +103,49 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   const char* pos = rest.data();
   const char* const end = pos + rest.size();
   std::vector<DrawRecord> records;
-  records.reserve(large_page_capacity(count_line_feeds(pos, end) + 1, sizeof(DrawRecord)));
+  // Room for every draw line the text could hold, so that the list is never moved; what is
+  // not used is never touched.
+  records.reserve(large_page_capacity(most_draw_lines(rest.size()), sizeof(DrawRecord)));
   advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
-  // LF, CR LF and a lone CR all end a line; most files hold no CR at all.
+  // LF, CR LF and a lone CR all end a line; most files hold no CR, and then the fast reader
+  // finds each line's end as it reads it.
   const bool any_cr = std::memchr(pos, '\r', rest.size()) != nullptr;
   // Each line is read into one record that stays in cache and is moved into place.
   DrawRecord record;
-  std::string error;
   std::size_t line_number = 0;
   while (pos != end) {
-    const auto* lf =
-        static_cast<const char*>(std::memchr(pos, '\n', static_cast<std::size_t>(end - pos)));
-    const char* stop = lf ? lf : end;
-    const char* next = lf ? lf + 1 : end;
-    if (any_cr) {
+    ++line_number;
+    std::string_view line;
+    PlainHistoryLine plain;
+    if (!any_cr) {
+      plain = read_plain_history_line(std::string_view(pos, static_cast<std::size_t>(end - pos)),
+                                      record);
+      line = std::string_view(pos, plain.length);
+      pos += plain.length;
+      if (pos != end) ++pos;  // the line feed
+    } else {
+      const auto* lf =
+          static_cast<const char*>(std::memchr(pos, '\n', static_cast<std::size_t>(end - pos)));
+      const char* stop = lf ? lf : end;
+      const char* next = lf ? lf + 1 : end;
       if (const auto* cr = static_cast<const char*>(
               std::memchr(pos, '\r', static_cast<std::size_t>(stop - pos)))) {
         next = cr + 1 == lf ? lf + 1 : cr + 1;
         stop = cr;
       }
+      line = std::string_view(pos, static_cast<std::size_t>(stop - pos));
+      pos = next;
+      plain = read_plain_history_line(line, record);
     }
-    const std::string_view line(pos, static_cast<std::size_t>(stop - pos));
-    pos = next;
-    ++line_number;
-    const HistoryLineKind kind = read_history_line(line, record, error);
-    if (kind == HistoryLineKind::malformed) {
-      return Failure{"第" + std::to_string(line_number) + "行" + error};
+    if (plain.kind == PlainRead::draw) {
+      records.push_back(std::move(record));
+    } else if (plain.kind == PlainRead::unsure) {
+      HistoryLine read = read_history_line_unicode(line);
+      if (read.kind == HistoryLineKind::malformed) {
+        return Failure{"第" + std::to_string(line_number) + "行" + read.error};
+      }
+      if (read.kind == HistoryLineKind::draw) records.push_back(std::move(read.record));
     }
-    if (kind == HistoryLineKind::draw) records.push_back(std::move(record));
   }
   return records;
 }
