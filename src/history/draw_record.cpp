@@ -229,16 +229,40 @@ HistoryLine read_history_line(std::string_view line) {
   return read_history_line_unicode(line);
 }
 
-std::string format_history_line(const DrawRecord& record) {
-  std::string line = record.issue;
-  line += ' ';
-  line += record.date.to_string();
-  for (const std::int64_t value : record.front_numbers) {
-    line += ' ';
-    line += std::to_string(value);
+void append_history_line(std::string& out, const DrawRecord& record) {
+  out += record.issue;
+  out += ' ';
+  const Date& date = record.date;
+  if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 &&
+      date.day <= 99) {
+    // YYYY-MM-DD without a formatted print: a history of a million draws is written here.
+    const char text[] = {static_cast<char>('0' + date.year / 1000),
+                         static_cast<char>('0' + date.year / 100 % 10),
+                         static_cast<char>('0' + date.year / 10 % 10),
+                         static_cast<char>('0' + date.year % 10),
+                         '-',
+                         static_cast<char>('0' + date.month / 10),
+                         static_cast<char>('0' + date.month % 10),
+                         '-',
+                         static_cast<char>('0' + date.day / 10),
+                         static_cast<char>('0' + date.day % 10)};
+    out.append(text, sizeof text);
+  } else {
+    out += date.to_string();
   }
-  line += ' ';
-  line += std::to_string(record.back_number);
+  char number[24];
+  const auto append_number = [&](std::int64_t value) {
+    out += ' ';
+    const char* end = std::to_chars(number, number + sizeof number, value).ptr;
+    out.append(number, static_cast<std::size_t>(end - number));
+  };
+  for (const std::int64_t value : record.front_numbers) append_number(value);
+  append_number(record.back_number);
+}
+
+std::string format_history_line(const DrawRecord& record) {
+  std::string line;
+  append_history_line(line, record);
   return line;
 }
 

@@ -74,5 +74,7 @@ HistoryLine read_history_line_unicode(std::string_view line);
 
 // The line that the history file holds for a record: nine fields, single blanks.
 std::string format_history_line(const DrawRecord& record);
+// The same line added to the end of `out`.
+void append_history_line(std::string& out, const DrawRecord& record);
 
 }  // namespace tarvelio

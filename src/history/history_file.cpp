@@ -84,9 +84,10 @@ Result<ByteBuffer> read_history_file(const std::string& filename) {
 Result<std::string> format_history_text(const std::vector<DrawRecord>& data) {
   std::string contents(kHeader);
   contents.reserve(kHeader.size() + data.size() * 40);
+  advise_large_pages(contents.data(), contents.capacity());
   for (const DrawRecord& record : data) {
     if (auto problem = unwritable(record)) return Failure{std::move(*problem)};
-    contents += format_history_line(record);
+    append_history_line(contents, record);
     contents += '\n';
   }
   return contents;

@@ -9,9 +9,11 @@ scratch=$1 version=$2 expected=$3
 deb=$(find "$scratch" -maxdepth 1 -name '*.deb')
 [ -n "$deb" ] || { echo "no .deb in $scratch: the build makes it"; cat "$scratch/cpack.log" 2>/dev/null; exit 1; }
 
+# The control file is read once; each check picks its field from it.
+control=$(dpkg-deb -f "$deb")
 failed=0
 check() { # field, what it must be or contain (a shell pattern)
-  value=$(dpkg-deb -f "$deb" "$1")
+  value=$(printf '%s\n' "$control" | sed -n "s/^$1: //p")
   case $value in
     $2) ;;
     *) echo "$1: '$value' does not match '$2'"; failed=1 ;;
