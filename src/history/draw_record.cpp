@@ -129,6 +129,13 @@ PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& reco
   std::array<std::int64_t, 7> values;
   for (std::int64_t& value : values) {
     if (!skip_space()) return ended();
+    // Most numbers of a draw are one digit followed by a blank or the line's end.
+    if (const unsigned digit = static_cast<unsigned char>(*p - '0');
+        digit <= 9 && end - p > 1 && (class_of(p[1]) == kSpace || p[1] == '\n')) {
+      value = digit;
+      ++p;
+      continue;
+    }
     const char* start = p;
     const bool negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
