@@ -40,9 +40,30 @@ std::optional<Date> Date::parse(std::string_view text) {
 }
 
 std::string Date::to_string() const {
+  std::string text;
+  append_to(text);
+  return text;
+}
+
+void Date::append_to(std::string& out) const {
+  if (year >= 0 && year <= 9999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+    // Without a formatted print: a history of a million draws is written through here.
+    const char text[] = {static_cast<char>('0' + year / 1000),
+                         static_cast<char>('0' + year / 100 % 10),
+                         static_cast<char>('0' + year / 10 % 10),
+                         static_cast<char>('0' + year % 10),
+                         '-',
+                         static_cast<char>('0' + month / 10),
+                         static_cast<char>('0' + month % 10),
+                         '-',
+                         static_cast<char>('0' + day / 10),
+                         static_cast<char>('0' + day % 10)};
+    out.append(text, sizeof text);
+    return;
+  }
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
-  return buffer;
+  out += buffer;
 }
 
 }  // namespace tarvelio

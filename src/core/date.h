@@ -27,6 +27,8 @@ struct Date {
 
   // YYYY-MM-DD, zero-filled.
   std::string to_string() const;
+  // The same added to the end of `out`.
+  void append_to(std::string& out) const;
 
   friend auto operator<=>(const Date&, const Date&) = default;
 };

@@ -14,10 +14,9 @@ namespace tarvelio {
 
 namespace {
 
-constexpr std::uintptr_t kLargePage = kLargePageBytes;
-
-std::size_t round_up(std::size_t bytes) {
-  return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+constexpr std::uintptr_t round_down(std::uintptr_t bytes) { return bytes & ~(kLargePageBytes - 1); }
+constexpr std::uintptr_t round_up(std::uintptr_t bytes) {
+  return round_down(bytes + kLargePageBytes - 1);
 }
 
 }  // namespace
@@ -25,8 +24,8 @@ std::size_t round_up(std::size_t bytes) {
 void advise_large_pages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kLargePage - 1);
+  const std::uintptr_t first = round_up(begin);
+  const std::uintptr_t last = round_down(begin + bytes);
   // Only a hint: when the system declines, the memory is simply backed by small pages.
   if (data != nullptr && last > first)
     madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);

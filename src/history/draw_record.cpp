@@ -45,7 +45,7 @@ bool read_plain_date(std::string_view field, Date& date) {
 }
 
 // An optional sign and ASCII digits, saturated beyond 64 bits, for a number too long for the
-// running sum of read_plain_line.
+// running sum of read_plain_history_line.
 bool read_long_value(std::string_view field, std::int64_t& value) {
   const char* p = field.data();
   const char* const end = p + field.size();
@@ -166,8 +166,6 @@ PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& reco
   return line(PlainRead::draw);
 }
 
-namespace {}  // namespace
-
 HistoryLine read_history_line_unicode(std::string_view line) {
   HistoryLine result;
   const std::string_view trimmed = text::trim(line);
@@ -202,24 +200,6 @@ HistoryLine read_history_line_unicode(std::string_view line) {
   return result;
 }
 
-HistoryLineKind read_history_line(std::string_view line, DrawRecord& record, std::string& error) {
-  // The fast reader ends a line at a line feed; within one line it is white space.
-  if (line.find('\n') == std::string_view::npos) {
-    switch (read_plain_history_line(line, record).kind) {
-      case PlainRead::ignored:
-        return HistoryLineKind::ignored;
-      case PlainRead::draw:
-        return HistoryLineKind::draw;
-      case PlainRead::unsure:
-        break;
-    }
-  }
-  HistoryLine read = read_history_line_unicode(line);
-  if (read.kind == HistoryLineKind::draw) record = std::move(read.record);
-  if (read.kind == HistoryLineKind::malformed) error = std::move(read.error);
-  return read.kind;
-}
-
 HistoryLine read_history_line(std::string_view line) {
   HistoryLine result;
   if (line.find('\n') == std::string_view::npos) {
@@ -239,24 +219,7 @@ HistoryLine read_history_line(std::string_view line) {
 void append_history_line(std::string& out, const DrawRecord& record) {
   out += record.issue;
   out += ' ';
-  const Date& date = record.date;
-  if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 &&
-      date.day <= 99) {
-    // YYYY-MM-DD without a formatted print: a history of a million draws is written here.
-    const char text[] = {static_cast<char>('0' + date.year / 1000),
-                         static_cast<char>('0' + date.year / 100 % 10),
-                         static_cast<char>('0' + date.year / 10 % 10),
-                         static_cast<char>('0' + date.year % 10),
-                         '-',
-                         static_cast<char>('0' + date.month / 10),
-                         static_cast<char>('0' + date.month % 10),
-                         '-',
-                         static_cast<char>('0' + date.day / 10),
-                         static_cast<char>('0' + date.day % 10)};
-    out.append(text, sizeof text);
-  } else {
-    out += date.to_string();
-  }
+  record.date.append_to(out);
   char number[24];
   const auto append_number = [&](std::int64_t value) {
     out += ' ';

@@ -48,11 +48,6 @@ struct HistoryLine {
 // Reads one line (without its line end) of the history text format.
 HistoryLine read_history_line(std::string_view line);
 
-// The same into a record the caller owns, for reading many lines without a HistoryLine each:
-// `record` is complete for draw lines (and unspecified otherwise), `error` is set for malformed
-// ones.
-HistoryLineKind read_history_line(std::string_view line, DrawRecord& record, std::string& error);
-
 // What the fast reader makes of a line: a draw, nothing, or a line it leaves to the Unicode
 // reader (which also words what is wrong with it).
 enum class PlainRead { ignored, draw, unsure };
@@ -67,9 +62,9 @@ struct PlainHistoryLine {
 // where the Unicode reader would answer the same; `record` is set for a draw.
 PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& record);
 
-// The reading that decodes every code point and looks it up in the Unicode tables. The two
-// readers above take ASCII lines on a faster path and give every other line to this one; it is
-// also the reference that the fuzz targets hold them to.
+// The reading that decodes every code point and looks it up in the Unicode tables.
+// read_history_line and the file and download readers take ASCII lines on the fast reader and
+// give every other line to this one; it is also the reference the fuzz targets hold them to.
 HistoryLine read_history_line_unicode(std::string_view line);
 
 // The line that the history file holds for a record: nine fields, single blanks.
