@@ -216,7 +216,7 @@ TEST_F(Tasks, AbsoluteValueNoticesAndShortHistories) {
 
 // ---- prediction -------------------------------------------------------------------------------
 
-class Prediction : public Tasks {
+class PredictionTask : public Tasks {
  protected:
   // Newest 5,000,000; differences 1,000 (x3), 2,000 (x2) and 7 (x1), no rounding.
   SequenceList history =
@@ -236,7 +236,7 @@ class Prediction : public Tasks {
   }
 };
 
-TEST_F(Prediction, FullTranscript) {
+TEST_F(PredictionTask, FullTranscript) {
   const auto logs = predict(plain(">=2"));
   const std::vector<std::string> expected = {
       "\n分析期数：全部", "筛选条件：>=2 | 四舍五入：否", "\n找到2个符合条件的绝对值",
@@ -257,7 +257,7 @@ TEST_F(Prediction, FullTranscript) {
   EXPECT_EQ(logs, expected);
 }
 
-TEST_F(Prediction, ConditionTexts) {
+TEST_F(PredictionTask, ConditionTexts) {
   struct Case {
     const char* typed;
     const char* shown;
@@ -287,7 +287,7 @@ TEST_F(Prediction, ConditionTexts) {
   EXPECT_EQ(none[2], "\n找到0个符合条件的绝对值");
 }
 
-TEST_F(Prediction, PeriodAndMaximumTexts) {
+TEST_F(PredictionTask, PeriodAndMaximumTexts) {
   AnalysisParameters p = plain(">=1", "0");  // 0 means 100
   p.period_text = " +0２ ";
   auto logs = predict(p);
@@ -313,7 +313,7 @@ TEST_F(Prediction, PeriodAndMaximumTexts) {
   }
 }
 
-TEST_F(Prediction, EarlyEnds) {
+TEST_F(PredictionTask, EarlyEnds) {
   sink.events.clear();
   EXPECT_EQ(predict_task(entries({}), engines, {}, sink), TaskEnd::notice);
   EXPECT_EQ(predict_task(history, EngineSet{}, {}, sink), TaskEnd::notice);
@@ -326,7 +326,7 @@ TEST_F(Prediction, EarlyEnds) {
                                             "错误：绝对值统计结果为空"}));
 }
 
-TEST_F(Prediction, MoreThanHundredTicketsAreCountedOut) {
+TEST_F(PredictionTask, MoreThanHundredTicketsAreCountedOut) {
   auto list = std::make_shared<std::vector<SequenceEntry>>();
   int s = 7'000'000;
   for (int i = 0; i < 260; ++i) {
@@ -343,7 +343,7 @@ TEST_F(Prediction, MoreThanHundredTicketsAreCountedOut) {
   EXPECT_NE(report.find(")\n\n... 还有400注\n\n======"), std::string::npos);
 }
 
-TEST_F(Prediction, TenThousandRoundingKeepsThePrefix) {
+TEST_F(PredictionTask, TenThousandRoundingKeepsThePrefix) {
   AnalysisParameters p = plain(">=1");
   p.round_to_ten_thousand = true;
   const auto logs = predict(p);
