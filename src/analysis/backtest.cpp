@@ -63,9 +63,9 @@ class WindowCounts {
   std::unordered_map<std::int64_t, Slot> slots_;
 };
 
-std::int64_t pair_difference(const std::vector<SequenceEntry>& entries, std::int64_t pair) {
-  const std::int64_t newer = entries[static_cast<std::size_t>(pair)].sequence_number;
-  const std::int64_t older = entries[static_cast<std::size_t>(pair + 1)].sequence_number;
+std::int64_t pair_difference(const std::vector<int>& numbers, std::int64_t pair) {
+  const std::int64_t newer = numbers[static_cast<std::size_t>(pair)];
+  const std::int64_t older = numbers[static_cast<std::size_t>(pair + 1)];
   return newer > older ? newer - older : older - newer;
 }
 
@@ -96,25 +96,24 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   std::ostream quiet(nullptr);  // the engines' progress lines are not wanted here
   const auto converter = std::make_shared<const QXCSequenceNumberConverter>(quiet);
 
-  std::vector<SequenceEntry> entries;
-  std::vector<Ticket> drawn;
-  entries.reserve(draws.size());
-  drawn.reserve(draws.size());
+  // The steps need only the sequence numbers of the numbered draws and, for the draws they
+  // predict, the draw itself; no copy of every issue text.
+  const auto wanted = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(parameters.steps, 0, static_cast<std::int64_t>(draws.size())));
+  std::vector<int> numbers;
+  std::vector<const DrawRecord*> predicted;  // newest first, one per step
+  numbers.reserve(draws.size());
+  predicted.reserve(wanted);
   for (const DrawRecord& draw : draws) {
     const auto number = converter->encode_to_sequence(draw.front_numbers, draw.back_number);
     if (!number) continue;
-    entries.push_back(SequenceEntry{draw.issue, draw.date, *number});
-    Ticket ticket;
-    for (std::size_t i = 0; i < ticket.front_numbers.size(); ++i) {
-      ticket.front_numbers[i] = static_cast<int>(draw.front_numbers[i]);
-    }
-    ticket.back_number = static_cast<int>(draw.back_number);
-    drawn.push_back(ticket);
+    numbers.push_back(static_cast<int>(*number));
+    if (predicted.size() < wanted) predicted.push_back(&draw);
   }
 
   BacktestResult result;
   for (const PrizeTier tier : kPrizeTiers) result.tiers[tier_index(tier)].tier = tier;
-  const auto total = static_cast<std::int64_t>(entries.size());
+  const auto total = static_cast<std::int64_t>(numbers.size());
   result.steps = std::clamp<std::int64_t>(parameters.steps, 0, total);
   const std::int64_t last_pair = total - 2;  // the oldest pair
   const std::int64_t period = parameters.period && *parameters.period > 0
@@ -135,7 +134,16 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
     return period > last_pair - target ? last_pair : target + period;
   };
   for (std::int64_t pair = window_end(first); pair > first; --pair) {
-    counts.add(pair_difference(entries, pair), pair);
+    counts.add(pair_difference(numbers, pair), pair);
+  }
+  // The suffixes that the draws before the first step used; each step adds the draw before it.
+  const int suffix_digits = random_suffix_digits(thousand, ten_thousand);
+  std::optional<UsedSuffixes> used;
+  if (suffix_digits > 0) {
+    used.emplace(suffix_digits);
+    for (std::int64_t older = first + 1; older < total; ++older) {
+      used->add(numbers[static_cast<std::size_t>(older)]);
+    }
   }
 
   std::array<double, kPrizeTiers.size()> chance{};
@@ -147,12 +155,14 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
     if (target < first) {
       // One step newer: the pair just before the old target joins, the oldest pair may leave.
       const std::int64_t joining = target + 1;
-      if (joining <= last_pair) counts.add(pair_difference(entries, joining), joining);
-      if (period <= last_pair - joining) counts.remove(pair_difference(entries, joining + period));
+      if (joining <= last_pair) counts.add(pair_difference(numbers, joining), joining);
+      if (period <= last_pair - joining) counts.remove(pair_difference(numbers, joining + period));
+      if (used) used->add(numbers[static_cast<std::size_t>(joining)]);
     }
-    BacktestStep step{entries[static_cast<std::size_t>(target)].issue, 0, 0, 0};
+    const DrawRecord& draw = *predicted[static_cast<std::size_t>(target)];
+    BacktestStep step{draw.issue, 0, 0, 0};
     const auto history =
-        std::span<const SequenceEntry>(entries).subspan(static_cast<std::size_t>(target + 1));
+        std::span<const int>(numbers).subspan(static_cast<std::size_t>(target + 1));
     if (history.size() >= 2) {
       const FrequentAbsoluteValues kept = counts.kept(condition);
       if (!kept.empty()) {
@@ -162,9 +172,14 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
                               : std::nullopt;
         const QXCPredictionAnalyzer predictor(converter, quiet, seed);
         const auto tickets = predictor.predict_next_lottery_numbers(
-            history.front().sequence_number, kept, ">=3", max_predictions, thousand, ten_thousand,
-            HistoricalSequences(history));
-        const Ticket& actual = drawn[static_cast<std::size_t>(target)];
+            history.front(), kept, ">=3", max_predictions, thousand, ten_thousand,
+            used ? HistoricalSequences(*used) : HistoricalSequences(history));
+        // A numbered draw's numbers are digits, so they fit a ticket.
+        Ticket actual;
+        for (std::size_t i = 0; i < actual.front_numbers.size(); ++i) {
+          actual.front_numbers[i] = static_cast<int>(draw.front_numbers[i]);
+        }
+        actual.back_number = static_cast<int>(draw.back_number);
         for (const PredictedTicket& ticket : tickets) {
           const auto rule = grade(ticket.front_numbers, ticket.back_number, actual.front_numbers,
                                   actual.back_number);

@@ -8,7 +8,9 @@
 #include "core/ticket.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tarvelio {
 
@@ -50,6 +52,13 @@ void swap_remove(std::vector<int>& items, std::vector<int>& position, std::size_
 
 }  // namespace
 
+UsedSuffixes::UsedSuffixes(int digits)
+    : digits_(digits), modulus_(power_of_ten(digits)), used_(static_cast<std::size_t>(modulus_)) {}
+
+int random_suffix_digits(bool round_to_thousand, bool round_to_ten_thousand) {
+  return rounding_mode(rounding_of(round_to_thousand, round_to_ten_thousand)).random_digits;
+}
+
 SuffixWorkingState::SuffixWorkingState(int random_digits, const HistoricalSequences& history,
                                        std::mt19937_64 generator)
     : modulus_(power_of_ten(random_digits)),
@@ -57,6 +66,15 @@ SuffixWorkingState::SuffixWorkingState(int random_digits, const HistoricalSequen
       usage_(static_cast<std::size_t>(modulus_), 0),
       usage_position_(static_cast<std::size_t>(modulus_), -1),
       generator_(std::move(generator)) {
+  if (const UsedSuffixes* used = history.used_suffixes()) {
+    // Suffixes of another length would name other draws: a caller's mistake, not a history.
+    if (used->digits() != random_digits) {
+      throw std::logic_error("used suffixes of another length than the prediction picks");
+    }
+    for (int suffix = 0; suffix < modulus_; ++suffix) {
+      if (used->used(suffix)) free_position_[index(suffix)] = -1;
+    }
+  }
   history.for_each([this](int number) {
     // Non-negative remainder, so that even a stray negative number names a real suffix.
     const int suffix = (number % modulus_ + modulus_) % modulus_;
@@ -159,16 +177,19 @@ std::vector<SequencePrediction> QXCPredictionAnalyzer::predict_next_sequence(
 
   // Candidates are de-duplicated and cut as they arise; every one still gets its suffix pick,
   // in candidate order, since a pick changes what later candidates can draw.
-  const std::int64_t highest = converter ? converter->total_combinations : kTicketCount;
-  std::vector<bool> taken(max_predictions > 0 ? static_cast<std::size_t>(highest) + 1 : 0);
+  // A set of the numbers kept, which is never larger than the list (a bitmap of every ticket
+  // would be cleared on each call, which the backtest makes a hundred times).
+  std::unordered_set<std::int64_t> taken;
   std::vector<SequencePrediction> kept;
+  if (max_predictions > 0) {
+    const auto candidates = 2 * frequent_absolute_values.size();
+    taken.reserve(std::min(candidates, static_cast<std::size_t>(max_predictions)));
+  }
   auto consider = [&](std::int64_t base, bool in_range, std::int64_t value) {
     if (!in_range || !_is_valid_sequence(base)) return;
     if (suffixes) base = _randomize_suffix(base, *suffixes);
     if (static_cast<std::int64_t>(kept.size()) >= max_predictions) return;
-    const auto at = static_cast<std::size_t>(base);
-    if (taken[at]) return;
-    taken[at] = true;
+    if (!taken.insert(base).second) return;
     kept.push_back({static_cast<int>(base), value});
   };
   for (const auto& [value, count] : frequent_absolute_values) {

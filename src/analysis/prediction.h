@@ -31,8 +31,33 @@ struct PredictedTicket {
   friend bool operator==(const PredictedTicket&, const PredictedTicket&) = default;
 };
 
-// The draws whose low digits a prediction avoids: numbered draws or bare sequence numbers,
-// viewed (not copied) for the duration of one call. Default-constructed means absent.
+// The last-`digits` suffixes that a history's sequence numbers have used, for a caller that
+// predicts again and again from a history that grows by one draw at a time (the backtest), so
+// that no call has to read the whole history.
+class UsedSuffixes {
+ public:
+  explicit UsedSuffixes(int digits);
+
+  int digits() const { return digits_; }
+  void add(int sequence_number) {
+    // Non-negative remainder, so that even a stray negative number names a real suffix.
+    used_[static_cast<std::size_t>((sequence_number % modulus_ + modulus_) % modulus_)] = 1;
+  }
+  bool used(int suffix) const { return used_[static_cast<std::size_t>(suffix)] != 0; }
+
+ private:
+  int digits_;
+  int modulus_;
+  std::vector<unsigned char> used_;
+};
+
+// How many low digits a prediction picks at random under a rounding: 4 for ten-thousands,
+// 3 for thousands, none without rounding.
+int random_suffix_digits(bool round_to_thousand, bool round_to_ten_thousand);
+
+// The draws whose low digits a prediction avoids: numbered draws, bare sequence numbers or the
+// suffixes such draws used, viewed (not copied) for the duration of one call.
+// Default-constructed means absent.
 class HistoricalSequences {
  public:
   HistoricalSequences() = default;
@@ -41,8 +66,12 @@ class HistoricalSequences {
   HistoricalSequences(const std::vector<SequenceEntry>& entries)
       : entries_(std::span<const SequenceEntry>(entries)) {}
   HistoricalSequences(const std::vector<int>& numbers) : numbers_(std::span<const int>(numbers)) {}
+  HistoricalSequences(const UsedSuffixes& suffixes) : suffixes_(&suffixes) {}
 
-  bool empty() const { return entries_.empty() && numbers_.empty(); }
+  bool empty() const { return entries_.empty() && numbers_.empty() && suffixes_ == nullptr; }
+
+  // The used suffixes when the history was given as such, else null.
+  const UsedSuffixes* used_suffixes() const { return suffixes_; }
 
   template <typename Visit>
   void for_each(Visit&& visit) const {
@@ -53,6 +82,7 @@ class HistoricalSequences {
  private:
   std::span<const SequenceEntry> entries_;
   std::span<const int> numbers_;
+  const UsedSuffixes* suffixes_ = nullptr;
 };
 
 // The working state of one prediction call's suffix picks (the last `random_digits` digits of
