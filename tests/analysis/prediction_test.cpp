@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace tarvelio {
 namespace {
@@ -209,6 +210,29 @@ TEST_F(Prediction, SuffixStateRecordsOnlyPicksThatGiveAValidNumber) {
   EXPECT_TRUE(SuffixWorkingState(3, entries, std::mt19937_64(kSeed)).is_used(567));
   const std::vector<int> negative = {-1};
   EXPECT_TRUE(SuffixWorkingState(3, negative, std::mt19937_64(kSeed)).is_used(999));
+}
+
+TEST_F(Prediction, UsedSuffixesPredictAsTheNumbersTheyWereMadeOf) {
+  const std::set<int> free = {3, 14, 159, 265, 358, 979};
+  auto numbers = history_leaving(1000, free);
+  numbers.push_back(-1);  // uses 999, as above
+  UsedSuffixes used(3);
+  for (int number : numbers) used.add(number);
+  const Frequent frequent{{1000, 3}, {2000, 2}, {7000, 1}};
+  for (const std::int64_t max : {2, 100}) {
+    QXCPredictionAnalyzer from_numbers(codec, console, kSeed);
+    QXCPredictionAnalyzer from_suffixes(codec, console, kSeed);
+    EXPECT_EQ(
+        from_suffixes.predict_next_sequence(5'000'500, frequent, "", max, true, false, used),
+        from_numbers.predict_next_sequence(5'000'500, frequent, "", max, true, false, numbers))
+        << max;
+  }
+  EXPECT_EQ(random_suffix_digits(true, false), 3);
+  EXPECT_EQ(random_suffix_digits(true, true), 4);
+  EXPECT_EQ(random_suffix_digits(false, false), 0);
+  // Suffixes of another length than the rounding picks are a caller's mistake.
+  EXPECT_THROW(predictor.predict_next_sequence(5'000'500, frequent, "", 10, false, true, used),
+               std::logic_error);
 }
 
 TEST_F(Prediction, ChoiceIsUniformOverTheFreeSuffixes) {
