@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/qxc_ten_thousand_analyzer.h"
 
+#include "analysis/xlsxwriter_library.h"
 #include "core/atomic_file.h"
 #include "core/local_time.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
-
-#include <xlsxwriter.h>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -90,28 +89,28 @@ class ScratchFile {
   std::string error_;
 };
 
-void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
+void fill_worksheet(const XlsxWriterLibrary& x, lxw_workbook* workbook, const GroupCounts& counts,
                     const GroupSummary& summary) {
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, kSheetName);
+  lxw_worksheet* sheet = x.add_worksheet(workbook, kSheetName);
 
-  lxw_format* title = workbook_add_format(workbook);
-  format_set_bold(title);
-  format_set_font_size(title, 16);
-  lxw_format* time_line = workbook_add_format(workbook);
-  format_set_font_size(time_line, 11);
-  lxw_format* section = workbook_add_format(workbook);
-  format_set_bold(section);
-  format_set_font_size(section, 14);
-  lxw_format* header = workbook_add_format(workbook);
-  format_set_bold(header);
-  format_set_font_color(header, 0xFFFFFF);
-  format_set_bg_color(header, 0x4472C4);
-  format_set_pattern(header, LXW_PATTERN_SOLID);
+  lxw_format* title = x.add_format(workbook);
+  x.set_bold(title);
+  x.set_font_size(title, 16);
+  lxw_format* time_line = x.add_format(workbook);
+  x.set_font_size(time_line, 11);
+  lxw_format* section = x.add_format(workbook);
+  x.set_bold(section);
+  x.set_font_size(section, 14);
+  lxw_format* header = x.add_format(workbook);
+  x.set_bold(header);
+  x.set_font_color(header, 0xFFFFFF);
+  x.set_bg_color(header, 0x4472C4);
+  x.set_pattern(header, LXW_PATTERN_SOLID);
 
-  worksheet_merge_range(sheet, 0, 0, 0, 4, "七星彩万位队伍分析", title);
+  x.merge_range(sheet, 0, 0, 0, 4, "七星彩万位队伍分析", title);
   const std::string time_text = "分析时间：" + local_time_now();
-  worksheet_merge_range(sheet, 1, 0, 1, 4, time_text.c_str(), time_line);
-  worksheet_merge_range(sheet, 3, 0, 3, 4, "统计摘要", section);
+  x.merge_range(sheet, 1, 0, 1, 4, time_text.c_str(), time_line);
+  x.merge_range(sheet, 3, 0, 3, 4, "统计摘要", section);
 
   const std::pair<const char*, std::size_t> summary_rows[] = {
       {"总序列号数:", summary.total_sequences},
@@ -121,24 +120,23 @@ void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
   };
   lxw_row_t row = 4;
   for (const auto& [label, value] : summary_rows) {
-    worksheet_write_string(sheet, row, 0, label, nullptr);
-    worksheet_write_number(sheet, row, 1, static_cast<double>(value), nullptr);
+    x.write_string(sheet, row, 0, label, nullptr);
+    x.write_number(sheet, row, 1, static_cast<double>(value), nullptr);
     ++row;
   }
 
   const char* headings[] = {"万位队伍", "起始序列号", "结束序列号", "出现次数", "百分比"};
-  for (lxw_col_t col = 0; col < 5; ++col)
-    worksheet_write_string(sheet, 9, col, headings[col], header);
+  for (lxw_col_t col = 0; col < 5; ++col) x.write_string(sheet, 9, col, headings[col], header);
 
   row = 10;
   for (const auto& [group, count] : counts) {
     const auto [first, last] = group_range(group);
-    worksheet_write_string(sheet, row, 0, group_label(group).c_str(), nullptr);
-    worksheet_write_number(sheet, row, 1, static_cast<double>(first), nullptr);
-    worksheet_write_number(sheet, row, 2, static_cast<double>(last), nullptr);
-    worksheet_write_number(sheet, row, 3, static_cast<double>(count), nullptr);
+    x.write_string(sheet, row, 0, group_label(group).c_str(), nullptr);
+    x.write_number(sheet, row, 1, static_cast<double>(first), nullptr);
+    x.write_number(sheet, row, 2, static_cast<double>(last), nullptr);
+    x.write_number(sheet, row, 3, static_cast<double>(count), nullptr);
     const std::string percent = format_percent(count, summary.total_sequences) + "%";
-    worksheet_write_string(sheet, row, 4, percent.c_str(), nullptr);
+    x.write_string(sheet, row, 4, percent.c_str(), nullptr);
     ++row;
   }
 }
@@ -147,18 +145,21 @@ void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
 // whatever fails, an existing file under `filename` is either the old one or the new one whole.
 void save_workbook(const GroupCounts& counts, const GroupSummary& summary,
                    const std::string& filename) {
+  const XlsxWriterLibrary* library = xlsxwriter_library();
+  if (library == nullptr) throw WorkbookSaveError(filename, xlsxwriter_load_error());
+  const XlsxWriterLibrary& x = *library;
   ScratchFile scratch;
   if (!scratch.ok()) throw WorkbookSaveError(filename, scratch.error());
 
-  std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> workbook(
-      workbook_new(scratch.path().c_str()), &lxw_workbook_free);
-  if (!workbook) throw WorkbookSaveError(filename, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-  fill_worksheet(workbook.get(), counts, summary);
+  std::unique_ptr<lxw_workbook, decltype(x.free_workbook)> workbook(
+      x.new_workbook(scratch.path().c_str()), x.free_workbook);
+  if (!workbook) throw WorkbookSaveError(filename, x.strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  fill_worksheet(x, workbook.get(), counts, summary);
 
   errno = 0;
-  const lxw_error closed = workbook_close(workbook.release());  // frees the workbook too
+  const lxw_error closed = x.close_workbook(workbook.release());  // frees the workbook too
   if (closed != LXW_NO_ERROR) {
-    std::string description = lxw_strerror(closed);
+    std::string description = x.strerror(closed);
     if (errno != 0) description += " (" + errno_description(errno) + ")";
     throw WorkbookSaveError(filename, description);
   }

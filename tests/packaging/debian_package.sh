@@ -24,6 +24,7 @@ check Version "$version"
 check Architecture "$(dpkg --print-architecture)"
 # Named by hand: loaded at run time, so dpkg-shlibdeps cannot see them.
 check Depends '*libcurl4* (>= 7.84.0)*'
+check Depends '*libxlsxwriter*'
 check Depends '*qt6-qpa-plugins*'
 check Depends '*qt6-translations-l10n*'
 check Depends '*ca-certificates*'
