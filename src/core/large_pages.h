@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tarvelio {
 
@@ -21,6 +22,13 @@ void advise_large_pages(const void* data, std::size_t bytes);
 // before the buffer's last large-page boundary: the part past it, which could only have small
 // pages, is then never touched. Small counts are returned as they are.
 std::size_t large_page_capacity(std::size_t count, std::size_t element_size);
+
+// Reserves room for `count` elements in the empty `items`, all of which can have large pages.
+template <typename T>
+void reserve_on_large_pages(std::vector<T>& items, std::size_t count) {
+  items.reserve(large_page_capacity(count, sizeof(T)));
+  advise_large_pages(items.data(), items.capacity() * sizeof(T));
+}
 
 // Bytes that are not initialised, in one block that starts on a large-page boundary when it is
 // large, so that all of it can have large pages.

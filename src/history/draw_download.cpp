@@ -32,9 +32,7 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
   std::vector<DrawRecord> records;
   // Room for every draw line the body could hold; comment lines cannot inflate it, and what is
   // not used is never touched.
-  records.reserve(
-      large_page_capacity((body.size() + 1) / (kShortestDrawLine + 1) + 1, sizeof(DrawRecord)));
-  advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
+  reserve_on_large_pages(records, most_draw_lines(body.size()));
   DrawRecord record;
   std::string cleaned;
   while (!body.empty()) {

@@ -33,6 +33,12 @@ using DrawList = std::shared_ptr<const std::vector<DrawRecord>>;
 // one-digit numbers, one blank between fields.
 inline constexpr std::size_t kShortestDrawLine = 24;
 
+// No more draw lines than a text of `bytes` bytes could hold (each but the last ends with a line
+// feed): room for them all is reserved once, and comment lines cannot inflate it.
+constexpr std::size_t most_draw_lines(std::size_t bytes) {
+  return (bytes + 1) / (kShortestDrawLine + 1) + 1;
+}
+
 enum class HistoryLineKind {
   ignored,   // blank, "#" comment, or fewer than nine fields
   draw,      // a draw line that reads

@@ -47,9 +47,6 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
   return line;
 }
 
-// No more draw lines than a text of `bytes` bytes could hold.
-std::size_t most_draw_lines(std::size_t bytes) { return (bytes + 1) / (kShortestDrawLine + 1) + 1; }
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -106,8 +103,7 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   std::vector<DrawRecord> records;
   // Room for every draw line the text could hold, so that the list is never moved; what is
   // not used is never touched.
-  records.reserve(large_page_capacity(most_draw_lines(rest.size()), sizeof(DrawRecord)));
-  advise_large_pages(records.data(), records.capacity() * sizeof(DrawRecord));
+  reserve_on_large_pages(records, most_draw_lines(rest.size()));
   // LF, CR LF and a lone CR all end a line; most files hold no CR, and then the fast reader
   // finds each line's end as it reads it.
   const bool any_cr = std::memchr(pos, '\r', rest.size()) != nullptr;

@@ -240,8 +240,7 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   if (!engines.converter) throw TaskFailure("序列号转换器尚未创建，" + std::string(kNeedUpdate));
 
   auto entries = std::make_shared<std::vector<SequenceEntry>>();
-  entries->reserve(large_page_capacity(draws->size(), sizeof(SequenceEntry)));
-  advise_large_pages(entries->data(), entries->capacity() * sizeof(SequenceEntry));
+  reserve_on_large_pages(*entries, draws->size());
   // The report shows the draws of the first rows only.
   std::vector<const DrawRecord*> sources;
   for (const DrawRecord& draw : *draws) {
