@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace tarvelio {
 namespace {
@@ -61,6 +62,65 @@ TEST(HistoryLine, MalformedLinesSayWhatDidNotRead) {
   EXPECT_EQ(read_history_line("1 2026-02-30 1 2 3 4 5 6 7").error, "日期“2026-02-30”无效");
   EXPECT_EQ(read_history_line("1 2026-02-03 1 2 x 4 5 6 7").error, "前区第3位“x”不是整数");
   EXPECT_EQ(read_history_line("1 2026-02-03 1 2 3 4 5 6 +").error, "后区“+”不是整数");
+}
+
+// Lines at and around the shape this program writes, read from a text that goes on after them
+// (as in a file), must come out as the Unicode reader reads the line alone.
+TEST(HistoryLine, FileReaderAgreesWithTheUnicodeReaderAroundWrittenLines) {
+  const char* const lines[] = {
+      "2026001 2026-01-03 5 0 8 2 7 4 9",
+      "2026001 2026-01-03 5 0 8 2 7 4 14",
+      "2026001 2026-01-03 5 0 8 2 7 4 07",
+      "2026001 2026-01-03 5 0 8 2 7 4 99",
+      "2026001 2026-01-03 5 0 8 2 7 4 140",
+      "2026001 2026-01-03 5 0 8 2 7 4 -1",
+      "2026001 2026-01-03 5 0 8 2 7 4 9 ",
+      "2026001 2026-01-03 5 0 8 2 7 4 9 tail",
+      "2026001 2026-01-03 5 0 8 2 7 4 9\r",
+      "2026001 2026-01-03 5 0 8 2 7 4\t9",
+      "2026001  2026-01-03 5 0 8 2 7 4 9",
+      "2026001 2026-01-03 5 0 8 2 7 4 x",
+      "2026001 2026-01-03 5 0 8 2 7 x 9",
+      "2026001 2026-01-03 5 0 18 2 7 4 9",
+      "2026001 2026-1-03 5 0 8 2 7 4 9",
+      "2026001 2026-01-3 5 0 8 2 7 4 9",
+      "2026001 2026/01/03 5 0 8 2 7 4 9",
+      "2026001 2026-00-03 5 0 8 2 7 4 9",
+      "2026001 2026-13-03 5 0 8 2 7 4 9",
+      "2026001 2026-01-00 5 0 8 2 7 4 9",
+      "2026001 2026-01-32 5 0 8 2 7 4 9",
+      "2026001 2025-02-29 5 0 8 2 7 4 9",
+      "2026001 2024-02-29 5 0 8 2 7 4 9",
+      "2026001 0000-01-03 5 0 8 2 7 4 9",
+      "2026001 9999-12-31 5 0 8 2 7 4 9",
+      "2026001 2026-01-03 5 0 8 2 7 ４ 9",
+      "A 2026-01-03 5 0 8 2 7 4 9",
+      "123456789012345 2026-01-03 5 0 8 2 7 4 9",
+      "1234567890123456 2026-01-03 5 0 8 2 7 4 9",
+      "#2026001 2026-01-03 5 0 8 2 7 4 9",
+      "2026#001 2026-01-03 5 0 8 2 7 4 9",
+      " 2026001 2026-01-03 5 0 8 2 7 4 9",
+      "\x7f"
+      "2026 2026-01-03 5 0 8 2 7 4 9",
+      "20\x01"
+      "26 2026-01-03 5 0 8 2 7 4 9",
+      "期2026 2026-01-03 5 0 8 2 7 4 9",
+      "2026001 2026-01-03 5 0 8 2 7 4 9 期",
+  };
+  const std::string after = "\n" + std::string(64, '#');
+  for (const std::string line : lines) {
+    DrawRecord record;
+    const PlainHistoryLine plain = read_plain_history_line(line + after, record);
+    const HistoryLine unicode = read_history_line_unicode(line);
+    if (plain.kind == PlainRead::unsure) continue;
+    EXPECT_EQ(plain.length, line.size()) << line;
+    if (plain.kind == PlainRead::ignored) {
+      EXPECT_EQ(unicode.kind, HistoryLineKind::ignored) << line;
+    } else {
+      ASSERT_EQ(unicode.kind, HistoryLineKind::draw) << line;
+      EXPECT_EQ(format_history_line(record), format_history_line(unicode.record));
+    }
+  }
 }
 
 }  // namespace
