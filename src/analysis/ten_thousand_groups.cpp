@@ -15,6 +15,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <system_error>
 
@@ -56,6 +57,44 @@ std::string format_percent(std::size_t count, std::size_t total) {
 }
 
 std::string group_label(int group) { return "第" + std::to_string(group) + "组"; }
+
+// The report of the counts, as one text: 1,500 lines for a real history.
+std::string group_report(const GroupCounts& counts, std::size_t total) {
+  std::string out = "\n万位队伍分析结果:\n总共分析了" + std::to_string(total) + "个序列号\n涉及" +
+                    std::to_string(counts.size()) + "个不同的万位队伍\n\n各万位队伍出现次数:\n";
+  out.reserve(out.size() + counts.size() * 64);
+  for (const auto& [group, count] : counts) {
+    const auto [first, last] = group_range(group);
+    out += "  第";
+    out += std::to_string(group);
+    out += "组 (";
+    out += text::group_thousands(first);
+    out += '-';
+    out += text::group_thousands(last);
+    out += "): ";
+    out += std::to_string(count);
+    out += "次 (";
+    out += format_percent(count, total);
+    out += "%)\n";
+  }
+  return out;
+}
+
+GroupSummary summarize(const GroupCounts& counts, std::size_t total) {
+  GroupSummary summary;
+  summary.total_sequences = total;
+  summary.total_groups = counts.size();
+  const auto by_count = [](const auto& a, const auto& b) { return a.second < b.second; };
+  summary.max_count = std::max_element(counts.begin(), counts.end(), by_count)->second;
+  summary.min_count = std::min_element(counts.begin(), counts.end(), by_count)->second;
+  summary.average_count =
+      static_cast<double>(summary.total_sequences) / static_cast<double>(summary.total_groups);
+  for (const auto& [group, count] : counts) {
+    if (count == summary.max_count) summary.most_frequent_groups.push_back(group);
+    if (count == summary.min_count) summary.least_frequent_groups.push_back(group);
+  }
+  return summary;
+}
 
 std::string errno_description(int error) { return std::generic_category().message(error); }
 
@@ -192,17 +231,7 @@ GroupCounts QXCTenThousandAnalyzer::analyze_ten_thousand_groups(
     return {};
   }
   GroupCounts counts = count_groups(sequence_numbers);
-  const std::size_t total = sequence_numbers.size();
-
-  std::string out = "\n万位队伍分析结果:\n总共分析了" + std::to_string(total) + "个序列号\n涉及" +
-                    std::to_string(counts.size()) + "个不同的万位队伍\n\n各万位队伍出现次数:\n";
-  for (const auto& [group, count] : counts) {
-    const auto [first, last] = group_range(group);
-    out += "  " + group_label(group) + " (" + text::group_thousands(first) + "-" +
-           text::group_thousands(last) + "): " + std::to_string(count) + "次 (" +
-           format_percent(count, total) + "%)\n";
-  }
-  *console_ << out;
+  *console_ << group_report(counts, sequence_numbers.size());
   return counts;
 }
 
@@ -232,29 +261,26 @@ std::optional<GroupSummary> QXCTenThousandAnalyzer::get_statistics_summary(
     const std::vector<SequenceEntry>& sequence_numbers) const {
   const GroupCounts counts = analyze_ten_thousand_groups(sequence_numbers);
   if (counts.empty()) return std::nullopt;
-
-  GroupSummary summary;
-  summary.total_sequences = sequence_numbers.size();
-  summary.total_groups = counts.size();
-  const auto by_count = [](const auto& a, const auto& b) { return a.second < b.second; };
-  summary.max_count = std::max_element(counts.begin(), counts.end(), by_count)->second;
-  summary.min_count = std::min_element(counts.begin(), counts.end(), by_count)->second;
-  summary.average_count =
-      static_cast<double>(summary.total_sequences) / static_cast<double>(summary.total_groups);
-  for (const auto& [group, count] : counts) {
-    if (count == summary.max_count) summary.most_frequent_groups.push_back(group);
-    if (count == summary.min_count) summary.least_frequent_groups.push_back(group);
-  }
-  return summary;
+  return summarize(counts, sequence_numbers.size());
 }
 
 bool QXCTenThousandAnalyzer::export_to_excel(const std::vector<SequenceEntry>& sequence_numbers,
                                              const std::string& filename) const {
-  const GroupCounts counts = analyze_ten_thousand_groups(sequence_numbers);
-  const std::optional<GroupSummary> summary = get_statistics_summary(sequence_numbers);
-  if (!summary) return false;
-
-  save_workbook(counts, *summary, filename);
+  if (sequence_numbers.empty()) {
+    // Both the counting and the summary say so, as when each is asked alone.
+    *console_ << kNoData << '\n' << kNoData << '\n';
+    return false;
+  }
+  const GroupCounts counts = count_groups(sequence_numbers);
+  const GroupSummary summary = summarize(counts, sequence_numbers.size());
+  // The workbook is written on another thread while the report is printed, once for the
+  // counting and once for the summary, as when each is asked alone: the two only read the
+  // counts and the summary. Where no thread can be started, it is written after the report.
+  std::future<void> saved = std::async(std::launch::async | std::launch::deferred,
+                                       [&] { save_workbook(counts, summary, filename); });
+  const std::string report = group_report(counts, sequence_numbers.size());
+  *console_ << report << report;
+  saved.get();
   *console_ << "Excel文件已保存：" << filename << '\n';
   return true;
 }

@@ -246,7 +246,11 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   for (const DrawRecord& draw : *draws) {
     if (const auto s =
             engines.converter->encode_to_sequence(draw.front_numbers, draw.back_number)) {
-      entries->push_back(SequenceEntry{draw.issue, draw.date, *s});
+      // Made in place, so that the issue is copied once.
+      SequenceEntry& entry = entries->emplace_back();
+      entry.issue = draw.issue;
+      entry.date = draw.date;
+      entry.sequence_number = *s;
       if (sources.size() < kSequencingReportRows) sources.push_back(&draw);
     }
   }

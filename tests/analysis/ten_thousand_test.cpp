@@ -351,6 +351,8 @@ TEST_F(WorkbookExport, UnwritableTargetThrowsWithTheSystemsDescription) {
     }
     EXPECT_FALSE(std::filesystem::exists(path));
   }
+  // Each attempt still printed its report twice before the failure reached the caller.
+  EXPECT_EQ(occurrences(console_.str(), "  第124组 (1,230,001-1,240,000): 1次 (33.33%)\n"), 4u);
   EXPECT_THAT(console_.str(), ::testing::Not(HasSubstr("Excel文件已保存")));
   EXPECT_EQ(files_in(dir_.path()), 1u);
   EXPECT_EQ(test::read_bytes(dir_.file("plain")), "a regular file, not a folder");
