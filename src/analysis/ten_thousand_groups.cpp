@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -273,14 +274,23 @@ bool QXCTenThousandAnalyzer::export_to_excel(const std::vector<SequenceEntry>& s
   }
   const GroupCounts counts = count_groups(sequence_numbers);
   const GroupSummary summary = summarize(counts, sequence_numbers.size());
-  // The workbook is written on another thread while the report is printed, once for the
-  // counting and once for the summary, as when each is asked alone: the two only read the
-  // counts and the summary. Where no thread can be started, it is written after the report.
-  std::future<void> saved = std::async(std::launch::async | std::launch::deferred,
-                                       [&] { save_workbook(counts, summary, filename); });
-  const std::string report = group_report(counts, sequence_numbers.size());
-  *console_ << report << report;
-  saved.get();
+  // The report (printed twice, for the counting and for the summary, as when each is asked
+  // alone) is worded on another thread while this one writes the workbook: both only read the
+  // counts. The workbook stays on this thread because libxlsxwriter makes thousands of small
+  // allocations, which on a new thread's heap would each grow it by a page. Where no thread can
+  // be started, the report is worded after the workbook.
+  std::future<std::string> report = std::async(std::launch::async | std::launch::deferred, [&] {
+    return group_report(counts, sequence_numbers.size());
+  });
+  std::exception_ptr failure;
+  try {
+    save_workbook(counts, summary, filename);
+  } catch (...) {
+    failure = std::current_exception();  // the report is printed all the same, then this
+  }
+  const std::string text = report.get();
+  *console_ << text << text;
+  if (failure) std::rethrow_exception(failure);
   *console_ << "Excel文件已保存：" << filename << '\n';
   return true;
 }
