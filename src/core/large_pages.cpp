@@ -14,6 +14,8 @@ namespace tarvelio {
 
 namespace {
 
+constexpr std::uintptr_t kSmallPageBytes = 4096;
+
 constexpr std::uintptr_t round_down(std::uintptr_t bytes) { return bytes & ~(kLargePageBytes - 1); }
 constexpr std::uintptr_t round_up(std::uintptr_t bytes) {
   return round_down(bytes + kLargePageBytes - 1);
@@ -27,8 +29,17 @@ void advise_large_pages(const void* data, std::size_t bytes) {
   const std::uintptr_t first = round_up(begin);
   const std::uintptr_t last = round_down(begin + bytes);
   // Only a hint: when the system declines, the memory is simply backed by small pages.
-  if (data != nullptr && last > first)
+  if (data != nullptr && last > first) {
     madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+    // What comes before the first boundary (up to 2 MiB: an allocation seldom starts on one) can
+    // only have small pages, and it is written first. Mapped in one call, its pages cost no
+    // fault each, which on a virtual machine is most of their price. Older systems refuse the
+    // call, and the pages then come one fault at a time as before.
+    const std::uintptr_t head = (begin + kSmallPageBytes - 1) & ~(kSmallPageBytes - 1);
+    if (first > head) madvise(reinterpret_cast<void*>(head), first - head, MADV_POPULATE_WRITE);
+#endif
+  }
 #else
   (void)data;
   (void)bytes;

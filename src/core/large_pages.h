@@ -14,8 +14,9 @@ namespace tarvelio {
 inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 
 // Asks the system to back the whole 2 MiB-aligned stretches of [data, data + bytes) with large
-// pages when they are first touched. Call it after allocating and before writing; it changes
-// no content and does nothing for small buffers or where large pages are not offered.
+// pages when they are first touched, and maps the small pages before the first of them at once.
+// Call it after allocating and before writing; it changes no content and does nothing for small
+// buffers or where large pages are not offered.
 void advise_large_pages(const void* data, std::size_t bytes);
 
 // What to reserve for `count` elements of `element_size` bytes so that the last of them ends
