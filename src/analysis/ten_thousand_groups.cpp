@@ -66,9 +66,9 @@ std::string group_report(const GroupCounts& counts, std::size_t total) {
   out.reserve(out.size() + counts.size() * 64);
   for (const auto& [group, count] : counts) {
     const auto [first, last] = group_range(group);
-    out += "  第";
-    out += std::to_string(group);
-    out += "组 (";
+    out += "  ";
+    out += group_label(group);
+    out += " (";
     out += text::group_thousands(first);
     out += '-';
     out += text::group_thousands(last);

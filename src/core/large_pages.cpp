@@ -8,13 +8,12 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace tarvelio {
 
 namespace {
-
-constexpr std::uintptr_t kSmallPageBytes = 4096;
 
 constexpr std::uintptr_t round_down(std::uintptr_t bytes) { return bytes & ~(kLargePageBytes - 1); }
 constexpr std::uintptr_t round_up(std::uintptr_t bytes) {
@@ -36,7 +35,8 @@ void advise_large_pages(const void* data, std::size_t bytes) {
     // only have small pages, and it is written first. Mapped in one call, its pages cost no
     // fault each, which on a virtual machine is most of their price. Older systems refuse the
     // call, and the pages then come one fault at a time as before.
-    const std::uintptr_t head = (begin + kSmallPageBytes - 1) & ~(kSmallPageBytes - 1);
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t head = (begin + page - 1) & ~(page - 1);
     if (first > head) madvise(reinterpret_cast<void*>(head), first - head, MADV_POPULATE_WRITE);
 #endif
   }

@@ -114,7 +114,7 @@ constexpr std::uint32_t kBlanksAt = bits_at({10, 12, 14, 16, 18, 20, 22});
 constexpr std::uint32_t kDashesAt = bits_at({4, 7});
 
 std::uint32_t mask_of(__m128i bytes) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)) & 0xFFFFu;
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
 }
 
 // The length of the line at `p`, or 0 when it is not written so; at least kWrittenLineReach

@@ -107,9 +107,8 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   // LF, CR LF and a lone CR all end a line; most files hold no CR, and then the fast reader
   // finds each line's end as it reads it.
   const bool any_cr = std::memchr(pos, '\r', rest.size()) != nullptr;
-  // Each line is read straight into the place after the last draw, which becomes the next
-  // draw's when it reads: a record is written once, not built aside and moved.
-  records.emplace_back();
+  // Each line is read into one record that stays in cache and is moved into place.
+  DrawRecord record;
   std::size_t line_number = 0;
   while (pos != end) {
     ++line_number;
@@ -117,7 +116,7 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
     PlainHistoryLine plain;
     if (!any_cr) {
       plain = read_plain_history_line(std::string_view(pos, static_cast<std::size_t>(end - pos)),
-                                      records.back());
+                                      record);
       line = std::string_view(pos, plain.length);
       pos += plain.length;
       if (pos != end) ++pos;  // the line feed
@@ -133,22 +132,18 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
       }
       line = std::string_view(pos, static_cast<std::size_t>(stop - pos));
       pos = next;
-      plain = read_plain_history_line(line, records.back());
+      plain = read_plain_history_line(line, record);
     }
     if (plain.kind == PlainRead::draw) {
-      records.emplace_back();
+      records.push_back(std::move(record));
     } else if (plain.kind == PlainRead::unsure) {
       HistoryLine read = read_history_line_unicode(line);
       if (read.kind == HistoryLineKind::malformed) {
         return Failure{"第" + std::to_string(line_number) + "行" + read.error};
       }
-      if (read.kind == HistoryLineKind::draw) {
-        records.back() = std::move(read.record);
-        records.emplace_back();
-      }
+      if (read.kind == HistoryLineKind::draw) records.push_back(std::move(read.record));
     }
   }
-  records.pop_back();
   return records;
 }
 
