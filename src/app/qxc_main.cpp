@@ -3,6 +3,7 @@
 #include "app/qxc_gui.h"
 #include "app/startup.h"
 #include "gui/chinese_ui.h"
+#include "history/history_file.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +22,20 @@ int main(int argc, char** argv) {
   std::cout << rule << "\nTarvelio\n" << rule << "\n\n正在启动...\n" << std::flush;
 
   if (!check_dependencies()) return 1;
+
+  // The menu entry asks for the per-user data folder: a desktop starts programs in the home
+  // folder, where the history file does not belong. It becomes the working directory before the
+  // window reads the history there.
+  std::optional<std::string> startup_note;
+  if (take_user_data_option(argc, argv)) {
+    auto prepared = enter_user_data_folder(kHistoryFileName);
+    if (!prepared) {
+      report_startup_failure(std::cin, std::cout, "启动GUI失败：", "准备用户数据目录",
+                             std::runtime_error(prepared.error()));
+      return 1;
+    }
+    startup_note = prepared->note;
+  }
 
   QApplication app(argc, argv);
   // Standard buttons and dialogs in Chinese under any locale; without the translations they
@@ -39,6 +55,8 @@ int main(int argc, char** argv) {
                            std::runtime_error("未知错误"));
     return 1;
   }
+  // Below the line that says how many draws were loaded.
+  if (startup_note) window->_log(QString::fromStdString(*startup_note));
   std::cout << "系统启动成功!\n"
                "\n提示：\n"
                "1. 首次使用请先点击'联网更新数据'按钮\n"

@@ -68,12 +68,6 @@ std::string type_name(const std::exception& e) {
 
 }  // namespace
 
-std::optional<std::string> process_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
-}
-
 bool http_client_usable() {
   const CurlLibrary* curl = curl_library();
   if (curl == nullptr) return false;
@@ -141,6 +135,18 @@ void report_startup_failure(std::istream& in, std::ostream& out, const std::stri
       << "  阶段：" << stage << '\n'
       << "  异常类型：" << type_name(failure) << '\n';
   wait_for_enter(in, out);
+}
+
+bool take_user_data_option(int& argc, char** argv) {
+  int kept = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string_view(argv[i]) != kUserDataOption) argv[kept++] = argv[i];
+  }
+  const bool found = kept != argc;
+  argc = kept;
+  // The array ends with a null pointer, as Qt expects.
+  argv[argc] = nullptr;
+  return found;
 }
 
 void wait_for_enter(std::istream& in, std::ostream& out) {

@@ -4,19 +4,14 @@
 // start-up that cannot go on.
 #pragma once
 
+#include "core/user_data_dir.h"
+
 #include <exception>
-#include <functional>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace tarvelio {
-
-// Reads an environment variable; absent and empty are both "not set".
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-std::optional<std::string> process_environment(const char* name);
 
 struct MissingFacility {
   std::string name;
@@ -44,6 +39,10 @@ bool check_dependencies(std::istream& in = std::cin, std::ostream& out = std::co
 // for Enter.
 void report_startup_failure(std::istream& in, std::ostream& out, const std::string& headline,
                             const std::string& stage, const std::exception& failure);
+
+// Removes every --user-data from the arguments (before Qt reads them) and says whether there was
+// one: the window then works in the per-user data folder.
+bool take_user_data_option(int& argc, char** argv);
 
 // The prompt "\n按回车键退出..." and the wait for Enter (or the end of the input).
 void wait_for_enter(std::istream& in, std::ostream& out);

@@ -7,6 +7,7 @@
 #include "analysis/xlsxwriter_library.h"
 #include "cli/study_commands.h"
 #include "core/text_utils.h"
+#include "core/user_data_dir.h"
 #include "history/draw_source.h"
 #include "history/qxc_data_fetcher.h"
 #include "tickets/prize_check_messages.h"
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -68,6 +70,7 @@ struct Options {
   std::string input_file = "-";
   std::string draw_entry;
   std::string import_file;  // update --from
+  bool user_data = false;
 };
 
 constexpr std::string_view kStandardInput = "-";
@@ -272,6 +275,9 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   app.set_version_flag("--version", std::string("tarvelio-cli ") + TARVELIO_VERSION);
   app.get_option("--version")->description("显示版本信息并退出");
   app.add_option("--history", options.history, "历史数据文件（默认 qxc_history_data.txt）");
+  app.add_flag(kUserDataOption, options.user_data,
+               "使用用户数据目录（$XDG_DATA_HOME/tarvelio 或 ~/.local/share/tarvelio，"
+               "首次使用时创建）；相对路径的 --history 位于该目录中");
   app.add_option("--source", options.source,
                  "开奖数据源地址（默认取环境变量 TARVELIO_SOURCE_URL 或内置地址）");
   app.require_subcommand(1);
@@ -315,6 +321,17 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e, out, err);
     return code == 0 ? 0 : 2;
+  }
+  // Only the history moves into the data folder; files named on the command line stay where the
+  // caller's working directory puts them.
+  if (options.user_data) {
+    const auto prepared = prepare_user_data_folder(kHistoryFileName);
+    if (!prepared) {
+      err << "错误：" << prepared.error() << '\n';
+      return 1;
+    }
+    if (prepared->note) err << *prepared->note << '\n';
+    options.history = (std::filesystem::path(prepared->folder) / options.history).string();
   }
   options.parameters.round_to_thousand = options.rounding == "thousand";
   options.parameters.round_to_ten_thousand = options.rounding == "ten-thousand";

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
-#include "in_temp_folder.h"
+#include "history/history_file.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -106,7 +109,8 @@ struct ProgramRun {
 // Runs the window program with `overrides` added to the environment and `input` on its standard
 // input; stops it once its output ends with `stop_after` (if given) or after a generous limit.
 ProgramRun run_program(const std::map<std::string, std::string>& overrides,
-                       const std::string& input, const std::string& stop_after = {}) {
+                       const std::string& input, const std::string& stop_after = {},
+                       std::vector<std::string> arguments = {}) {
   std::vector<std::string> variables;
   for (char** entry = environ; *entry; ++entry) {
     const std::string variable(*entry);
@@ -128,9 +132,12 @@ ProgramRun run_program(const std::map<std::string, std::string>& overrides,
   for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  char* argv[] = {const_cast<char*>(TARVELIO_EXECUTABLE), nullptr};
+  std::vector<char*> argv{const_cast<char*>(TARVELIO_EXECUTABLE)};
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, TARVELIO_EXECUTABLE, &actions, nullptr, argv, envp.data());
+  const int spawned =
+      posix_spawn(&pid, TARVELIO_EXECUTABLE, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(to_child[0]);
   close(from_child[1]);
@@ -163,6 +170,14 @@ ProgramRun run_program(const std::map<std::string, std::string>& overrides,
   return run;
 }
 
+const std::string kTips =
+    "系统启动成功!\n"
+    "\n"
+    "提示：\n"
+    "1. 首次使用请先点击'联网更新数据'按钮\n"
+    "2. 然后依次进行序列号化、绝对值分析、预测分析\n"
+    "3. 详细使用说明请点击菜单栏的'帮助'->'使用说明'\n";
+
 const std::string kBanner =
     "================================================================================\n"
     "Tarvelio\n"
@@ -170,22 +185,83 @@ const std::string kBanner =
     "\n"
     "正在启动...\n";
 
-// The program runs in a folder of its own, where it finds no history file.
+// The program runs in a folder of its own, where it finds no history file, with a home and a
+// data home of its own.
 class Program : public ::testing::Test {
  protected:
+  void SetUp() override { std::filesystem::create_directory(home); }
+
   test::InTempFolder in_temp_folder;
+  test::TempDir scratch;
+  std::filesystem::path home = scratch.path() / "home";
+  std::filesystem::path data_home = scratch.path() / "data";
+  std::map<std::string, std::string> environment{{"QT_QPA_PLATFORM", "offscreen"},
+                                                 {"HOME", home.string()},
+                                                 {"XDG_DATA_HOME", data_home.string()}};
 };
 
+const std::string kHomeHistory =
+    "# 七星彩历史开奖数据\n"
+    "2026003 2026-01-10 0 0 0 0 0 0 0\n"
+    "2026002 2026-01-08 3 3 3 1 9 9 14\n";
+
 TEST_F(Program, StartsWithBannerAndTips) {
-  const std::string tips =
-      "系统启动成功!\n"
-      "\n"
-      "提示：\n"
-      "1. 首次使用请先点击'联网更新数据'按钮\n"
-      "2. 然后依次进行序列号化、绝对值分析、预测分析\n"
-      "3. 详细使用说明请点击菜单栏的'帮助'->'使用说明'\n";
-  const ProgramRun run = run_program({{"QT_QPA_PLATFORM", "offscreen"}}, "", tips);
-  EXPECT_EQ(run.output, kBanner + tips);
+  // Started in a terminal: the working directory is kept and no data folder is made.
+  test::write_bytes((home / kHistoryFileName).string(), kHomeHistory);
+  const ProgramRun run = run_program(environment, "", kTips);
+  EXPECT_EQ(run.output, kBanner + kTips);
+  EXPECT_FALSE(std::filesystem::exists(data_home));
+}
+
+TEST_F(Program, WithUserDataStartsInAPrivateDataFolderWithTheHomeHistory) {
+  test::write_bytes((home / kHistoryFileName).string(), kHomeHistory);
+  const ProgramRun run = run_program(environment, "", kTips, {"--user-data"});
+  EXPECT_EQ(run.output, kBanner + kTips);
+  struct stat status {};
+  ASSERT_EQ(::stat((data_home / "tarvelio").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  EXPECT_EQ(test::read_bytes((data_home / "tarvelio" / kHistoryFileName).string()), kHomeHistory);
+  EXPECT_EQ(test::read_bytes((home / kHistoryFileName).string()), kHomeHistory);
+}
+
+TEST_F(Program, WithUserDataAFolderThatCannotBeMadeIsAStartupFailure) {
+  test::write_bytes(data_home.string(), "");
+  const ProgramRun run = run_program(environment, "\n", {}, {"--user-data"});
+  ASSERT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, kBanner + "启动GUI失败：无法创建用户数据目录 " +
+                            (data_home / "tarvelio").string() + "：" + data_home.string() +
+                            " 不是文件夹\n"
+                            "诊断信息：\n"
+                            "  阶段：准备用户数据目录\n"
+                            "  异常类型：std::runtime_error\n"
+                            "\n按回车键退出...");
+}
+
+// What the window shows after a start from the menu: the copied history loaded, then the note.
+class UserDataWindow : public test::WindowTest {};
+
+TEST_F(UserDataWindow, LoadsTheCopiedHistoryAndSaysWhereItCameFrom) {
+  const test::TempDir scratch;
+  const auto home = scratch.path() / "home";
+  const auto folder = scratch.path() / "data" / "tarvelio";
+  std::filesystem::create_directory(home);
+  test::write_bytes((home / kHistoryFileName).string(), kHomeHistory);
+  const auto prepared =
+      enter_user_data_folder(kHistoryFileName, [&](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "HOME") return home.string();
+        if (std::string_view(name) == "XDG_DATA_HOME") return (scratch.path() / "data").string();
+        return std::nullopt;
+      });
+  ASSERT_TRUE(prepared.ok()) << prepared.error();
+  ASSERT_TRUE(prepared->note);
+  EXPECT_EQ(std::filesystem::current_path(), folder);
+
+  open();
+  window->_log(QString::fromStdString(*prepared->note));
+  EXPECT_EQ(pane(), QString::fromStdString("从本地加载2期数据\n已将主目录中的旧数据文件 " +
+                                           (home / kHistoryFileName).string() + " 复制到 " +
+                                           folder.string() + "\n"));
+  EXPECT_EQ(info(), QStringLiteral("共2期 | 最新：2026003期 (2026-01-10) 000000+0"));
 }
 
 TEST_F(Program, WithoutADisplayReportsItWaitsForEnterAndEndsWithStatusOne) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package that the build made (build_package.sh) as dpkg will see it: the file
-# list and the control fields.
+# list, the control fields and the menu entry's command.
 #   debian_package.sh PACKAGE_DIR VERSION EXPECTED_FILES
 set -eu
 scratch=$1 version=$2 expected=$3
@@ -35,6 +35,14 @@ check Recommends 'fonts-noto-cjk, fonts-noto-color-emoji'
 check Section misc
 check Maintainer '?*<*@*>'
 check Description '?*'
+
+# The menu entry starts the window in the per-user data folder.
+exec_line=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - --wildcards './usr/share/applications/*.desktop' |
+  sed -n 's/^Exec=//p')
+if [ "$exec_line" != "tarvelio --user-data" ]; then
+  echo "desktop entry starts '$exec_line', not 'tarvelio --user-data'"
+  failed=1
+fi
 
 # Regular files only (directories are listed too); paths as dpkg-deb prints them, "./usr/...".
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print substr($6, 3) }' | LC_ALL=C sort)

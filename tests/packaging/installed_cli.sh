@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the installed tarvelio-cli, away from the build tree, on a small history.
+# Runs the installed tarvelio-cli, away from the build tree, on a small history, and checks the
+# command of the installed menu entry.
 #   installed_cli.sh STAGE_DIR VERSION
 set -eu
 stage=$1 version=$2
@@ -40,3 +41,30 @@ case $out in *"第1组 (1-10,000): 1次"*) ;; *) fail "groups printed: $out" ;; 
 status=0
 out=$("$cli" --history missing.txt sequence 2>/dev/null) || status=$?
 [ "$status" -eq 1 ] && [ "$out" = "请先更新数据" ] || fail "missing history: $status $out"
+
+# The menu entry starts the window in the per-user data folder.
+grep -qx 'Exec=tarvelio --user-data' "$stage"/usr/share/applications/*.desktop ||
+  fail "desktop entry: $(grep '^Exec=' "$stage"/usr/share/applications/*.desktop)"
+
+# --user-data in a scratch home: a history left in the home folder is copied into a private
+# data folder once, and the history is read and written there, not in the working directory.
+home=$work/home data=$work/data
+mkdir "$home"
+cp history.txt "$home/qxc_history_data.txt"
+err=$(HOME=$home XDG_DATA_HOME=$data "$cli" --user-data sequence 2>&1 >/dev/null) ||
+  fail "--user-data sequence failed: $err"
+case $err in
+  *"已将主目录中的旧数据文件 $home/qxc_history_data.txt 复制到 $data/tarvelio"*) ;;
+  *) fail "no copy note: $err" ;;
+esac
+cmp -s "$home/qxc_history_data.txt" "$data/tarvelio/qxc_history_data.txt" || fail "copy differs"
+[ "$(stat -c %a "$data/tarvelio")" = 700 ] || fail "data folder mode $(stat -c %a "$data/tarvelio")"
+err=$(HOME=$home XDG_DATA_HOME=$data "$cli" --user-data sequence 2>&1 >/dev/null) ||
+  fail "second --user-data sequence failed: $err"
+case $err in *主目录*) fail "copied again: $err" ;; esac
+
+rm -r "$data" "$home/qxc_history_data.txt"
+HOME=$home XDG_DATA_HOME=$data "$cli" --user-data update --from history.txt >/dev/null 2>&1 ||
+  fail "--user-data update --from failed"
+[ -f "$data/tarvelio/qxc_history_data.txt" ] || fail "update did not write into the data folder"
+[ ! -e qxc_history_data.txt ] || fail "update wrote into the working directory"

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/user_data_dir.h"
+
+#include "core/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr const char* kFolderName = "tarvelio";
+
+std::string system_message(int error_number) {
+  return std::generic_category().message(error_number);
+}
+
+std::optional<std::string> absolute_variable(const EnvironmentLookup& environment,
+                                             const char* name) {
+  auto value = environment(name);
+  if (!value || !value->starts_with('/')) return std::nullopt;
+  return value;
+}
+
+// `mkdir -p` with mode 0700 for every folder it makes; folders that exist keep their mode.
+Result<void> make_folders(const std::filesystem::path& folder) {
+  std::filesystem::path made;
+  for (const auto& part : folder) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) == 0) continue;
+    const int error = errno;
+    struct stat status {};
+    if (error != EEXIST) return Failure{system_message(error)};
+    // Something of that name: a folder (or a link to one) will do.
+    if (::stat(made.c_str(), &status) != 0) return Failure{system_message(errno)};
+    if (!S_ISDIR(status.st_mode)) return Failure{made.string() + " 不是文件夹"};
+  }
+  return {};
+}
+
+// The whole of a regular file; anything else (a FIFO put in its place since it was checked, say)
+// is refused without waiting on it.
+Result<std::string> read_regular_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Failure{system_message(errno)};
+  std::string contents;
+  struct stat status {};
+  int error = 0;
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = EINVAL;
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        contents.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (error != 0) return Failure{system_message(error)};
+  return contents;
+}
+
+// Copies $HOME/`name` into `folder` when the folder has no such entry and the home one is a
+// regular file; says what happened, or nothing when there was nothing to do.
+std::optional<std::string> carry_over(const std::string& folder, const std::string& name,
+                                      const EnvironmentLookup& environment) {
+  const auto home = absolute_variable(environment, "HOME");
+  if (!home) return std::nullopt;
+  const std::string target = (std::filesystem::path(folder) / name).string();
+  struct stat status {};
+  // Any entry of that name, even a dangling link, is the user's own and stays as it is.
+  if (::lstat(target.c_str(), &status) == 0 || errno != ENOENT) return std::nullopt;
+  const std::string source = (std::filesystem::path(*home) / name).lexically_normal().string();
+  if (::stat(source.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+
+  Result<void> copied;
+  if (auto contents = read_regular_file(source)) {
+    copied = write_file_atomically(target, *contents);
+  } else {
+    copied = Failure{contents.error()};
+  }
+  if (!copied) {
+    return "无法将主目录中的旧数据文件 " + source + " 复制到 " + folder + "：" + copied.error();
+  }
+  return "已将主目录中的旧数据文件 " + source + " 复制到 " + folder;
+}
+
+}  // namespace
+
+std::optional<std::string> process_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+Result<std::string> user_data_folder(const EnvironmentLookup& environment) {
+  std::filesystem::path base;
+  if (auto data_home = absolute_variable(environment, "XDG_DATA_HOME")) {
+    base = *data_home;
+  } else if (auto home = absolute_variable(environment, "HOME")) {
+    base = std::filesystem::path(*home) / ".local" / "share";
+  } else {
+    return Failure{"无法确定用户数据目录：环境变量 HOME 未设置或不是绝对路径"};
+  }
+  return (base / kFolderName).lexically_normal().string();
+}
+
+Result<PreparedUserData> prepare_user_data_folder(const std::string& carried_file,
+                                                  const EnvironmentLookup& environment) {
+  auto folder = user_data_folder(environment);
+  if (!folder) return Failure{folder.error()};
+  if (auto made = make_folders(*folder); !made) {
+    return Failure{"无法创建用户数据目录 " + *folder + "：" + made.error()};
+  }
+  return PreparedUserData{*folder, carry_over(*folder, carried_file, environment)};
+}
+
+Result<PreparedUserData> enter_user_data_folder(const std::string& carried_file,
+                                                const EnvironmentLookup& environment) {
+  auto prepared = prepare_user_data_folder(carried_file, environment);
+  if (prepared && ::chdir(prepared->folder.c_str()) != 0) {
+    return Failure{"无法进入用户数据目录 " + prepared->folder + "：" + system_message(errno)};
+  }
+  return prepared;
+}
+
+}  // namespace tarvelio

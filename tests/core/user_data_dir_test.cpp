@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/user_data_dir.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+namespace tarvelio {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCarried = "qxc_history_data.txt";
+
+EnvironmentLookup environment_of(std::map<std::string, std::string> variables) {
+  return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
+    const auto it = variables.find(name);
+    if (it == variables.end() || it->second.empty()) return std::nullopt;
+    return it->second;
+  };
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+TEST(UserDataFolder, FollowsTheBaseDirectoryRules) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    std::optional<std::string> folder;  // absent: a failure
+  };
+  const std::vector<Case> cases{
+      {{{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/u"}}, "/data/tarvelio"},
+      {{{"XDG_DATA_HOME", "/data/"}}, "/data/tarvelio"},
+      // A relative or empty XDG_DATA_HOME is ignored.
+      {{{"XDG_DATA_HOME", "data"}, {"HOME", "/home/u"}}, "/home/u/.local/share/tarvelio"},
+      {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/tarvelio"},
+      {{{"HOME", "/home/u/"}}, "/home/u/.local/share/tarvelio"},
+      {{{"XDG_DATA_HOME", "data"}}, std::nullopt},
+      {{{"HOME", "home/u"}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string described;
+    for (const auto& [name, value] : c.environment) described += name + "=" + value + " ";
+    const auto folder = user_data_folder(environment_of(c.environment));
+    if (c.folder) {
+      ASSERT_TRUE(folder.ok()) << described << folder.error();
+      EXPECT_EQ(*folder, *c.folder) << described;
+    } else {
+      ASSERT_FALSE(folder.ok()) << described;
+      EXPECT_EQ(folder.error(), "无法确定用户数据目录：环境变量 HOME 未设置或不是绝对路径");
+    }
+  }
+}
+
+class UserDataPreparation : public ::testing::Test {
+ protected:
+  test::TempDir scratch;
+  fs::path home = scratch.path() / "home";
+  fs::path data_home = scratch.path() / "xdg" / "data";
+  fs::path folder = data_home / "tarvelio";
+  EnvironmentLookup environment =
+      environment_of({{"HOME", home.string()}, {"XDG_DATA_HOME", data_home.string()}});
+
+  void SetUp() override { fs::create_directory(home); }
+};
+
+TEST_F(UserDataPreparation, MakesAPrivateFolderAndCopiesTheHomeHistoryOnce) {
+  write_text(home / kCarried, "# 旧数据\n2026001 2026-01-03 5 0 8 2 7 4 9\n");
+
+  const auto first = prepare_user_data_folder(kCarried, environment);
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(first->folder, folder.string());
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(data_home), 0700u) << "a parent made on the way is private too";
+  EXPECT_EQ(first->note, "已将主目录中的旧数据文件 " + (home / kCarried).string() + " 复制到 " +
+                             folder.string());
+  EXPECT_EQ(test::read_bytes((folder / kCarried).string()),
+            "# 旧数据\n2026001 2026-01-03 5 0 8 2 7 4 9\n");
+  EXPECT_TRUE(fs::exists(home / kCarried)) << "the user's own file stays";
+
+  // The folder has its history now: a later start neither copies nor says anything.
+  write_text(home / kCarried, "changed\n");
+  const auto second = prepare_user_data_folder(kCarried, environment);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(second->note, std::nullopt);
+  EXPECT_EQ(test::read_bytes((folder / kCarried).string()),
+            "# 旧数据\n2026001 2026-01-03 5 0 8 2 7 4 9\n");
+}
+
+TEST_F(UserDataPreparation, CopiesOnlyARegularFileAndNeverWaitsOnAFifo) {
+  fs::create_directories(folder);
+  // An existing folder keeps the mode the user gave it.
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  ASSERT_EQ(::mkfifo((home / kCarried).c_str(), 0600), 0);
+  auto prepared = prepare_user_data_folder(kCarried, environment);
+  ASSERT_TRUE(prepared.ok()) << prepared.error();
+  EXPECT_EQ(prepared->note, std::nullopt);
+  EXPECT_FALSE(fs::exists(folder / kCarried));
+  EXPECT_EQ(mode_of(folder), 0750u);
+
+  fs::remove(home / kCarried);
+  fs::create_directory(home / kCarried);
+  prepared = prepare_user_data_folder(kCarried, environment);
+  ASSERT_TRUE(prepared.ok()) << prepared.error();
+  EXPECT_EQ(prepared->note, std::nullopt);
+  EXPECT_FALSE(fs::exists(folder / kCarried));
+}
+
+TEST_F(UserDataPreparation, EntersTheFolderOrSaysWhyItCannotBeMade) {
+  const fs::path previous = fs::current_path();
+  const auto entered = enter_user_data_folder(kCarried, environment);
+  const fs::path now = fs::current_path();
+  fs::current_path(previous);
+  ASSERT_TRUE(entered.ok()) << entered.error();
+  EXPECT_EQ(now, folder);
+
+  // A file where a folder must go: no folder, no fallback, no change of directory.
+  write_text(scratch.path() / "plain", "");
+  const auto blocked = enter_user_data_folder(
+      kCarried, environment_of({{"HOME", home.string()},
+                                {"XDG_DATA_HOME", (scratch.path() / "plain" / "data").string()}}));
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_EQ(blocked.error(), "无法创建用户数据目录 " +
+                                 (scratch.path() / "plain" / "data" / "tarvelio").string() + "：" +
+                                 (scratch.path() / "plain").string() + " 不是文件夹");
+  EXPECT_EQ(fs::current_path(), previous);
+}
+
+}  // namespace
+}  // namespace tarvelio
