@@ -276,8 +276,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   app.get_option("--version")->description("显示版本信息并退出");
   app.add_option("--history", options.history, "历史数据文件（默认 qxc_history_data.txt）");
   app.add_flag(kUserDataOption, options.user_data,
-               "使用用户数据目录（$XDG_DATA_HOME/tarvelio 或 ~/.local/share/tarvelio，"
-               "首次使用时创建）；相对路径的 --history 位于该目录中");
+               "历史数据文件位于用户数据目录（$XDG_DATA_HOME/tarvelio，未设置时为 "
+               "~/.local/share/tarvelio）；相对路径的 --history 也位于其中");
   app.add_option("--source", options.source,
                  "开奖数据源地址（默认取环境变量 TARVELIO_SOURCE_URL 或内置地址）");
   app.require_subcommand(1);
