@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the window program: the check that the HTTP client and a windowing system can be
-// used (before Qt is touched, since Qt aborts without a display), and the console reports of a
-// start-up that cannot go on.
+// used (before Qt is touched, since Qt aborts without a display), the --user-data option, and the
+// console reports of a start-up that cannot go on.
 #pragma once
 
 #include "core/user_data_dir.h"
