@@ -45,6 +45,12 @@ QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); 
 
 constexpr int kResultPaneLines = 20;
 
+// The menu entry that imports a history file, which a failed download points to.
+constexpr const char* kFileMenu = "文件";
+constexpr const char* kImportEntry = "导入开奖数据...";
+const std::string kImportHint =
+    std::string("可用 ") + kFileMenu + " → " + kImportEntry + " 从本地文件导入";
+
 constexpr const char* kHelpText = R"(Tarvelio - 使用说明
 
 【使用步骤】
@@ -298,8 +304,8 @@ void QXCLotteryAnalysisGUI::_create_ui() {
 
 void QXCLotteryAnalysisGUI::_create_menu() {
   QMenuBar* bar = menuBar();
-  QMenu* file_menu = bar->addMenu(QStringLiteral("文件"));
-  import_action_ = file_menu->addAction(QStringLiteral("导入开奖数据..."), this,
+  QMenu* file_menu = bar->addMenu(QString::fromUtf8(kFileMenu));
+  import_action_ = file_menu->addAction(QString::fromUtf8(kImportEntry), this,
                                         &QXCLotteryAnalysisGUI::_import_data);
   file_menu->addAction(QStringLiteral("导出结果 (Ctrl+S)"), this, &QXCLotteryAnalysisGUI::_save);
   file_menu->addSeparator();
@@ -362,6 +368,8 @@ void QXCLotteryAnalysisGUI::_load_saved_data() {
     }
     auto draws = std::make_shared<const std::vector<DrawRecord>>(data_fetcher_->load_from_file());
     qxc_data_ = draws;
+    // The saved history is studied at once, without waiting for a download.
+    if (!draws->empty()) engines_ = make_engine_set();
     _log(text_of(loaded_history_text(draws->size())));
     _update_info();
   } catch (const std::exception& e) {
@@ -423,7 +431,9 @@ AnalysisParameters QXCLotteryAnalysisGUI::read_parameters() const {
 
 void QXCLotteryAnalysisGUI::_update_data() {
   _start_task(QStringLiteral("正在更新数据..."));
-  _run_in_thread([fetcher = data_fetcher_](TaskSink& sink) { return update_task(*fetcher, sink); });
+  _run_in_thread([fetcher = data_fetcher_](TaskSink& sink) {
+    return update_task(*fetcher, sink, std::cout, kHistoryFileName, kImportHint);
+  });
 }
 
 void QXCLotteryAnalysisGUI::_import_data() {

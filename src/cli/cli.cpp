@@ -74,6 +74,8 @@ struct Options {
 };
 
 constexpr std::string_view kStandardInput = "-";
+// What a failed download suggests instead.
+constexpr std::string_view kImportHint = "可用 tarvelio-cli update --from 文件 从本地文件导入";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void add_input_file(CLI::App* command, Options& options) {
@@ -349,8 +351,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         return import_task(options.import_file, fetcher, sink, err, options.history);
       }));
     }
-    return exit_status(
-        run_task(sink, [&] { return update_task(fetcher, sink, err, options.history); }));
+    return exit_status(run_task(
+        sink, [&] { return update_task(fetcher, sink, err, options.history, kImportHint); }));
   }
 
   // The workbook export loads libxlsxwriter, with the zip and crypto libraries it needs, while

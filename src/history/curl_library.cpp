@@ -19,7 +19,6 @@ const LoadedLibrary<CurlLibrary>& loaded() {
         library.resolve("curl_easy_getinfo", f.easy_getinfo);
         library.resolve("curl_easy_header", f.easy_header);
         library.resolve("curl_easy_perform", f.easy_perform);
-        library.resolve("curl_easy_strerror", f.easy_strerror);
         library.resolve("curl_slist_append", f.slist_append);
         library.resolve("curl_slist_free_all", f.slist_free_all);
       });  // thread-safe, once

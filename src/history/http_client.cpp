@@ -2,6 +2,7 @@
 #include "history/http_client.h"
 
 #include "history/curl_library.h"
+#include "history/download_failure.h"
 
 #include <sys/mman.h>
 
@@ -23,7 +24,6 @@ constexpr long kMaxRedirects = 10;
 constexpr const char* kAllowedProtocols = "http,https";
 // What was asked for over https is never handed over in plain text by a redirect.
 constexpr const char* kSecureProtocols = "https";
-constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -221,19 +221,6 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-// "300 秒", or "250 毫秒" for limits below whole seconds.
-std::string duration_text(std::chrono::milliseconds length) {
-  if (length.count() % 1000 == 0) return std::to_string(length.count() / 1000) + " 秒";
-  return std::to_string(length.count()) + " 毫秒";
-}
-
-std::string too_large_text(std::size_t cap) {
-  const std::string size = cap >= kMebibyte && cap % kMebibyte == 0
-                               ? std::to_string(cap / kMebibyte) + " MB "
-                               : std::to_string(cap) + " 字节";
-  return "数据超过 " + size + "上限，已停止下载";
-}
-
 // Comparisons ignoring ASCII case, with the second text given in lower case.
 bool same_letter(char c, char lower_case) {
   return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower_case;
@@ -289,6 +276,21 @@ std::optional<std::string> header_line(const HttpHeader& header) {
 
 HttpResult failure(std::string error) { return Failure{std::move(error)}; }
 
+// A failure of the library itself, before or after any transfer.
+HttpResult library_failure(CURLcode code, std::string_view url) {
+  return failure(network_failure_text(code, 0, request_address(url)));
+}
+
+// Where the request was when it failed: the target of the last redirect followed.
+RequestAddress failed_address(CURL* curl, const std::string& url) {
+  char* target = nullptr;
+  if (curl_api().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
+      target != nullptr) {
+    return request_address(target);
+  }
+  return request_address(url);
+}
+
 }  // namespace
 
 std::string_view trusted_body(const HttpResponse& response) {
@@ -302,7 +304,7 @@ std::string_view trusted_body(const HttpResponse& response) {
 HttpResult http_get(const HttpRequest& request) {
   if (curl_library() == nullptr) return failure("无法加载 libcurl：" + curl_load_error());
   if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
-    return failure(curl_api().easy_strerror(code));
+    return library_failure(code, request.url);
   }
   const TransferLimits& limits = request.limits;
   if (request.timeout <= std::chrono::milliseconds::zero() ||
@@ -317,27 +319,25 @@ HttpResult http_get(const HttpRequest& request) {
     const auto line = header_line(header);
     if (!line) return failure("请求头“" + header.name + "”无效");
     curl_slist* extended = curl_api().slist_append(headers.get(), line->c_str());
-    if (extended == nullptr) return failure(curl_api().easy_strerror(CURLE_OUT_OF_MEMORY));
+    if (extended == nullptr) return library_failure(CURLE_OUT_OF_MEMORY, request.url);
     headers.release();
     headers.reset(extended);
   }
 
   const std::unique_ptr<CURL, EasyDeleter> handle(curl_api().easy_init());
-  if (!handle) return failure(curl_api().easy_strerror(CURLE_FAILED_INIT));
+  if (!handle) return library_failure(CURLE_FAILED_INIT, request.url);
   CURL* curl = handle.get();
 
   Transfer transfer;
   transfer.curl = curl;
   transfer.timeout = request.timeout;
   transfer.limits = limits;
-  char error_buffer[CURL_ERROR_SIZE] = {};
   const long timeout_ms = static_cast<long>(request.timeout.count());
   const bool secure = starts_with_ignoring_case(request.url, "https:");
 
   // Every option below is supported by the libcurl the project builds with; a refusal still
   // ends the request rather than sending one with other settings than asked for.
   const CURLcode setup[] = {
-      curl_api().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer),
       curl_api().easy_setopt(curl, CURLOPT_URL, request.url.c_str()),
       curl_api().easy_setopt(curl, CURLOPT_HTTPGET, 1L),
       curl_api().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get()),
@@ -367,44 +367,56 @@ HttpResult http_get(const HttpRequest& request) {
       curl_api().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L),
   };
   for (const CURLcode code : setup) {
-    if (code != CURLE_OK) return failure(curl_api().easy_strerror(code));
+    if (code != CURLE_OK) return library_failure(code, request.url);
   }
   if (!request.ca_file.empty()) {
     const CURLcode code = curl_api().easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
-    if (code != CURLE_OK) return failure(curl_api().easy_strerror(code));
+    if (code != CURLE_OK) return library_failure(code, request.url);
   }
 
   const Clock::time_point start = Clock::now();
   const CURLcode code = curl_api().easy_perform(curl);
   switch (transfer.stop) {
     case Stop::idle:
-      return failure("等待数据超时：" + duration_text(request.timeout) + "内未收到数据");
+      return failure(idle_timeout_text(request.timeout));
     case Stop::too_slow:
-      return failure("传输过慢：" + duration_text(limits.speed_window) + "内平均每秒不足 " +
-                     std::to_string(limits.min_bytes_per_second) + " 字节");
+      return failure(too_slow_text(limits.speed_window, limits.min_bytes_per_second));
     case Stop::too_large:
       return failure(too_large_text(limits.max_body_bytes));
     case Stop::out_of_memory:
-      return failure(curl_api().easy_strerror(CURLE_OUT_OF_MEMORY));
+      return library_failure(CURLE_OUT_OF_MEMORY, request.url);
     case Stop::none:
       break;
   }
   if (code == CURLE_FILESIZE_EXCEEDED) return failure(too_large_text(limits.max_body_bytes));
   // The connect time-out ends with the same code, but only while a connection is being made.
-  if (code == CURLE_OPERATION_TIMEDOUT &&
-      (transfer.awaiting_data || Clock::now() - start >= limits.deadline)) {
-    return failure("下载超时：" + duration_text(limits.deadline) + "内未完成");
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    if (transfer.awaiting_data || Clock::now() - start >= limits.deadline) {
+      return failure(deadline_text(limits.deadline));
+    }
+    return failure(connect_timeout_text(failed_address(curl, request.url), request.timeout));
   }
-  if (code == CURLE_UNSUPPORTED_PROTOCOL && secure) {
-    // libcurl only says that http is "not supported"; the refused address says more.
+  if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+    // The same code stands for an address of another scheme, a plain http hop refused after
+    // https, and an answer that is not HTTP at all; the address tells them apart.
     char* target = nullptr;
     if (curl_api().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
-        target != nullptr && starts_with_ignoring_case(target, "http:")) {
-      return failure(std::string("拒绝从 https 重定向到不加密的 http：") + target);
+        target != nullptr) {
+      const bool http = starts_with_ignoring_case(target, "http:");
+      if (secure && http) {
+        return failure(std::string("拒绝从 https 重定向到不加密的 http：") + target);
+      }
+      if (!http && !starts_with_ignoring_case(target, "https:")) {
+        return failure(unsupported_address_text(target));
+      }
+      return failure(network_failure_text(CURLE_WEIRD_SERVER_REPLY, 0, request_address(target)));
     }
   }
   if (code != CURLE_OK) {
-    return failure(error_buffer[0] != '\0' ? error_buffer : curl_api().easy_strerror(code));
+    long os_error = 0;
+    if (curl_api().easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error) != CURLE_OK) os_error = 0;
+    return failure(
+        network_failure_text(code, static_cast<int>(os_error), failed_address(curl, request.url)));
   }
   HttpResponse response;
   curl_api().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
@@ -412,7 +424,7 @@ HttpResult http_get(const HttpRequest& request) {
   try {
     response.body = transfer.body.take();
   } catch (const std::bad_alloc&) {
-    return failure(curl_api().easy_strerror(CURLE_OUT_OF_MEMORY));
+    return library_failure(CURLE_OUT_OF_MEMORY, request.url);
   }
   return HttpResult(std::move(response));
 }

@@ -2,10 +2,12 @@
 #include "history/qxc_data_fetcher.h"
 
 #include "core/atomic_file.h"
+#include "history/download_failure.h"
 #include "history/draw_source.h"
 
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -34,10 +36,11 @@ QXCDataFetcher::QXCDataFetcher(std::string url, std::ostream& console, DownloadO
       console_(&console),
       sleep_(options.sleep ? std::move(options.sleep) : Sleeper(sleep_seconds)) {}
 
-std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
+Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries) const {
+  if (max_retries <= 0) return Failure{"没有进行下载：尝试次数为 " + std::to_string(max_retries)};
+  std::string error;
   for (int attempt = 1; attempt <= max_retries; ++attempt) {
     *console_ << "正在获取七星彩数据 (尝试 " << attempt << "/" << max_retries << ")..." << '\n';
-    std::string error;
     try {
       HttpResult result = http_get(HttpRequest{qxc_url, headers, timeout, limits});
       if (!result) error = result.error();
@@ -47,11 +50,12 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
           const int wait = kPauseFactorAfterTooMany * attempt;
           *console_ << "请求过于频繁，等待 " << wait << " 秒后重试..." << '\n';
           sleep_(wait);
+          error = http_status_text(status);
           continue;
         }
         if (status != kHttpOk) {
           *console_ << "获取七星彩数据失败，状态码：" << status << '\n';
-          return {};
+          return Failure{after_attempts(http_status_text(status), attempt)};
         }
         // A body that only the connection's close ended may have been cut mid-line.
         std::vector<DrawRecord> records = read_download_draws(trusted_body(*result));
@@ -64,13 +68,21 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
         }
         error = ordered.error();
       }
-    } catch (const std::exception& e) {  // out of memory on a huge body: a failed attempt
+    } catch (const std::bad_alloc&) {  // a huge body: a failed attempt
+      error = "内存不足";
+    } catch (const std::exception& e) {
       error = e.what();
     }
     *console_ << "获取七星彩数据出错：" << error << '\n';
     if (attempt < max_retries) sleep_(kPauseAfterFailure);
   }
-  return {};
+  return Failure{after_attempts(error, max_retries)};
+}
+
+std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
+  Result<std::vector<DrawRecord>> draws = fetch_draws(max_retries);
+  if (!draws) return {};
+  return std::move(*draws);
 }
 
 bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data, const std::string& filename,
@@ -79,7 +91,7 @@ bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data, const std
   const Result<void> saved =
       contents ? write_file_atomically(filename, *contents) : Failure{contents.error()};
   if (!saved) {
-    *console_ << "保存数据失败：" << saved.error() << '\n';
+    *console_ << save_failure_text(saved.error()) << '\n';
     if (failure) *failure = saved.error();
     return false;
   }

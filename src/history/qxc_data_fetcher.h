@@ -39,11 +39,15 @@ class QXCDataFetcher {
   explicit QXCDataFetcher(std::string url, std::ostream& console = std::cout,
                           DownloadOptions options = {});
 
-  // The whole draw history, newest first by issue number, or an empty list when no attempt
-  // succeeded. Makes up to `max_retries` attempts, pausing between them; an attempt beyond its
-  // `limits` fails like any other. A body that only the connection's close ended may have been
-  // cut, so its last line counts only when a line feed ends it. Reports every step on the
-  // console and never throws.
+  // The whole draw history, newest first by issue number (empty when the source holds no draw
+  // line), or why no attempt succeeded: the reason of the last failed attempt, with the number
+  // of attempts made when there were several. Makes up to `max_retries` attempts, pausing
+  // between them; an attempt beyond its `limits` fails like any other. A body that only the
+  // connection's close ended may have been cut, so its last line counts only when a line feed
+  // ends it. Reports every step on the console and never throws.
+  Result<std::vector<DrawRecord>> fetch_draws(int max_retries = 3) const;
+
+  // fetch_draws, with an empty list for a failure.
   std::vector<DrawRecord> fetch_qxc_data(int max_retries = 3) const;
 
   // Writes the two header lines and one line per record, in list order. The file is

@@ -9,6 +9,7 @@
 #include "core/qxc_core_algorithm.h"
 #include "core/rounding.h"
 #include "core/text_utils.h"
+#include "history/download_failure.h"
 #include "history/history_replacement.h"
 #include "workflow/reports.h"
 
@@ -144,19 +145,25 @@ EngineSet make_engine_set(std::ostream& console) {
 
 namespace {
 
+// A failure's cause, and on a line of its own what the user can do instead, if anything.
+std::string with_hint(const std::string& cause, std::string_view hint) {
+  return hint.empty() ? cause : cause + "\n" + std::string(hint);
+}
+
 // The end of every data update, whatever the draws (newest first, not empty) came from: they
 // replace the history file and the window's draws, and new engines are made. A cut or stale
 // list, or one that cannot be written, leaves the window and the history file as they were:
-// the user keeps every draw already held and is told why.
+// the user keeps every draw already held and is told why; `refusal_hint` follows a refusal on a
+// line of its own.
 TaskEnd replace_history(const DrawList& draws, std::string_view incoming_name,
                         const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
-                        const std::string& history_file) {
+                        const std::string& history_file, std::string_view refusal_hint = {}) {
   if (auto refusal =
           refuse_replacement(*draws, read_history_quietly(history_file), incoming_name)) {
-    throw TaskFailure(*refusal);
+    throw TaskFailure(with_hint(*refusal, refusal_hint));
   }
   if (std::string error; !fetcher.save_to_file(*draws, history_file, &error)) {
-    throw TaskFailure("保存数据失败：" + error);
+    throw TaskFailure(save_failure_text(error));
   }
   sink.store_draws(draws);
   sink.store_engines(make_engine_set(engine_console));
@@ -198,13 +205,17 @@ std::vector<DrawRecord> read_import_file(const std::string& path) {
 }  // namespace
 
 TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
-                    const std::string& history_file) {
-  auto draws = std::make_shared<const std::vector<DrawRecord>>(fetcher.fetch_qxc_data());
-  if (draws->empty()) {
-    sink.store_draws(draws);
-    throw TaskFailure("数据为空");
+                    const std::string& history_file, std::string_view fallback_hint) {
+  // What the download brought, or why it brought nothing, is the source's fault (or the
+  // network's), which a file imported by hand gets around.
+  Result<std::vector<DrawRecord>> fetched = fetcher.fetch_draws();
+  if (!fetched) throw TaskFailure(with_hint(empty_download_text(fetched.error()), fallback_hint));
+  if (fetched->empty()) {
+    throw TaskFailure(with_hint(empty_download_text(no_draws_text()), fallback_hint));
   }
-  return replace_history(draws, "下载的数据", fetcher, sink, engine_console, history_file);
+  const auto draws = std::make_shared<const std::vector<DrawRecord>>(std::move(*fetched));
+  return replace_history(draws, "下载的数据", fetcher, sink, engine_console, history_file,
+                         fallback_hint);
 }
 
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
@@ -218,12 +229,13 @@ std::string loaded_history_text(std::size_t draws) {
 }
 
 TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
-                          const std::string& history_file) {
+                          const std::string& history_file, std::ostream& engine_console) {
   try {
     auto draws =
         std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(history_file));
     const std::size_t count = draws->size();
     sink.store_draws(std::move(draws));
+    if (count > 0) sink.store_engines(make_engine_set(engine_console));
     sink.log(loaded_history_text(count));
     sink.update_info();
   } catch (const std::exception& e) {

@@ -49,18 +49,23 @@ EngineSet make_engine_set(std::ostream& console = std::cout);
 std::string loaded_history_text(std::size_t draws);
 
 // Reads the history file at start-up as the window does for a large one, off its thread: stores
-// the draws, reports them with loaded_history_text and refreshes the summary. What cannot be
-// read stores an empty list, as load_from_file reports it; anything thrown is reported as
-// "加载失败：..." and stores nothing.
+// the draws, reports them with loaded_history_text and refreshes the summary. Draws that were
+// read get a new set of engines too, so the saved history can be studied without a download.
+// What cannot be read stores an empty list, as load_from_file reports it, and no engines;
+// anything thrown is reported as "加载失败：..." and stores nothing.
 TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
-                          const std::string& history_file = kHistoryFileName);
+                          const std::string& history_file = kHistoryFileName,
+                          std::ostream& engine_console = std::cout);
 
 // Downloads the history, writes the history file, stores the draws and makes new engines. A
-// download that would lose draws the history file holds, or that cannot be saved, fails and
-// changes nothing.
+// download that fails, brings no draws, would lose draws the history file holds, or cannot be
+// saved fails with its cause and changes nothing: the draws, engines and sequences held stay
+// in use. When the download itself is at fault, `fallback_hint` (how to import a file instead,
+// in the caller's words) follows the cause on a line of its own.
 TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console = std::cout,
-                    const std::string& history_file = kHistoryFileName);
+                    const std::string& history_file = kHistoryFileName,
+                    std::string_view fallback_hint = {});
 
 // The same update from the text of the file at `path` instead of a download: its draws are read
 // and ordered as a downloaded body's. A file that cannot be read, is not UTF-8, holds no draws or

@@ -154,7 +154,9 @@ TEST_F(Cli, UpdateDownloadsAndWritesTheHistoryFile) {
     r = run({"--history", "h.txt", "update"});
   }
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "错误：数据为空\n");
+  EXPECT_EQ(r.out,
+            "错误：数据为空：服务器返回 HTTP 状态码 404\n"
+            "可用 tarvelio-cli update --from 文件 从本地文件导入\n");
   EXPECT_NE(r.err.find("获取七星彩数据失败，状态码：404"), std::string::npos);
   EXPECT_NE(read_bytes(dir.file("h.txt")).find("2026002"), std::string::npos);
 

@@ -110,6 +110,7 @@ TEST_F(WindowImport, ABadFileReportsAnErrorAndKeepsTheHistory) {
   test::write_bytes(kHistoryFileName, history);
   open_window();
   const QString loaded = info();
+  const EngineSet engines = window->engines();
   const std::string path = files.file("gbk.txt");
   test::write_bytes(path, "2026004 2026-01-05 1 2 3 4 5 6 7 \xB5\xDA\xCB\xC4\xC6\xDA\n");
 
@@ -118,7 +119,7 @@ TEST_F(WindowImport, ABadFileReportsAnErrorAndKeepsTheHistory) {
   EXPECT_EQ(test::read_bytes(kHistoryFileName), history);
   EXPECT_EQ(info(), loaded);
   EXPECT_EQ(window->qxc_data()->size(), 3u);
-  EXPECT_FALSE(window->engines().converter);
+  EXPECT_EQ(window->engines().converter, engines.converter);
   EXPECT_EQ(dialogs->shown, std::vector<Shown>{kOpenDialog});
 }
 

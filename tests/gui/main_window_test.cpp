@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qxc_gui.h"
+#include "charts/charts_window.h"
 #include "gui/widget_layout.h"
 
 #include "history/draw_source.h"
@@ -91,6 +92,23 @@ class MainWindow : public test::WindowTest {
     return std::shared_ptr<const QXCDataFetcher>(quiet, &quiet->fetcher);
   }
 
+  // Runs 第二步 and checks that the pane and the stored list are what the task makes of the
+  // window's draws; returns that list.
+  SequenceList sequence_as_the_task_does(const EngineSet& engines) {
+    RecordingSink sequenced;
+    run_task(sequenced, [&] { return sequence_task(window->qxc_data(), engines, sequenced); });
+    EXPECT_EQ(run_command("btn_seq", QStringLiteral("正在序列号化...")),
+              pane_text(sequenced.logs()));
+    EXPECT_TRUE(sequenced.sequences && *window->qxc_sequences() == *sequenced.sequences);
+    return sequenced.sequences;
+  }
+
+  void expect_engines() {
+    const EngineSet& engines = window->engines();
+    EXPECT_TRUE(engines.converter && engines.analyzer && engines.predictor &&
+                engines.ten_thousand_analyzer);
+  }
+
   void write_history_file(const std::vector<DrawRecord>& draws) {
     std::ostringstream console;
     ASSERT_TRUE(QXCDataFetcher("http://127.0.0.1:1/", console).save_to_file(draws));
@@ -109,14 +127,13 @@ TEST_F(MainWindow, StartsIdleAndEmptyWithoutHistoryFile) {
   EXPECT_FALSE(std::filesystem::exists(kHistoryFileName));
 }
 
-TEST_F(MainWindow, LoadsTheHistoryFileAtStartWithoutMakingEngines) {
+TEST_F(MainWindow, LoadsTheHistoryFileAtStartWithItsEngines) {
   write_history_file(fixture_draws());
   open();
   EXPECT_EQ(pane(), QStringLiteral("从本地加载150期数据\n"));
   EXPECT_EQ(info(), kSummary150);
   EXPECT_EQ(*window->qxc_data(), fixture_draws());
-  EXPECT_FALSE(window->engines().converter);
-  EXPECT_FALSE(window->engines().ten_thousand_analyzer);
+  expect_engines();
 }
 
 // A history too large to read before the window appears is read right after, with the same line
@@ -135,6 +152,7 @@ TEST_F(MainWindow, LargeHistoryFileLoadsAfterTheWindowIsShown) {
   EXPECT_EQ(pane(), QStringLiteral("从本地加载40000期数据\n"));
   EXPECT_EQ(info(), QStringLiteral("共40000期 | 最新：2000000期 (2026-01-02) 762913+11"));
   EXPECT_EQ(*window->qxc_data(), draws);
+  expect_engines();
 }
 
 TEST_F(MainWindow, HistoryFileWithoutDrawsLoadsNothing) {
@@ -143,6 +161,8 @@ TEST_F(MainWindow, HistoryFileWithoutDrawsLoadsNothing) {
   EXPECT_EQ(pane(), QStringLiteral("从本地加载0期数据\n"));
   EXPECT_EQ(info(), kNoData);
   EXPECT_TRUE(window->qxc_data()->empty());
+  EXPECT_FALSE(window->engines().converter);
+  EXPECT_FALSE(window->engines().ten_thousand_analyzer);
 }
 
 TEST_F(MainWindow, CaptionsAndInitialParameters) {
@@ -240,26 +260,72 @@ TEST_F(MainWindow, UpdateStoresTheDrawsWritesTheFileAndReportsInOrder) {
   EXPECT_EQ(QXCDataFetcher("http://127.0.0.1:1/", console).load_from_file(), draws);
 }
 
-TEST_F(MainWindow, FailedUpdateEmptiesTheDrawsButKeepsTheSummaryAndTheFile) {
+// Without a network the saved history is studied at once: every workflow step after the update
+// and the charts work on the draws loaded at start-up.
+TEST_F(MainWindow, OfflineStartStudiesTheSavedHistory) {
+  write_history_file(fixture_draws());
+  const test::RefusingPort no_network;
+  setenv(kDrawSourceUrlVariable, no_network.url().c_str(), 1);
+  open();
+  EXPECT_EQ(pane(), QStringLiteral("从本地加载150期数据\n"));
+
+  std::ostringstream console;
+  const EngineSet engines = make_engine_set(console);
+  const SequenceList sequences = sequence_as_the_task_does(engines);
+  ASSERT_TRUE(sequences);
+
+  RecordingSink abs;
+  run_task(abs, [&] { return abs_task(sequences, engines, AnalysisParameters{}, abs); });
+  EXPECT_EQ(run_command("btn_abs", QStringLiteral("正在绝对值分析...")), pane_text(abs.logs()));
+  // Rounded to ten-thousands, the tickets take random suffixes: only the outcome is compared.
+  child<QLineEdit>("ent_min")->setText(QStringLiteral(">=1"));
+  const QString predicted = run_command("btn_pred", QStringLiteral("正在预测..."));
+  EXPECT_TRUE(predicted.startsWith(QStringLiteral("\n分析期数：全部\n")))
+      << predicted.toStdString();
+  EXPECT_TRUE(predicted.contains(QStringLiteral("最近一期序列号："))) << predicted.toStdString();
+  EXPECT_FALSE(predicted.contains(QStringLiteral("失败"))) << predicted.toStdString();
+  EXPECT_FALSE(predicted.contains(QStringLiteral("未生成"))) << predicted.toStdString();
+  RecordingSink groups;
+  run_task(groups, [&] { return ten_thousand_task(sequences, engines, groups); });
+  EXPECT_EQ(run_command("btn_10k", QStringLiteral("正在万位分析...")), pane_text(groups.logs()));
+
+  window->_show_charts();
+  auto* charts = window->findChild<ChartsWindow*>();
+  ASSERT_NE(charts, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->busy(); }, kWaitMs));
+  EXPECT_TRUE(
+      charts->findChild<QLabel*>("status_lbl")->text().startsWith(QStringLiteral("共150期")));
+}
+
+// An update that fails after a start-up load keeps everything the window held, names the cause
+// and points to the import.
+TEST_F(MainWindow, FailedUpdateKeepsWhatTheWindowHeldAndNamesTheCause) {
   const auto draws = fixture_draws();
   write_history_file(draws);
-  LoopbackHttpServer server({ScriptedResponse::with_status(404, "not here")});
-  // The window's own fetcher takes the draw source from the environment.
-  setenv(kDrawSourceUrlVariable, server.url().c_str(), 1);
-  open();
+  const test::RefusingPort no_network;
+  open(WindowOptions{.data_fetcher = fetcher_for(no_network.url())});
+  run_command("btn_seq", QStringLiteral("正在序列号化..."));
+  const DrawList held_draws = window->qxc_data();
+  const SequenceList held_sequences = window->qxc_sequences();
+  const EngineSet held_engines = window->engines();
+  ASSERT_FALSE(held_sequences->empty());
 
   EXPECT_EQ(run_command("btn_update", QStringLiteral("正在更新数据...")),
-            QStringLiteral("错误：数据为空\n"));
-  EXPECT_EQ(server.request_count(), 1u);
+            QStringLiteral("错误：数据为空：服务器 127.0.0.1:%1 拒绝连接（已尝试3次）\n"
+                           "可用 文件 → 导入开奖数据... 从本地文件导入\n")
+                .arg(no_network.port()));
   EXPECT_EQ(info(), kSummary150);
-  EXPECT_TRUE(window->qxc_data()->empty());
-  EXPECT_FALSE(window->engines().converter);
+  EXPECT_EQ(window->qxc_data(), held_draws);
+  EXPECT_EQ(window->qxc_sequences(), held_sequences);
+  EXPECT_EQ(window->engines().converter, held_engines.converter);
+  EXPECT_EQ(window->engines().ten_thousand_analyzer, held_engines.ten_thousand_analyzer);
   EXPECT_TRUE(dialogs->shown.empty());
   std::ostringstream console;
   EXPECT_EQ(QXCDataFetcher("http://127.0.0.1:1/", console).load_from_file(), draws);
 
-  EXPECT_EQ(run_command("btn_seq", QStringLiteral("正在序列号化...")),
-            QStringLiteral("请先更新数据\n"));
+  // The commands go on working on the draws held.
+  EXPECT_FALSE(run_command("btn_seq", QStringLiteral("正在序列号化...")).contains("请先"));
+  EXPECT_FALSE(run_command("btn_10k", QStringLiteral("正在万位分析...")).contains("请先"));
 }
 
 TEST_F(MainWindow, WorkflowButtonsWriteWhatTheirTasksWrite) {
@@ -275,11 +341,7 @@ TEST_F(MainWindow, WorkflowButtonsWriteWhatTheirTasksWrite) {
 
   std::ostringstream console;
   const EngineSet engines = make_engine_set(console);
-  RecordingSink sequenced;
-  run_task(sequenced, [&] { return sequence_task(window->qxc_data(), engines, sequenced); });
-  EXPECT_EQ(run_command("btn_seq", QStringLiteral("正在序列号化...")), pane_text(sequenced.logs()));
-  ASSERT_TRUE(sequenced.sequences);
-  EXPECT_EQ(*window->qxc_sequences(), *sequenced.sequences);
+  ASSERT_TRUE(sequence_as_the_task_does(engines));
 
   // Without rounding the prediction draws no random suffixes, so both runs agree.
   child<QCheckBox>("round_10k_var")->setChecked(false);

@@ -269,10 +269,12 @@ TEST_F(PrizeCheck, PasteAppendsTheClipboardAndCleansEverything) {
 
 struct FetchCase {
   const char* name;
-  std::optional<ScriptedResponse> answer;  // none: the connection is refused
+  std::optional<ScriptedResponse> answer;  // none: the connection is refused, or `url` used
   QString entry_after;
   std::vector<Shown> shown;
-  QString error_prefix;  // when set, the one box is an error box whose text starts so
+  // When set, the one box is this error box; "{port}" stands for the refusing port.
+  QString error_text;
+  const char* url = nullptr;  // a source without a server
 };
 
 TEST_F(PrizeCheck, FetchTakesTheLastDrawLineAndAlwaysRestoresTheButton) {
@@ -299,7 +301,18 @@ TEST_F(PrizeCheck, FetchTakesTheLastDrawLineAndAlwaysRestoresTheButton) {
        typed,
        {{"error", "错误", "获取失败，状态码：500"}},
        {}},
-      {"refused connection", std::nullopt, typed, {}, QStringLiteral("联网更新失败：")},
+      // The network's failures are named in Chinese.
+      {"refused connection",
+       std::nullopt,
+       typed,
+       {},
+       QStringLiteral("联网更新失败：服务器 127.0.0.1:{port} 拒绝连接")},
+      {"host not found",
+       std::nullopt,
+       typed,
+       {},
+       QStringLiteral("联网更新失败：无法解析服务器地址 source.invalid"),
+       "http://source.invalid/7xc_asc.txt"},
   };
   for (const FetchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,6 +321,8 @@ TEST_F(PrizeCheck, FetchTakesTheLastDrawLineAndAlwaysRestoresTheButton) {
     if (c.answer) {
       server.emplace(std::vector{*c.answer});
       open_window(server->url());
+    } else if (c.url) {
+      open_window(c.url);
     } else {
       refusing.emplace();
       open_window(refusing->url());
@@ -325,15 +340,12 @@ TEST_F(PrizeCheck, FetchTakesTheLastDrawLineAndAlwaysRestoresTheButton) {
     dialogs->on_show = nullptr;
 
     EXPECT_EQ(entry(dialog)->text(), c.entry_after);
-    if (c.error_prefix.isEmpty()) {
+    if (c.error_text.isEmpty()) {
       EXPECT_EQ(dialogs->shown, c.shown);
     } else {
-      ASSERT_EQ(dialogs->shown.size(), 1u);
-      EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("error"));
-      EXPECT_EQ(dialogs->shown[0].title, QStringLiteral("错误"));
-      EXPECT_TRUE(dialogs->shown[0].text.startsWith(c.error_prefix))
-          << dialogs->shown[0].text.toStdString();
-      EXPECT_GT(dialogs->shown[0].text.size(), c.error_prefix.size());
+      QString text = c.error_text;
+      if (refusing) text.replace(QStringLiteral("{port}"), QString::number(refusing->port()));
+      EXPECT_EQ(dialogs->shown, (std::vector<Shown>{{"error", "错误", text}}));
     }
     for (const auto& [enabled, caption] : button_while_shown) {
       EXPECT_FALSE(enabled);

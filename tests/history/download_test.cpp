@@ -247,6 +247,55 @@ TEST_F(Download, RedirectIsFollowedWithTheSameHeaders) {
   EXPECT_EQ(console_lines(), (std::vector<std::string>{attempt_line(1, 3), success_line(1)}));
 }
 
+// What the update tells the user: the reason of the last failed attempt, and how many attempts
+// were made when there were several; the console names each attempt's reason in Chinese too.
+TEST_F(Download, FailureCarriesTheReasonOfTheLastAttempt) {
+  const std::string server_at = "服务器 127.0.0.1:" + std::to_string(server.port());
+  const ScriptedResponse nothing = ScriptedResponse::raw_bytes("");
+  const struct {
+    const char* name;
+    std::vector<ScriptedResponse> script;
+    int max_retries;
+    std::string error;  // empty: succeeds with no draws
+  } cases[] = {
+      {"404 at once", {ScriptedResponse::with_status(404)}, 3, "服务器返回 HTTP 状态码 404"},
+      {"404 after a failure",
+       {nothing, ScriptedResponse::with_status(503)},
+       3,
+       "服务器返回 HTTP 状态码 503（已尝试2次）"},
+      {"busy",
+       {ScriptedResponse::with_status(429)},
+       3,
+       "请求过于频繁，服务器返回 HTTP 状态码 429（已尝试3次）"},
+      {"the last reason counts",
+       {ScriptedResponse::with_status(429), nothing},
+       2,
+       server_at + " 没有返回任何数据（已尝试2次）"},
+      {"one attempt", {nothing}, 1, server_at + " 没有返回任何数据"},
+      {"no draw lines", {ScriptedResponse::ok("# 空\n")}, 3, ""},
+      {"no attempts", {}, 0, "没有进行下载：尝试次数为 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.set_script(c.script);
+    console.str("");
+    const Result<std::vector<DrawRecord>> draws = fetcher.fetch_draws(c.max_retries);
+    if (c.error.empty()) {
+      ASSERT_TRUE(draws) << draws.error();
+      EXPECT_TRUE(draws->empty());
+    } else {
+      ASSERT_FALSE(draws);
+      EXPECT_EQ(draws.error(), c.error);
+    }
+  }
+  server.set_script({nothing});
+  console.str("");
+  EXPECT_TRUE(fetcher.fetch_qxc_data(1).empty());
+  EXPECT_EQ(console_lines(),
+            (std::vector<std::string>{attempt_line(1, 1),
+                                      kErrorPrefix + server_at + " 没有返回任何数据"}));
+}
+
 TEST_F(Download, NoAttemptsSendNothingAndPrintNothing) {
   for (const int max_retries : {0, -1}) {
     EXPECT_TRUE(

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/http_client.h"
 
+#include "history/download_failure.h"
+
 #include "support/loopback_http_server.h"
 #include "support/test_certificate.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -352,6 +355,70 @@ TEST(HttpClient, SilentSourceTimesOutInTheUnitGiven) {
     const HttpResult result = http_get(request);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error(), c.error);
+  }
+}
+
+// Each failure of the network names its cause in the user's language, with the server's address
+// where it helps, whatever the network library would say in English.
+TEST(HttpClient, FailuresNameTheirCauseInChinese) {
+  const test::TestCertificate certificate;
+  test::RefusingPort refusing;
+  LoopbackHttpServer plain;
+  LoopbackHttpServer secure({ScriptedResponse::ok("secure")}, certificate);
+  const std::string refused = "127.0.0.1:" + std::to_string(refusing.port());
+  const std::string at_plain = "127.0.0.1:" + std::to_string(plain.port());
+  const std::string at_secure = "127.0.0.1:" + std::to_string(secure.port());
+  const struct {
+    const char* name;
+    std::string url;
+    std::optional<ScriptedResponse> answer;  // of `plain`
+    std::string error;
+  } cases[] = {
+      {"host not found",
+       "http://draws.invalid/7xc_asc.txt",
+       {},
+       "无法解析服务器地址 draws.invalid"},
+      {"refused", refusing.url(), {}, "服务器 " + refused + " 拒绝连接"},
+      {"untrusted certificate", secure.url(), {}, "服务器 " + at_secure + " 的证书未通过验证"},
+      {"nothing answered", plain.url(), ScriptedResponse::raw_bytes(""),
+       "服务器 " + at_plain + " 没有返回任何数据"},
+      {"cut short", plain.url(), ScriptedResponse::ok("2026001").declaring_length(1000),
+       "与服务器 " + at_plain + " 的连接中断，数据未传完"},
+      {"not http", plain.url(), ScriptedResponse::raw_bytes("not http at all\r\n\r\n"),
+       "服务器 " + at_plain + " 的应答无法识别"},
+      {"redirected for ever", plain.url(), ScriptedResponse::redirect("/7xc_asc.txt"),
+       "重定向次数过多，已停止"},
+      {"redirected to a file", plain.url(), ScriptedResponse::redirect("file:///etc/passwd"),
+       "只支持 http 和 https 地址，无法下载 file:///etc/passwd"},
+      {"another scheme",
+       "ftp://127.0.0.1/7xc_asc.txt",
+       {},
+       "只支持 http 和 https 地址，无法下载 ftp://127.0.0.1/7xc_asc.txt"},
+  };
+  for (const auto& c : cases) {
+    if (c.answer) plain.set_script({*c.answer});
+    const HttpResult result = http_get(request_to(c.url));
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), c.error) << c.name;
+  }
+}
+
+TEST(HttpClient, FailuresNameTheServerByTheAddressAsWritten) {
+  const struct {
+    const char* url;
+    const char* host;
+    const char* authority;
+  } cases[] = {
+      {"https://data.example.org/7xc_asc.txt", "data.example.org", "data.example.org"},
+      {"http://user:secret@127.0.0.1:8080/x?y#z", "127.0.0.1", "127.0.0.1:8080"},
+      {"http://[::1]:8080/7xc_asc.txt", "[::1]", "[::1]:8080"},
+      {"draws.example.org/7xc_asc.txt", "draws.example.org", "draws.example.org"},
+      {"http:///7xc_asc.txt", "http:///7xc_asc.txt", "http:///7xc_asc.txt"},
+  };
+  for (const auto& c : cases) {
+    const RequestAddress address = request_address(c.url);
+    EXPECT_EQ(address.host, c.host) << c.url;
+    EXPECT_EQ(address.authority, c.authority) << c.url;
   }
 }
 

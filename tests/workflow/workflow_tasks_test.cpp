@@ -52,16 +52,57 @@ TEST_F(Tasks, UpdateStoresSavesBuildsEnginesThenReportsInOrder) {
   EXPECT_EQ(fetcher.load_from_file(dir.file("h.txt")), *sink.draws);
 }
 
-TEST_F(Tasks, UpdateThatDownloadsNothingStoresTheEmptyListAndFails) {
+// A download that brings no draws names its cause, adds the caller's hint and changes nothing:
+// no draws, engines or sequences are stored and the history file stays as it was.
+TEST_F(Tasks, UpdateThatDownloadsNothingNamesTheCauseAndChangesNothing) {
+  const std::string hint = "可用 别处 导入";
+  const std::string local = "2026001 2026-01-03 5 0 8 2 7 4 9\n";
+  const struct {
+    const char* name;
+    std::vector<ScriptedResponse> script;  // empty: the connection is refused
+    std::string cause;                     // "{port}": the refusing port
+  } cases[] = {
+      {"status 404", {ScriptedResponse::with_status(404)}, "服务器返回 HTTP 状态码 404"},
+      {"busy three times",
+       {ScriptedResponse::with_status(429)},
+       "请求过于频繁，服务器返回 HTTP 状态码 429（已尝试3次）"},
+      {"no draw lines", {ScriptedResponse::ok("# 空\n\n")}, "下载的内容中没有开奖记录"},
+      {"bad issue, every attempt",
+       {ScriptedResponse::ok("2026A01 2026-01-03 5 0 8 2 7 4 9\n")},
+       "期号“2026A01”不是整数（已尝试3次）"},
+      {"refused", {}, "服务器 127.0.0.1:{port} 拒绝连接（已尝试3次）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<LoopbackHttpServer> server;
+    std::optional<test::RefusingPort> refusing;
+    std::string cause = c.cause;
+    if (c.script.empty()) {
+      refusing.emplace();
+      cause.replace(cause.find("{port}"), 6, std::to_string(refusing->port()));
+    } else {
+      server.emplace(c.script);
+    }
+    const QXCDataFetcher fetcher(server ? server->url() : refusing->url(), console,
+                                 DownloadOptions{std::chrono::seconds(5), [](int) {}});
+    test::TempDir dir;
+    test::write_bytes(dir.file("h.txt"), local);
+    RecordingSink recorded;
+    EXPECT_EQ(
+        run_task(recorded,
+                 [&] { return update_task(fetcher, recorded, console, dir.file("h.txt"), hint); }),
+        TaskEnd::failed);
+    EXPECT_EQ(recorded.events,
+              std::vector<std::string>{"log:错误：数据为空：" + cause + "\n" + hint});
+    EXPECT_EQ(test::read_bytes(dir.file("h.txt")), local);
+  }
+  // Without a hint the cause stands alone.
   LoopbackHttpServer server({ScriptedResponse::with_status(404)});
   const QXCDataFetcher fetcher(server.url(), console,
                                DownloadOptions{std::chrono::seconds(5), [](int) {}});
-  test::TempDir dir;
-  EXPECT_EQ(run_task(sink, [&] { return update_task(fetcher, sink, console, dir.file("h.txt")); }),
-            TaskEnd::failed);
-  EXPECT_EQ(sink.events, (std::vector<std::string>{"store_draws", "log:错误：数据为空"}));
-  EXPECT_TRUE(sink.draws->empty());
-  EXPECT_FALSE(std::filesystem::exists(dir.file("h.txt")));
+  run_task(sink, [&] { return update_task(fetcher, sink); });
+  EXPECT_EQ(sink.events,
+            std::vector<std::string>{"log:错误：数据为空：服务器返回 HTTP 状态码 404"});
 }
 
 // Draw lines for the issues first..last, oldest first as the source serves them.
@@ -73,8 +114,8 @@ std::string draw_lines(int first, int last) {
 }
 
 // The local history holds 2026001-2026010. A download that lost draws (older newest issue,
-// fewer than half as many) leaves the file and the window alone; trimming a few old draws or
-// holding the same draws is fine.
+// fewer than half as many) leaves the file and the window alone and points to an import;
+// trimming a few old draws or holding the same draws is fine.
 TEST_F(Tasks, UpdateNeverReplacesTheHistoryWithADownloadThatLostDraws) {
   const struct {
     int first, last;
@@ -98,11 +139,13 @@ TEST_F(Tasks, UpdateNeverReplacesTheHistoryWithADownloadThatLostDraws) {
     const QXCDataFetcher fetcher(server.url(), console,
                                  DownloadOptions{std::chrono::seconds(5), [](int) {}});
     RecordingSink recorded;
-    const TaskEnd end = run_task(
-        recorded, [&] { return update_task(fetcher, recorded, console, dir.file("h.txt")); });
+    const TaskEnd end = run_task(recorded, [&] {
+      return update_task(fetcher, recorded, console, dir.file("h.txt"), "可用 别处 导入");
+    });
     if (c.refusal) {
       EXPECT_EQ(end, TaskEnd::failed);
-      EXPECT_EQ(recorded.events, std::vector<std::string>{std::string("log:错误：") + c.refusal});
+      EXPECT_EQ(recorded.events, std::vector<std::string>{std::string("log:错误：") + c.refusal +
+                                                          "\n可用 别处 导入"});
       EXPECT_EQ(test::read_bytes(dir.file("h.txt")), local);
     } else {
       EXPECT_EQ(end, TaskEnd::completed);
@@ -118,13 +161,39 @@ TEST_F(Tasks, UpdateWhoseHistoryFileCannotBeWrittenFailsAndChangesNothing) {
                                DownloadOptions{std::chrono::seconds(5), [](int) {}});
   test::TempDir dir;
   test::write_bytes(dir.file("plain"), "a file, not a folder");
-  EXPECT_EQ(
-      run_task(sink, [&] { return update_task(fetcher, sink, console, dir.file("plain/h.txt")); }),
-      TaskEnd::failed);
+  EXPECT_EQ(run_task(sink,
+                     [&] {
+                       return update_task(fetcher, sink, console, dir.file("plain/h.txt"),
+                                          "可用 别处 导入");
+                     }),
+            TaskEnd::failed);
   ASSERT_EQ(sink.events.size(), 1u);
   EXPECT_TRUE(sink.events[0].starts_with("log:错误：保存数据失败：")) << sink.events[0];
+  // An import would meet the same file: no hint.
+  EXPECT_EQ(sink.events[0].find("可用"), std::string::npos) << sink.events[0];
   EXPECT_FALSE(sink.draws);
   EXPECT_NE(console.str().find("保存数据失败："), std::string::npos);
+}
+
+// The saved history is studied without a download: draws that were read come with engines; a
+// file without draws brings none.
+TEST_F(Tasks, LoadingTheHistoryFileMakesEnginesForItsDraws) {
+  test::TempDir dir;
+  test::write_bytes(dir.file("h.txt"), draw_lines(2026001, 2026003));
+  const QXCDataFetcher fetcher("http://127.0.0.1:1/", console);
+  EXPECT_EQ(load_history_task(fetcher, sink, dir.file("h.txt"), console), TaskEnd::completed);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"store_draws", "store_engines",
+                                                   "log:从本地加载3期数据", "update_info"}));
+  EXPECT_TRUE(sink.engines.converter && sink.engines.analyzer && sink.engines.predictor &&
+              sink.engines.ten_thousand_analyzer);
+  RecordingSink sequenced;
+  EXPECT_EQ(sequence_task(sink.draws, sink.engines, sequenced), TaskEnd::completed);
+
+  test::write_bytes(dir.file("empty.txt"), "# 七星彩历史开奖数据\n");
+  RecordingSink empty;
+  EXPECT_EQ(load_history_task(fetcher, empty, dir.file("empty.txt"), console), TaskEnd::completed);
+  EXPECT_EQ(empty.events,
+            (std::vector<std::string>{"store_draws", "log:从本地加载0期数据", "update_info"}));
 }
 
 // ---- absolute values --------------------------------------------------------------------------

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/download_failure.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+
+// "300 秒", or "250 毫秒" for limits below whole seconds.
+std::string duration_text(std::chrono::milliseconds length) {
+  if (length.count() % 1000 == 0) return std::to_string(length.count() / 1000) + " 秒";
+  return std::to_string(length.count()) + " 毫秒";
+}
+
+std::string server(const RequestAddress& address) { return "服务器 " + address.authority; }
+
+std::string connect_failure_text(int os_error, const RequestAddress& address) {
+  switch (os_error) {
+    case ECONNREFUSED:
+      return server(address) + " 拒绝连接";
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+      return "无法连接" + server(address) + "：网络不通";
+    default:
+      return "无法连接" + server(address);
+  }
+}
+
+}  // namespace
+
+RequestAddress request_address(std::string_view url) {
+  std::string_view rest = url;
+  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
+    rest.remove_prefix(scheme + 3);
+  }
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto user = authority.rfind('@'); user != std::string_view::npos) {
+    authority.remove_prefix(user + 1);
+  }
+  if (authority.empty()) return {std::string(url), std::string(url)};
+  std::string_view host = authority;
+  if (host.front() == '[') {  // an IPv6 address: its colons are no port
+    host = host.substr(0, host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return {std::string(host), std::string(authority)};
+}
+
+std::string network_failure_text(int curl_code, int os_error, const RequestAddress& address) {
+  switch (curl_code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "无法解析服务器地址 " + address.host;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "无法解析代理服务器的地址";
+    case CURLE_COULDNT_CONNECT:
+      return connect_failure_text(os_error, address);
+    case CURLE_PROXY:
+      return "无法通过代理服务器连接" + server(address);
+    case CURLE_OPERATION_TIMEDOUT:
+      return "连接" + server(address) + " 超时";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return server(address) + " 的证书未通过验证";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+      return "与" + server(address) + " 建立加密连接失败";
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+      return "无法读取用于加密连接的证书设置";
+    case CURLE_GOT_NOTHING:
+      return server(address) + " 没有返回任何数据";
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2_STREAM:
+      return "与" + server(address) + " 的连接中断，数据未传完";
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return server(address) + " 的应答无法识别";
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "重定向次数过多，已停止";
+    case CURLE_URL_MALFORMAT:
+      return "数据源地址无效：" + address.authority;
+    case CURLE_OUT_OF_MEMORY:
+      return "内存不足";
+    default:
+      return "网络错误（libcurl 错误码 " + std::to_string(curl_code) + "）";
+  }
+}
+
+std::string connect_timeout_text(const RequestAddress& address, std::chrono::milliseconds limit) {
+  return "连接" + server(address) + " 超时：" + duration_text(limit) + "内未连上";
+}
+
+std::string idle_timeout_text(std::chrono::milliseconds limit) {
+  return "等待数据超时：" + duration_text(limit) + "内未收到数据";
+}
+
+std::string deadline_text(std::chrono::milliseconds limit) {
+  return "下载超时：" + duration_text(limit) + "内未完成";
+}
+
+std::string too_slow_text(std::chrono::milliseconds window, std::uint64_t bytes_per_second) {
+  return "传输过慢：" + duration_text(window) + "内平均每秒不足 " +
+         std::to_string(bytes_per_second) + " 字节";
+}
+
+std::string too_large_text(std::size_t cap) {
+  const std::string size = cap >= kMebibyte && cap % kMebibyte == 0
+                               ? std::to_string(cap / kMebibyte) + " MB "
+                               : std::to_string(cap) + " 字节";
+  return "数据超过 " + size + "上限，已停止下载";
+}
+
+std::string unsupported_address_text(std::string_view url) {
+  return "只支持 http 和 https 地址，无法下载 " + std::string(url);
+}
+
+std::string http_status_text(long status) {
+  if (status == 429) return "请求过于频繁，服务器返回 HTTP 状态码 429";
+  return "服务器返回 HTTP 状态码 " + std::to_string(status);
+}
+
+std::string no_draws_text() { return "下载的内容中没有开奖记录"; }
+
+std::string after_attempts(const std::string& reason, int attempts) {
+  if (attempts <= 1) return reason;
+  return reason + "（已尝试" + std::to_string(attempts) + "次）";
+}
+
+std::string empty_download_text(const std::string& reason) { return "数据为空：" + reason; }
+
+std::string save_failure_text(const std::string& error) { return "保存数据失败：" + error; }
+
+}  // namespace tarvelio
