@@ -21,6 +21,16 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The older binary workbook (.xls) starts as every compound document does.
 constexpr std::string_view kCompoundDocumentSignature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
 
+// Whether an issue orders draws: a whole number. Most are plain ASCII digits, told without
+// decoding; every other text is read as the ordering reads it.
+bool is_whole_number(std::string_view issue) {
+  if (!issue.empty() &&
+      std::all_of(issue.begin(), issue.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return true;
+  }
+  return read_issue_key(issue).has_value();
+}
+
 // What one way of reading a file made of it.
 struct Reading {
   std::vector<DrawRecord> draws;  // in file order
@@ -31,7 +41,7 @@ struct Reading {
   // must be a whole number, which orders the draws ("第26096期" as a history line's issue
   // is a line of page text, read as such by another reading).
   void take(DrawRecord&& draw, std::size_t line) {
-    if (!read_issue_key(draw.issue)) {
+    if (!is_whole_number(draw.issue)) {
       unreadable.add(line);
     } else if (draw_follows_rules(rule_era(draw.date), draw.front_numbers, draw.back_number)) {
       draws.push_back(std::move(draw));

@@ -261,7 +261,7 @@ TEST_F(XlsxImport, WorkbookShapesGiveTheDrawsOfTheirHistoryLines) {
     std::function<void(lxw_workbook*, lxw_worksheet*, lxw_row_t, const DrawRecord&)> row;
   } shapes[] = {
       {"numbers_and_custom_date_format", false,
-       [this](lxw_workbook* book, lxw_worksheet* sheet, lxw_row_t r, const DrawRecord& d) {
+       [](lxw_workbook* book, lxw_worksheet* sheet, lxw_row_t r, const DrawRecord& d) {
          lxw_format* date = workbook_add_format(book);
          format_set_num_format(date, "yyyy\"年\"m\"月\"d\"日\"");
          worksheet_write_number(sheet, r, 0, std::stod(d.issue), nullptr);
@@ -273,7 +273,7 @@ TEST_F(XlsxImport, WorkbookShapesGiveTheDrawsOfTheirHistoryLines) {
          worksheet_write_number(sheet, r, 8, static_cast<double>(d.back_number), nullptr);
        }},
       {"built_in_date_time_format_and_a_list_cell", false,
-       [this](lxw_workbook* book, lxw_worksheet* sheet, lxw_row_t r, const DrawRecord& d) {
+       [](lxw_workbook* book, lxw_worksheet* sheet, lxw_row_t r, const DrawRecord& d) {
          lxw_format* date = workbook_add_format(book);
          format_set_num_format_index(date, 22);  // m/d/yy h:mm
          worksheet_write_string(sheet, r, 1, d.issue.c_str(), nullptr);
