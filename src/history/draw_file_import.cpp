@@ -31,6 +31,10 @@ bool is_whole_number(std::string_view issue) {
   return read_issue_key(issue).has_value();
 }
 
+// No draw takes more than this many bytes of a line or a cell; longer ones are not read as text,
+// so that a file of one huge line costs no more memory than its bytes.
+constexpr std::size_t kLongestDrawText = 4096;
+
 // What one way of reading a file made of it.
 struct Reading {
   std::vector<DrawRecord> draws;  // in file order
@@ -234,6 +238,8 @@ Field classify(std::string_view raw) {
   Field field;
   const std::string_view trimmed = text::trim(raw);
   if (trimmed.empty()) return field;
+  field.kind = Field::other;
+  if (trimmed.size() > kLongestDrawText) return field;
   const std::u32string s = text::to_u32(trimmed);
   if (digits_end(s, 0) == s.size()) {
     field.kind = Field::whole;
@@ -241,7 +247,6 @@ Field classify(std::string_view raw) {
     if (s.size() <= 2) field.value = digits_value(s, 0, s.size());
     return field;
   }
-  field.kind = Field::other;
   const std::vector<Token> tokens = tokenize(s);
   if (tokens.size() == 1 && tokens[0].kind == TokenKind::date) {
     field.kind = Field::day;
@@ -346,11 +351,12 @@ Reading read_delimited(std::string_view text, char delimiter) {
             break;
           }
           if (ends_line(i)) ++line;
-          field += text[i];
+          if (field.size() <= kLongestDrawText) field += text[i];
         }
       }
-      while (i < text.size() && text[i] != delimiter && text[i] != '\n' && text[i] != '\r')
-        field += text[i++];
+      for (; i < text.size() && text[i] != delimiter && text[i] != '\n' && text[i] != '\r'; ++i) {
+        if (field.size() <= kLongestDrawText) field += text[i];
+      }
       if (i < text.size() && text[i] == delimiter) {
         ++i;
         continue;
@@ -463,7 +469,8 @@ Reading read_pasted(std::string_view text) {
   std::size_t line = 1;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
-    pasted.read_line(line++, text::to_u32(text.substr(0, end)));
+    pasted.read_line(
+        line++, end <= kLongestDrawText ? text::to_u32(text.substr(0, end)) : std::u32string());
     std::size_t next = end;
     if (next < text.size())
       next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;

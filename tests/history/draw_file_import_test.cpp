@@ -374,6 +374,40 @@ TEST_F(XlsxImport, APartThatUnpacksTooLargeIsRefusedBeforeItIsRead) {
   EXPECT_NE(over_budget.error().find("xl/worksheets/sheet1.xml解压后过大"), std::string::npos);
 }
 
+TEST_F(XlsxImport, DateSerialsCountFromTheWorkbooksEpoch) {
+  const auto package = [&](const char* workbook_pr, const char* serial) {
+    return zip_of(
+        dir,
+        {{"xl/workbook.xml", std::string("<workbook>") + workbook_pr +
+                                 "<sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/s.xml\"/>"
+          "<Relationship Id=\"rId2\" Type=\"x/styles\" Target=\"/xl/st.xml\"/>"
+          "</Relationships>"},
+         {"xl/st.xml",
+          "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+          "</cellXfs></styleSheet>"},
+         {"xl/worksheets/s.xml",
+          std::string("<worksheet><sheetData><row><c><v>26096</v></c><c s=\"1\"><v>") + serial +
+              "</v></c><c t=\"inlineStr\"><is><t>1 4 2 6 9 5 5</t></is></c>"
+              "</row></sheetData></worksheet>"}});
+  };
+  const struct {
+    const char* name;
+    const char* workbook_pr;
+    const char* serial;
+  } cases[] = {
+      {"1900", "", "46255.8854"},
+      {"1904", "<workbookPr date1904=\"1\"/>", "44793"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportedDraws imported = read(package(c.workbook_pr, c.serial));
+    ASSERT_EQ(imported.draws.size(), 1u);
+    EXPECT_EQ(imported.draws[0].date, (Date{2026, 8, 21}));
+  }
+}
+
 #ifdef TARVELIO_REAL_DRAWS
 // The published draws across the rule change, as a results site exports them and as a page
 // shows them: the same draws as the history lines, nothing skipped.
