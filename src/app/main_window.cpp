@@ -440,7 +440,8 @@ void QXCLotteryAnalysisGUI::_import_data() {
   OpenFileRequest request;
   request.title = QStringLiteral("导入开奖数据");
   // "*" rather than "*.*": a saved draw source or history file may have no extension.
-  request.filters = {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*)")};
+  request.filters = {QStringLiteral("开奖数据文件 (*.txt *.csv *.tsv *.xlsx)"),
+                     QStringLiteral("所有文件 (*)")};
   const std::optional<QString> path = dialogs_->open_file_name(this, request);
   if (!path) return;
   _start_task(QStringLiteral("正在更新数据..."));

@@ -10,6 +10,7 @@
 #include "core/rounding.h"
 #include "core/text_utils.h"
 #include "history/download_failure.h"
+#include "history/draw_file_import.h"
 #include "history/history_replacement.h"
 #include "workflow/reports.h"
 
@@ -175,8 +176,8 @@ TaskEnd replace_history(const DrawList& draws, std::string_view incoming_name,
 }
 
 // The draws of a file that is to be imported, ordered as a download orders them; a file that
-// cannot be read, is not UTF-8 text or holds no draws fails the task.
-std::vector<DrawRecord> read_import_file(const std::string& path) {
+// cannot be read, is not UTF-8 text or is a workbook that does not read fails the task.
+ImportedDraws read_import_file(const std::string& path) {
   const auto failure = [&](const std::string& reason) {
     return TaskFailure("读取文件失败：" + path + "：" + reason);
   };
@@ -188,18 +189,9 @@ std::vector<DrawRecord> read_import_file(const std::string& path) {
   }
   const Result<ByteBuffer> file = read_history_file(path);
   if (!file) throw failure(file.error());
-  const std::string_view bytes = file->view();
-  // A download repairs bad bytes, but a local file that is not UTF-8 is the wrong file (or in
-  // another encoding), and repaired text could pass for draws.
-  if (const auto bad = text::find_invalid_utf8(bytes)) {
-    const auto line =
-        std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
-    throw failure("第" + std::to_string(line + 1) + "行含有无效的UTF-8字节");
-  }
-  Result<std::vector<DrawRecord>> draws = parse_download_body(bytes);
-  if (!draws) throw failure(draws.error());
-  if (draws->empty()) throw TaskFailure("文件中没有开奖数据：" + path);
-  return std::move(*draws);
+  Result<ImportedDraws> imported = read_draw_file(file->view());
+  if (!imported) throw failure(imported.error());
+  return std::move(*imported);
 }
 
 }  // namespace
@@ -220,7 +212,11 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream&
 
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console, const std::string& history_file) {
-  const DrawList draws = std::make_shared<const std::vector<DrawRecord>>(read_import_file(path));
+  ImportedDraws imported = read_import_file(path);
+  // What was left out is told first, also when nothing is left to import.
+  for (const std::string& line : skipped_lines_report(imported)) sink.log(line);
+  if (imported.draws.empty()) throw TaskFailure("文件中没有开奖数据：" + path);
+  const DrawList draws = std::make_shared<const std::vector<DrawRecord>>(std::move(imported.draws));
   return replace_history(draws, "导入的数据", fetcher, sink, engine_console, history_file);
 }
 

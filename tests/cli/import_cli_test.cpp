@@ -68,6 +68,21 @@ TEST_F(CliImport, UpdateFromAFileThenEveryAnalysisWorksOffline) {
   }
 }
 
+// A results site's export: what is skipped is told before the success line, on standard output.
+TEST_F(CliImport, AnExportFileImportsAndItsSkippedLinesAreListed) {
+  write_bytes(dir.file("export.csv"),
+              "期号,开奖时间,开奖号码\r\n"
+              "2026007,2026-01-20 21:25:00,\"3,3,3,4,0,0,0\"\r\n"
+              "2026006,2026-01-17 21:25:00,\"3,3,3,3,3,3\"\r\n"
+              "2026005,2026-01-15 21:25:00,\"3,3,3,2,6,6,9\"\r\n");
+  const test::CliRun r = run({"update", "--from", dir.file("export.csv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "跳过1行无法识别的数据：第3行\n✓ 成功更新2期数据\n");
+  EXPECT_TRUE(read_bytes(dir.file("qxc_history_data.txt"))
+                  .ends_with("2026007 2026-01-20 3 3 3 4 0 0 0\n"
+                             "2026005 2026-01-15 3 3 3 2 6 6 9\n"));
+}
+
 TEST_F(CliImport, ABadFileFailsAndKeepsTheHistoryFile) {
   write_bytes(dir.file("h.txt"), kSavedSource);
   write_bytes(dir.file("notes.txt"), "# 只有注释\n");

@@ -21,7 +21,8 @@ namespace {
 using Shown = test::RecordingDialogs::Shown;
 
 const QString kBusy = QStringLiteral("正在更新数据...");
-const Shown kOpenDialog{"open", "导入开奖数据", "文本文件 (*.txt);;所有文件 (*)"};
+const Shown kOpenDialog{"open", "导入开奖数据",
+                        "开奖数据文件 (*.txt *.csv *.tsv *.xlsx);;所有文件 (*)"};
 
 // `count` draws from issue 2026001 on, oldest first, as a saved copy of the draw source holds.
 std::string saved_source(int count) {
@@ -103,6 +104,20 @@ TEST_F(WindowImport, BuildsTheEnginesSoThatTheWholeWorkflowRuns) {
   child<QLineEdit>("ent_max")->setText(QStringLiteral("5"));
   EXPECT_TRUE(run_command("btn_pred", QStringLiteral("正在预测...")).contains("共预测5注"));
   EXPECT_TRUE(run_command("btn_10k", QStringLiteral("正在万位分析...")).contains("万位队伍分析"));
+}
+
+TEST_F(WindowImport, TextCopiedFromAResultsPageImportsAndTheSkippedLinesComeFirst) {
+  open_window();
+  const std::string path = files.file("page.txt");
+  test::write_bytes(path,
+                    "七星彩 第2026002期 开奖日期：2026-01-06\n开奖号码：1 2 3 4 5 6 + 7\n"
+                    "第2026003期 2026年01月08日 1 2 3 4 5 6\n"
+                    "第2026004期 2026年01月10日 9 9 9 9 9 9 + 14\n");
+
+  EXPECT_EQ(import_file(path), QStringLiteral("跳过1行无法识别的数据：第3行\n✓ 成功更新2期数据\n"));
+  ASSERT_EQ(window->qxc_data()->size(), 2u);
+  EXPECT_EQ(window->qxc_data()->front().issue, "2026004");
+  EXPECT_TRUE(window->engines().converter);
 }
 
 TEST_F(WindowImport, ABadFileReportsAnErrorAndKeepsTheHistory) {

@@ -31,6 +31,9 @@ check Depends '*ca-certificates*'
 # Found by dpkg-shlibdeps from the linked libraries.
 check Depends '*libqt6widgets6*'
 check Depends '*libc6 (>=*'
+# Imported workbooks are read with these.
+check Depends '*libminizip*'
+check Depends '*libpugixml*'
 check Recommends 'fonts-noto-cjk, fonts-noto-color-emoji'
 check Section misc
 check Maintainer '?*<*@*>'

@@ -1,0 +1,594 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/draw_file_import.h"
+
+#include "core/large_pages.h"
+#include "core/rule_era.h"
+#include "core/text_utils.h"
+#include "history/draw_download.h"
+#include "history/issue_number.h"
+#include "history/xlsx_sheet.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The older binary workbook (.xls) starts as every compound document does.
+constexpr std::string_view kCompoundDocumentSignature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
+
+// Whether an issue orders draws: a whole number. Most are plain ASCII digits, told without
+// decoding; every other text is read as the ordering reads it.
+bool is_whole_number(std::string_view issue) {
+  if (!issue.empty() &&
+      std::all_of(issue.begin(), issue.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return true;
+  }
+  return read_issue_key(issue).has_value();
+}
+
+// No draw takes more than this many bytes of a line or a cell; longer ones are not read as text,
+// so that a file of one huge line costs no more memory than its bytes.
+constexpr std::size_t kLongestDrawText = 4096;
+
+// What one way of reading a file made of it.
+struct Reading {
+  std::vector<DrawRecord> draws;  // in file order
+  SkippedLines unreadable;
+  SkippedLines against_rules;
+
+  // A draw that reads is kept only when its numbers can be a draw of its date's era. Its issue
+  // must be a whole number, which orders the draws ("第26096期" as a history line's issue
+  // is a line of page text, read as such by another reading).
+  void take(DrawRecord&& draw, std::size_t line) {
+    if (!is_whole_number(draw.issue)) {
+      unreadable.add(line);
+    } else if (draw_follows_rules(rule_era(draw.date), draw.front_numbers, draw.back_number)) {
+      draws.push_back(std::move(draw));
+    } else {
+      against_rules.add(line);
+    }
+  }
+  std::size_t skipped() const { return unreadable.count + against_rules.count; }
+};
+
+// The reading that makes more of the file: more draws; with as many, fewer lines skipped, or,
+// when none reads, more lines that looked like draws (they explain best why none did).
+bool better(const Reading& a, const Reading& b) {
+  if (a.draws.size() != b.draws.size()) return a.draws.size() > b.draws.size();
+  return a.draws.empty() ? a.skipped() > b.skipped() : a.skipped() < b.skipped();
+}
+
+// ---- Tokens of free text: issues ("第26096期"), dates (with any time after them dropped) and
+// numbers standing on their own. Digits are any Unicode decimal digits.
+
+enum class TokenKind { issue, date, number };
+
+struct Token {
+  TokenKind kind = TokenKind::number;
+  std::string text;  // issue and number: the digits as written
+  Date date;
+  bool real_day = true;    // date: names a day of the calendar
+  int value = 0;           // number of at most two digits
+  std::size_t digits = 0;  // number
+};
+
+bool is_digit(char32_t c) { return text::digit_value(c).has_value(); }
+
+std::size_t digits_end(std::u32string_view s, std::size_t i) {
+  while (i < s.size() && is_digit(s[i])) ++i;
+  return i;
+}
+
+std::size_t skip_blanks(std::u32string_view s, std::size_t i) {
+  while (i < s.size() && text::is_white_space(s[i])) ++i;
+  return i;
+}
+
+int digits_value(std::u32string_view s, std::size_t begin, std::size_t end) {
+  int value = 0;
+  for (std::size_t i = begin; i < end && value < 100000; ++i)
+    value = value * 10 + *text::digit_value(s[i]);
+  return value;
+}
+
+// What may stand between two numbers (or around one): blanks and punctuation. A run of digits
+// next to a letter or a Chinese character belongs to a word ("3注", "第1位") and is no number.
+bool separates(char32_t c) {
+  if (text::is_white_space(c)) return true;
+  if (c < 0x80) return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+  static constexpr std::u32string_view kWidePunctuation =
+      U"，＋｜、：；（）【】“”‘’。．／－～《》［］·—";
+  return kWidePunctuation.find(c) != std::u32string_view::npos;
+}
+
+// The end of a time of day "21:25" or "21:25:00" (seconds may have a fraction) at `i`.
+std::optional<std::size_t> time_end(std::u32string_view s, std::size_t i) {
+  const std::size_t hours = digits_end(s, i);
+  if (hours - i < 1 || hours - i > 2 || hours >= s.size() || s[hours] != ':') return std::nullopt;
+  std::size_t end = digits_end(s, hours + 1);
+  if (end - hours - 1 != 2) return std::nullopt;
+  if (end < s.size() && s[end] == ':' && digits_end(s, end + 1) == end + 3) {
+    end += 3;
+    if (end < s.size() && s[end] == '.' && digits_end(s, end + 1) > end + 1)
+      end = digits_end(s, end + 1);
+  }
+  return end;
+}
+
+bool date_separator(char32_t c) {
+  return c == '-' || c == '/' || c == '.' || c == U'－' || c == U'／' || c == U'．';
+}
+
+// A date at `i`: "2026-08-21", "2026/8/21", "2026.08.21" or "2026年8月21日", and a time after
+// it ("2026-08-21 21:25:00", "2026-08-21T21:25"), which is dropped. Sets `end` past it.
+std::optional<Token> read_date(std::u32string_view s, std::size_t i, std::size_t& end) {
+  const std::size_t year_end = digits_end(s, i);
+  if (year_end - i != 4 || year_end >= s.size()) return std::nullopt;
+  const char32_t separator = s[year_end];
+  const bool chinese = separator == U'年';
+  if (!chinese && !date_separator(separator)) return std::nullopt;
+  const auto next_part = [&](std::size_t at) { return chinese ? skip_blanks(s, at) : at; };
+  const std::size_t month = next_part(year_end + 1);
+  const std::size_t month_end = digits_end(s, month);
+  const std::size_t second = next_part(month_end);
+  if (month_end - month < 1 || month_end - month > 2 || second >= s.size() ||
+      s[second] != (chinese ? U'月' : separator)) {
+    return std::nullopt;
+  }
+  const std::size_t day = next_part(second + 1);
+  const std::size_t day_end = digits_end(s, day);
+  if (day_end - day < 1 || day_end - day > 2) return std::nullopt;
+  end = day_end;
+  if (chinese) {
+    const std::size_t mark = skip_blanks(s, day_end);
+    if (mark < s.size() && (s[mark] == U'日' || s[mark] == U'号')) end = mark + 1;
+  }
+  if (end < s.size() && (s[end] == 'T' || text::is_white_space(s[end]))) {
+    if (const auto time = time_end(s, s[end] == 'T' ? end + 1 : skip_blanks(s, end))) end = *time;
+  }
+  Token token;
+  token.kind = TokenKind::date;
+  token.date = Date{digits_value(s, i, year_end), digits_value(s, month, month_end),
+                    digits_value(s, day, day_end)};
+  token.real_day = Date::is_valid(token.date.year, token.date.month, token.date.day);
+  return token;
+}
+
+Token issue_token(std::u32string_view s, std::size_t begin, std::size_t end) {
+  Token token;
+  token.kind = TokenKind::issue;
+  token.text = text::to_utf8(s.substr(begin, end - begin));
+  return token;
+}
+
+std::vector<Token> tokenize(std::u32string_view s) {
+  std::vector<Token> tokens;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == U'第') {
+      const std::size_t begin = skip_blanks(s, i + 1);
+      const std::size_t end = digits_end(s, begin);
+      const std::size_t mark = skip_blanks(s, end);
+      if (end > begin && mark < s.size() && s[mark] == U'期') {
+        tokens.push_back(issue_token(s, begin, end));
+        i = mark + 1;
+        continue;
+      }
+    }
+    if (!is_digit(s[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t end = digits_end(s, i);
+    std::size_t date_end = 0;
+    if (auto date = read_date(s, i, date_end)) {
+      tokens.push_back(std::move(*date));
+      i = date_end;
+      continue;
+    }
+    if (const auto time = time_end(s, i)) {
+      i = *time;
+      continue;
+    }
+    // "26096期" without 第; shorter numbers before 期 are counts ("近30期").
+    if (const std::size_t mark = skip_blanks(s, end);
+        end - i >= 5 && mark < s.size() && s[mark] == U'期') {
+      tokens.push_back(issue_token(s, i, end));
+      i = mark + 1;
+      continue;
+    }
+    if ((i == 0 || separates(s[i - 1])) && (end == s.size() || separates(s[end]))) {
+      Token token;
+      token.text = text::to_utf8(s.substr(i, end - i));
+      token.digits = end - i;
+      token.value = digits_value(s, i, end);
+      tokens.push_back(std::move(token));
+    }
+    i = end;
+  }
+  return tokens;
+}
+
+DrawRecord make_draw(std::string issue, const Date& date, std::span<const int, 7> numbers) {
+  DrawRecord draw;
+  draw.issue = std::move(issue);
+  draw.date = date;
+  std::copy_n(numbers.begin(), 6, draw.front_numbers.begin());
+  draw.back_number = numbers[6];
+  return draw;
+}
+
+// ---- Rows of cells: a CSV or TSV record, or a row of a workbook.
+
+struct Field {
+  enum Kind { empty, other, day, whole, list } kind = empty;
+  std::string issue;  // whole: the digits as written (of "第26096期": 26096)
+  int value = -1;     // whole of at most two digits
+  Date date;
+  bool real_day = true;
+  std::array<int, 7> numbers{};  // list
+};
+
+Field classify(std::string_view raw) {
+  Field field;
+  const std::string_view trimmed = text::trim(raw);
+  if (trimmed.empty()) return field;
+  field.kind = Field::other;
+  if (trimmed.size() > kLongestDrawText) return field;
+  const std::u32string s = text::to_u32(trimmed);
+  if (digits_end(s, 0) == s.size()) {
+    field.kind = Field::whole;
+    field.issue = std::string(trimmed);
+    if (s.size() <= 2) field.value = digits_value(s, 0, s.size());
+    return field;
+  }
+  const std::vector<Token> tokens = tokenize(s);
+  if (tokens.size() == 1 && tokens[0].kind == TokenKind::date) {
+    field.kind = Field::day;
+    field.date = tokens[0].date;
+    field.real_day = tokens[0].real_day;
+  } else if (tokens.size() == 1 && tokens[0].kind == TokenKind::issue) {
+    field.kind = Field::whole;
+    field.issue = tokens[0].text;
+  } else if (tokens.size() == 7 && std::all_of(tokens.begin(), tokens.end(), [](const Token& t) {
+               return t.kind == TokenKind::number && t.digits <= 2;
+             })) {
+    // "1,4,2,6,9,5,5", "1 4 2 6 9 5 + 5", "['1', '4', '2', '6', '9', '5', '5']"
+    field.kind = Field::list;
+    for (std::size_t i = 0; i < 7; ++i) field.numbers[i] = tokens[i].value;
+  }
+  return field;
+}
+
+enum class RowRead { nothing, draw, unreadable };
+
+// A row holds a date, the issue next to it (before it, or else after it), and after both the
+// seven numbers, in one cell or in seven cells side by side. A row without a date, a whole
+// number or a list of numbers (a header, a title, a blank row) is no draw and no fault.
+RowRead read_row(std::span<const std::string> cells, DrawRecord& draw) {
+  std::vector<Field> fields;
+  fields.reserve(cells.size());
+  bool shaped = false;
+  for (const std::string& cell : cells) {
+    fields.push_back(classify(cell));
+    shaped = shaped || fields.back().kind > Field::other;
+  }
+  if (!shaped) return RowRead::nothing;
+  const auto is = [&](std::size_t i, Field::Kind kind) {
+    return i < fields.size() && fields[i].kind == kind;
+  };
+  std::size_t date = 0;
+  while (date < fields.size() && fields[date].kind != Field::day) ++date;
+  if (date == fields.size() || !fields[date].real_day) return RowRead::unreadable;
+  std::size_t issue;
+  if (date > 0 && is(date - 1, Field::whole)) {
+    issue = date - 1;
+  } else if (is(date + 1, Field::whole)) {
+    issue = date + 1;
+  } else {
+    return RowRead::unreadable;
+  }
+  std::size_t at = std::max(date, issue) + 1;
+  while (is(at, Field::empty)) ++at;
+  std::array<int, 7> numbers{};
+  if (is(at, Field::list)) {
+    numbers = fields[at].numbers;
+  } else {
+    for (std::size_t k = 0; k < 7; ++k, ++at) {
+      if (!is(at, Field::whole) || fields[at].value < 0) return RowRead::unreadable;
+      numbers[k] = fields[at].value;
+    }
+  }
+  draw = make_draw(fields[issue].issue, fields[date].date, numbers);
+  return RowRead::draw;
+}
+
+void read_row_into(Reading& reading, std::size_t line, std::span<const std::string> cells) {
+  DrawRecord draw;
+  switch (read_row(cells, draw)) {
+    case RowRead::draw:
+      reading.take(std::move(draw), line);
+      break;
+    case RowRead::unreadable:
+      reading.unreadable.add(line);
+      break;
+    case RowRead::nothing:
+      break;
+  }
+}
+
+// Records of delimited text (RFC 4180): a field in double quotes may hold the delimiter, line
+// ends and "" for a quote. Lines end at LF, CR LF or a lone CR; a record is numbered by the line
+// it starts on.
+Reading read_delimited(std::string_view text, char delimiter) {
+  Reading reading;
+  std::vector<std::string> fields;
+  std::size_t line = 1;
+  std::size_t i = 0;
+  const auto ends_line = [&](std::size_t at) {
+    return text[at] == '\n' ||
+           (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+  };
+  while (i < text.size()) {
+    const std::size_t record_line = line;
+    fields.clear();
+    for (;;) {
+      std::string& field = fields.emplace_back();
+      if (i < text.size() && text[i] == '"') {
+        for (++i; i < text.size(); ++i) {
+          if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+              field += '"';
+              ++i;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (ends_line(i)) ++line;
+          if (field.size() <= kLongestDrawText) field += text[i];
+        }
+      }
+      for (; i < text.size() && text[i] != delimiter && text[i] != '\n' && text[i] != '\r'; ++i) {
+        if (field.size() <= kLongestDrawText) field += text[i];
+      }
+      if (i < text.size() && text[i] == delimiter) {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    if (i < text.size()) {
+      i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+      ++line;
+    }
+    read_row_into(reading, record_line, fields);
+  }
+  return reading;
+}
+
+// ---- Text copied from a results page. A draw begins at its issue or its date and takes the
+// seven numbers that follow the date, on the same line or the next ones: "第26096期 2026-08-21
+// 1 4 2 6 9 5 5", or the issue and date on one line and "1 4 2 6 9 5 + 5" on the next. A plain
+// number just before a date is the issue ("26096 2026年08月21日 ...").
+
+class PastedText {
+ public:
+  void read_line(std::size_t line, std::u32string_view s) {
+    const std::vector<Token> tokens = tokenize(s);
+    std::optional<std::size_t> unused_number;  // index of the number token just before
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+      const Token& token = tokens[k];
+      const std::string* before =
+          unused_number && *unused_number + 1 == k ? &tokens[*unused_number].text : nullptr;
+      unused_number.reset();
+      switch (token.kind) {
+        case TokenKind::issue:
+          if (open_ && (!issue_.empty() || count_ > 0)) close();
+          if (!open_) start(line);
+          issue_ = token.text;
+          break;
+        case TokenKind::date:
+          if (open_ && !has_date_ && count_ == 0) {
+            set_date(token);
+            if (issue_.empty() && before) issue_ = *before;
+          } else if (!(open_ && has_date_ && count_ == 0 && !before)) {
+            // A date after the numbers began, or one with its own issue, starts the next
+            // draw; a second date before the numbers (a prize deadline) is passed over.
+            close();
+            start(line);
+            set_date(token);
+            if (before) issue_ = *before;
+          }
+          break;
+        case TokenKind::number:
+          if (open_ && has_date_ && token.digits <= 2) {
+            numbers_[count_++] = token.value;
+            if (count_ == numbers_.size()) finish();
+          } else {
+            unused_number = k;
+          }
+          break;
+      }
+    }
+  }
+
+  Reading done() {
+    close();
+    return std::move(reading_);
+  }
+
+ private:
+  void start(std::size_t line) {
+    open_ = true;
+    line_ = line;
+  }
+  void set_date(const Token& token) {
+    has_date_ = true;
+    date_ = token.date;
+    real_day_ = token.real_day;
+  }
+  void reset() {
+    open_ = has_date_ = false;
+    issue_.clear();
+    count_ = 0;
+  }
+  // A draw left without its seven numbers: a fault when it had begun to be one (two of issue,
+  // date and numbers), not when a stray issue or date stood alone in the text.
+  void close() {
+    if (open_ && (!issue_.empty()) + has_date_ + (count_ > 0) >= 2) reading_.unreadable.add(line_);
+    reset();
+  }
+  void finish() {
+    if (issue_.empty() || !real_day_) {
+      reading_.unreadable.add(line_);
+    } else {
+      reading_.take(make_draw(issue_, date_, numbers_), line_);
+    }
+    reset();
+  }
+
+  Reading reading_;
+  bool open_ = false;
+  std::size_t line_ = 0;
+  std::string issue_;
+  bool has_date_ = false;
+  Date date_;
+  bool real_day_ = true;
+  std::array<int, 7> numbers_{};
+  std::size_t count_ = 0;
+};
+
+Reading read_pasted(std::string_view text) {
+  PastedText pasted;
+  std::size_t line = 1;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    pasted.read_line(
+        line++, end <= kLongestDrawText ? text::to_u32(text.substr(0, end)) : std::u32string());
+    std::size_t next = end;
+    if (next < text.size())
+      next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+    text.remove_prefix(next);
+  }
+  return pasted.done();
+}
+
+// ---- History lines, read exactly as a download reads them (only LF ends a line).
+
+struct HistoryReading {
+  Reading reading;
+  bool every_line_read = true;  // no line but comments, blank lines and draws that read
+};
+
+// A history line that does not read still looks like a draw when it starts like one: its first
+// field a whole number, or its second a date (a day that does not exist too).
+bool starts_like_draw(std::string_view line) {
+  std::array<std::string_view, 2> fields;
+  const std::size_t count = text::split_white_space(line, fields);
+  if (count >= 1 && text::parse_whole_number(fields[0])) return true;
+  if (count < 2) return false;
+  const std::vector<Token> tokens = tokenize(text::to_u32(fields[1]));
+  return !tokens.empty() && tokens[0].kind == TokenKind::date;
+}
+
+HistoryReading read_history_lines(std::string_view text) {
+  HistoryReading out;
+  std::vector<DrawRecord>& draws = out.reading.draws;
+  reserve_on_large_pages(draws, most_draw_lines(text.size()));
+  DrawRecord record;
+  for (std::size_t line = 1; !text.empty(); ++line) {
+    const PlainHistoryLine plain = read_plain_history_line(text, record);
+    const std::string_view whole = text.substr(0, plain.length);
+    text.remove_prefix(std::min(text.size(), plain.length + 1));
+    if (plain.kind == PlainRead::draw) {
+      out.reading.take(std::move(record), line);
+      continue;
+    }
+    if (plain.kind == PlainRead::unsure) {
+      HistoryLine read = read_history_line_unicode(whole);
+      if (read.kind == HistoryLineKind::draw) {
+        out.reading.take(std::move(read.record), line);
+        continue;
+      }
+    }
+    const std::string_view trimmed = text::trim(whole);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    out.every_line_read = false;
+    if (starts_like_draw(trimmed)) out.reading.unreadable.add(line);
+  }
+  return out;
+}
+
+std::string listed(const SkippedLines& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.first.size(); ++i) {
+    if (i > 0) text += "、";
+    text += "第" + std::to_string(lines.first[i]) + "行";
+  }
+  if (lines.count > lines.first.size()) text += "等";
+  return text;
+}
+
+}  // namespace
+
+void SkippedLines::add(std::size_t line) {
+  if (first.size() < kListed) first.push_back(line);
+  ++count;
+}
+
+Result<ImportedDraws> read_draw_file(std::string_view bytes) {
+  Reading best;
+  if (bytes.starts_with(kZipSignature)) {
+    const Result<void> sheet =
+        read_first_sheet(bytes, [&](std::size_t row, std::span<const std::string> cells) {
+          read_row_into(best, row, cells);
+        });
+    if (!sheet) return Failure{sheet.error()};
+  } else {
+    if (bytes.starts_with(kCompoundDocumentSignature)) {
+      return Failure{"不支持旧式的.xls工作簿，请先另存为.xlsx或CSV文件"};
+    }
+    // A download repairs bad bytes, but a local file that is not UTF-8 is the wrong file (or in
+    // another encoding), and repaired text could pass for draws.
+    if (const auto bad = text::find_invalid_utf8(bytes)) {
+      const auto line =
+          std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
+      return Failure{"第" + std::to_string(line + 1) + "行含有无效的UTF-8字节"};
+    }
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    HistoryReading history = read_history_lines(bytes);
+    best = std::move(history.reading);
+    // A file of history lines alone is read as it always was; anything else is read every way
+    // and the reading that makes most of it wins.
+    if (!history.every_line_read || best.draws.empty() || best.skipped() > 0) {
+      const auto consider = [&](Reading reading) {
+        if (better(reading, best)) best = std::move(reading);
+      };
+      for (const char delimiter : {',', '\t', ';'}) consider(read_delimited(bytes, delimiter));
+      consider(read_pasted(bytes));
+    }
+  }
+  if (auto ordered = order_newest_first(best.draws); !ordered) return Failure{ordered.error()};
+  return ImportedDraws{std::move(best.draws), best.unreadable, best.against_rules};
+}
+
+std::vector<std::string> skipped_lines_report(const ImportedDraws& imported) {
+  std::vector<std::string> lines;
+  if (imported.unreadable.count > 0) {
+    lines.push_back("跳过" + std::to_string(imported.unreadable.count) + "行无法识别的数据：" +
+                    listed(imported.unreadable));
+  }
+  if (imported.against_rules.count > 0) {
+    lines.push_back("跳过" + std::to_string(imported.against_rules.count) +
+                    "行号码不符合当时规则的数据：" + listed(imported.against_rules));
+  }
+  return lines;
+}
+
+}  // namespace tarvelio
