@@ -220,7 +220,7 @@ TEST(EraMixture, EarlierRuleDrawsChangeNoShownGroupFigure) {
   for (std::int64_t s = 1; s <= kTicketCount; ++s) {
     if ((s - 1) % 15 < 10) earlier_chance[static_cast<std::size_t>(group_of(s) - 1)] += 1e-7;
   }
-  for (const auto [earlier, current] : {std::pair{250, 185}, std::pair{2496, 884}}) {
+  for (const auto& [earlier, current] : {std::pair{250, 185}, std::pair{2496, 884}}) {
     SCOPED_TRACE(earlier);
     const GroupSpread shown = group_spread(std::vector<SequenceEntry>(
         static_cast<std::size_t>(earlier + current), SequenceEntry{"", {}, 1}));

@@ -246,11 +246,12 @@ TEST_F(ChartsWindowTest, TrendAndBacktestFollowTheRulesOfEachDraw) {
                               ->widget(ChartsWindow::trend_tab)
                               ->findChild<QLabel*>("summary")
                               ->text();
-  EXPECT_TRUE(summary.contains(QStringLiteral("其中250期为旧规则（7位数字均为0-9）"))) << summary;
+  EXPECT_TRUE(summary.contains(QStringLiteral("其中250期为旧规则（7位数字均为0-9）")))
+      << summary.toStdString();
   const QString caption = charts->findChild<QLabel*>("count_caption")->text();
   EXPECT_TRUE(caption.contains(
       QStringLiteral("期望：前区每个数字43.50次，后区0-9每个号码37.33次、10-14每个号码12.33次")))
-      << caption;
+      << caption.toStdString();
 
   // Back number 12 was drawn 7 times: 29 expected for 1/15 of every draw would make it a rare
   // shortfall, but 12.33 over the draws that could have it does not. 1 (25 against 37.33) and
@@ -270,12 +271,13 @@ TEST_F(ChartsWindowTest, TrendAndBacktestFollowTheRulesOfEachDraw) {
                                ->widget(ChartsWindow::backtest_tab)
                                ->findChild<QLabel*>("summary")
                                ->text();
-  EXPECT_TRUE(backtest.contains(QStringLiteral("按当前参数回测最近185期"))) << backtest;
+  EXPECT_TRUE(backtest.contains(QStringLiteral("按当前参数回测最近185期")))
+      << backtest.toStdString();
   EXPECT_TRUE(
       backtest.contains(QStringLiteral("只回测2020-10-13（第20100期）起的现行规则下的开奖")))
-      << backtest;
+      << backtest.toStdString();
   EXPECT_TRUE(backtest.contains(QStringLiteral("现行规则下只有185期可作回测目标，已回测185期")))
-      << backtest;
+      << backtest.toStdString();
   EXPECT_EQ(series_of<QLineSeries>(charts->findChild<QChartView*>("backtest_chart"), 0)->count(),
             185);
   delete charts.data();
