@@ -115,8 +115,8 @@ class CountDistribution {
 
 // Twice the smaller tail of the count's side of the expectation, at most 1.
 double two_sided(double at_most, double at_least, double count, double expected) {
-  const double tail = count < expected ? at_most : count > expected ? at_least : 1.0;
-  return std::min(1.0, 2 * std::min(tail, 1.0));
+  const double tail = count < expected ? at_most : count > expected ? at_least : 0.5;
+  return std::min(1.0, 2 * tail);
 }
 
 }  // namespace
