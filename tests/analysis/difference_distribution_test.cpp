@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 
 namespace tarvelio {
@@ -132,31 +133,72 @@ TEST(GroupSpread, CountsEveryGroupAndTheExpectedEmptyOnes) {
 // figures, so the window keeps the plain formulas.
 
 // One pair of draws whose back numbers are uniform on 0..a-1 and 0..b-1: the chance of each bin
-// of the rounded difference, and its mean, counted over all pairs of fronts (F1 - F2 = k for
-// 10^6 - |k| of the 10^12 of them).
+// of the rounded difference, and its mean. The fronts differ by k = F1 - F2 in 10^6 - |k| of the
+// 10^12 pairs of fronts, the back numbers by j, so the difference is |15k + j|; for |k| = m >= 1
+// that is 15m + j or 15m - j, one for each sign of k. The sums over m are taken in closed form
+// (the rounding error of 15m + j repeats in m), so the count is exact and quick.
 struct PairExpectation {
   std::vector<double> bins = std::vector<double>(15, 0.0);
   double mean = 0;
 };
 
+constexpr std::int64_t kFronts = kFrontCombinations;
+
+// The sum of 10^6 - m over the m in [low, 10^6 - 1] with m = first (mod step), m >= 1.
+long double front_pairs(std::int64_t low, std::int64_t first = 0, std::int64_t step = 1) {
+  low = std::max<std::int64_t>(low, 1);
+  // The smallest m >= low with m = first (mod step).
+  const std::int64_t start = low + ((first - low) % step + step) % step;
+  if (start > kFronts - 1) return 0;
+  const auto count = static_cast<long double>((kFronts - 1 - start) / step + 1);
+  const long double last = static_cast<long double>(start) + (count - 1) * step;
+  return count * kFronts - count * (static_cast<long double>(start) + last) / 2;
+}
+
 PairExpectation pair_expectation(int a, int b, Rounding rounding) {
-  std::array<double, 29> offsets{};  // b1 - b2 + 14
+  std::array<long double, 29> offsets{};  // chance of b1 - b2 = j, at j + 14
   for (int b1 = 0; b1 < a; ++b1) {
-    for (int b2 = 0; b2 < b; ++b2) offsets[static_cast<std::size_t>(b1 - b2 + 14)] += 1.0 / (a * b);
+    for (int b2 = 0; b2 < b; ++b2)
+      offsets[static_cast<std::size_t>(b1 - b2 + 14)] += 1.0L / (a * b);
+  }
+  const std::int64_t unit = rounding_unit(rounding);
+  const std::int64_t period = unit / std::gcd<std::int64_t>(15, unit);  // of 15m + j mod unit
+  const long double all = 1e12L;
+  long double mean = 0;
+  std::vector<long double> at_least(15, 0.0L);  // chance of a rounded difference >= bin start
+  for (std::int64_t j = -14; j <= 14; ++j) {
+    const long double chance = offsets[static_cast<std::size_t>(j + 14)];
+    if (chance == 0) continue;
+    // k = 0: the difference is |j|, in the first bin.
+    const auto same = static_cast<long double>(kFronts) / all * chance;
+    mean += same * static_cast<long double>(round_half_up(std::abs(j), rounding));
+    at_least[0] += same;
+    // |k| = m >= 1, both signs: 15m + j and 15m - j, each with 10^6 - m pairs of fronts.
+    for (const std::int64_t offset : {j, -j}) {
+      // The sum of (10^6 - m)(15m + offset), less the rounding error repeating in m.
+      const auto n = static_cast<long double>(kFronts);
+      const long double m_sum = n * (n - 1) / 2 * n - (n - 1) * n * (2 * n - 1) / 6;
+      long double weighted = 15 * m_sum + static_cast<long double>(offset) * front_pairs(1);
+      for (std::int64_t t = 0; t < period; ++t) {
+        const std::int64_t d = 15 * (t + period) + offset;  // positive, same residue
+        weighted -=
+            static_cast<long double>(d - round_half_up(d, rounding)) * front_pairs(1, t, period);
+      }
+      mean += weighted / all * chance;
+      // Rounded to at least B (a multiple of the unit) exactly when at least B - unit/2.
+      for (std::size_t i = 0; i < at_least.size(); ++i) {
+        const std::int64_t threshold =
+            static_cast<std::int64_t>(i) * kDifferenceBinWidth - unit / 2 - offset;
+        const std::int64_t low = threshold <= 0 ? 1 : (threshold + 14) / 15;
+        at_least[i] += front_pairs(low) / all * chance;
+      }
+    }
   }
   PairExpectation pair;
-  constexpr std::int64_t kFronts = kFrontCombinations;
-  for (std::int64_t k = 1 - kFronts; k < kFronts; ++k) {
-    const double fronts = static_cast<double>(kFronts - std::abs(k)) / 1e12;
-    for (std::size_t j = 0; j < offsets.size(); ++j) {
-      if (offsets[j] == 0) continue;
-      const std::int64_t difference = std::abs(15 * k + static_cast<std::int64_t>(j) - 14);
-      const std::int64_t rounded = round_half_up(difference, rounding);
-      const double chance = fronts * offsets[j];
-      pair.bins[static_cast<std::size_t>(
-          std::min<std::int64_t>(rounded / kDifferenceBinWidth, 14))] += chance;
-      pair.mean += static_cast<double>(rounded) * chance;
-    }
+  pair.mean = static_cast<double>(mean);
+  for (std::size_t i = 0; i < at_least.size(); ++i) {
+    const long double above = i + 1 < at_least.size() ? at_least[i + 1] : 0.0L;
+    pair.bins[i] = static_cast<double>(at_least[i] - above);
   }
   return pair;
 }
@@ -203,13 +245,15 @@ TEST(EraMixture, EarlierRuleDrawsChangeNoShownDifferenceFigure) {
 
 TEST(EraMixture, TheCountOverAllFrontsIsTheClosedFormForTodaysDraws) {
   // The same count for two current-rule draws gives the window's own figures.
-  const PairExpectation today =
-      pair_expectation(kBackNumberCount, kBackNumberCount, Rounding::ten_thousand);
-  const DifferenceDistribution shown =
-      difference_distribution(std::vector<SequenceEntry>(2), {}, Rounding::ten_thousand);
-  EXPECT_NEAR(today.mean, shown.expected_mean, 1e-3);
-  for (std::size_t i = 0; i < shown.bins.size(); ++i) {
-    EXPECT_NEAR(today.bins[i], shown.bins[i].expected, 1e-12) << "bin " << i;
+  for (const Rounding rounding : {Rounding::none, Rounding::thousand, Rounding::ten_thousand}) {
+    SCOPED_TRACE(rounding_unit(rounding));
+    const PairExpectation today = pair_expectation(kBackNumberCount, kBackNumberCount, rounding);
+    const DifferenceDistribution shown =
+        difference_distribution(std::vector<SequenceEntry>(2), {}, rounding);
+    EXPECT_NEAR(today.mean, shown.expected_mean, 1e-3);
+    for (std::size_t i = 0; i < shown.bins.size(); ++i) {
+      EXPECT_NEAR(today.bins[i], shown.bins[i].expected, 1e-12) << "bin " << i;
+    }
   }
 }
 
