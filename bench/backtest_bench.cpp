@@ -25,6 +25,7 @@ const std::vector<DrawRecord>& history(std::size_t draws) {
     list.resize(draws);
     for (std::size_t i = 0; i < draws; ++i) {
       list[i].issue = std::to_string(10'000'000 - i);
+      list[i].date = Date{2026, 1, 1};  // under today's rules, so every draw can be a target
       for (auto& digit : list[i].front_numbers) digit = static_cast<std::int64_t>(rng() % 10);
       list[i].back_number = static_cast<std::int64_t>(rng() % 15);
     }

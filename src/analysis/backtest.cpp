@@ -5,6 +5,7 @@
 #include "analysis/odds.h"
 #include "analysis/qxc_prediction_module.h"
 #include "core/qxc_core_algorithm.h"
+#include "core/rule_era.h"
 #include "core/ticket.h"
 
 #include <algorithm>
@@ -98,23 +99,31 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
 
   // The steps need only the sequence numbers of the numbered draws and, for the draws they
   // predict, the draw itself; no copy of every issue text.
-  const auto wanted = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(parameters.steps, 0, static_cast<std::int64_t>(draws.size())));
+  const auto wanted =
+      std::clamp<std::int64_t>(parameters.steps, 0, static_cast<std::int64_t>(draws.size()));
   std::vector<int> numbers;
-  std::vector<const DrawRecord*> predicted;  // newest first, one per step
+  // By the index of `numbers`, from the newest to the oldest target: the draw where it is a
+  // target, null where it follows the earlier rules (the prize table is not theirs).
+  std::vector<const DrawRecord*> predicted;
+  std::int64_t targets = 0;
   numbers.reserve(draws.size());
-  predicted.reserve(wanted);
   for (const DrawRecord& draw : draws) {
     const auto number = converter->encode_to_sequence(draw.front_numbers, draw.back_number);
     if (!number) continue;
     numbers.push_back(static_cast<int>(*number));
-    if (predicted.size() < wanted) predicted.push_back(&draw);
+    if (targets == wanted) continue;
+    const bool target = rule_era(draw.date) == RuleEra::current;
+    predicted.push_back(target ? &draw : nullptr);
+    if (target) ++targets;
   }
+  while (!predicted.empty() && predicted.back() == nullptr) predicted.pop_back();
 
   BacktestResult result;
   for (const PrizeTier tier : kPrizeTiers) result.tiers[tier_index(tier)].tier = tier;
   const auto total = static_cast<std::int64_t>(numbers.size());
-  result.steps = std::clamp<std::int64_t>(parameters.steps, 0, total);
+  result.steps = targets;
+  result.steps_asked = std::max<std::int64_t>(parameters.steps, 0);
+  result.limited_by_rules = targets < std::min(result.steps_asked, total);
   const std::int64_t last_pair = total - 2;  // the oldest pair
   const std::int64_t period = parameters.period && *parameters.period > 0
                                   ? *parameters.period
@@ -129,7 +138,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   // The window of the first step (target `first`): pairs first + 1 to first + period, added
   // oldest first.
   WindowCounts counts(parameters.rounding);
-  const std::int64_t first = result.steps - 1;
+  const auto first = static_cast<std::int64_t>(predicted.size()) - 1;  // the oldest target
   auto window_end = [&](std::int64_t target) {  // the oldest pair a step counts
     return period > last_pair - target ? last_pair : target + period;
   };
@@ -159,6 +168,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
       if (period <= last_pair - joining) counts.remove(pair_difference(numbers, joining + period));
       if (used) used->add(numbers[static_cast<std::size_t>(joining)]);
     }
+    if (predicted[static_cast<std::size_t>(target)] == nullptr) continue;
     const DrawRecord& draw = *predicted[static_cast<std::size_t>(target)];
     BacktestStep step{draw.issue, 0, 0, 0};
     const auto history =

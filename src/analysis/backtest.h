@@ -43,6 +43,10 @@ enum class BacktestVerdict { like_random, above_random, below_random };
 
 struct BacktestResult {
   std::int64_t steps = 0;
+  std::int64_t steps_asked = 0;
+  // Fewer steps ran than were asked because draws under the earlier rules are never targets
+  // (the prize table grades draws of the current rules only).
+  bool limited_by_rules = false;
   std::int64_t tickets = 0;
   std::array<BacktestTier, kPrizeTiers.size()> tiers{};
   std::int64_t cost_yuan = 0;
@@ -57,8 +61,9 @@ struct BacktestResult {
 };
 
 // `draws` newest first. Draws that cannot be numbered are left out, as sequencing leaves them
-// out. The steps are the `steps` newest of the rest (fewer when the history is shorter), taken
-// oldest first; each numbers, counts and predicts from the draws older than it only.
+// out. The steps are the `steps` newest of the rest that follow the current rules (fewer when
+// there are fewer), taken oldest first; each numbers, counts and predicts from all the draws
+// older than it, earlier-rule ones included, as the prediction does.
 BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
                             const BacktestParameters& parameters);
 

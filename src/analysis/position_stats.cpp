@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/position_stats.h"
 
+#include "core/rule_era.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,19 +20,103 @@ double expected_span_of_six_digits() {
   return span;
 }
 
-template <std::size_t N>
-void start_values(std::array<ValueStats, N>& values, std::int64_t draws) {
-  for (std::size_t v = 0; v < N; ++v) {
-    values[v] = ValueStats{static_cast<int>(v), 0, static_cast<double>(draws) / N, draws, 0};
+// How many draws of each era, from the newest on.
+struct EraCounts {
+  std::int64_t earlier = 0;
+  std::int64_t current = 0;
+};
+
+constexpr RuleEra kEras[] = {RuleEra::seven_digits, RuleEra::current};
+
+// The chance that the back number misses all of `draws`: the product of its chance to miss each.
+double back_gap_chance(std::int64_t back_number, const EraCounts& draws) {
+  double chance = 1;
+  for (const RuleEra era : kEras) {
+    const auto n = static_cast<double>(era == RuleEra::current ? draws.current : draws.earlier);
+    chance *= std::pow(1.0 - back_number_chance(era, back_number), n);
   }
+  return chance;
 }
 
-// Under independence a value misses a draw with chance (N - 1) / N.
-template <std::size_t N>
-void finish_gaps(std::array<ValueStats, N>& values) {
-  const double miss = static_cast<double>(N - 1) / N;
-  for (ValueStats& value : values)
-    value.gap_chance = std::pow(miss, static_cast<double>(value.gap));
+double back_expected(std::int64_t back_number, const EraCounts& draws) {
+  return static_cast<double>(draws.earlier) *
+             back_number_chance(RuleEra::seven_digits, back_number) +
+         static_cast<double>(draws.current) * back_number_chance(RuleEra::current, back_number);
+}
+
+// The distribution of a count: the probabilities of 0..n, and their running sums from both ends
+// (summed from each end so that a small tail keeps its digits).
+class CountDistribution {
+ public:
+  CountDistribution() : pmf_{1.0} { sum_up(); }
+
+  // Binomial(n, p).
+  CountDistribution(std::int64_t n, double p) {
+    pmf_.assign(static_cast<std::size_t>(n + 1), 0.0);
+    if (p <= 0) {
+      pmf_[0] = 1;
+    } else if (p >= 1) {
+      pmf_.back() = 1;
+    } else {
+      const double log_p = std::log(p);
+      const double log_q = std::log1p(-p);
+      const auto nd = static_cast<double>(n);
+      for (std::int64_t k = 0; k <= n; ++k) {
+        const auto kd = static_cast<double>(k);
+        pmf_[static_cast<std::size_t>(k)] =
+            std::exp(std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) +
+                     kd * log_p + (nd - kd) * log_q);
+      }
+    }
+    sum_up();
+  }
+
+  // P(X <= k) and P(X >= k).
+  double at_most(std::int64_t k) const {
+    if (k < 0) return 0;
+    return k >= size() ? 1.0 : at_most_[static_cast<std::size_t>(k)];
+  }
+  double at_least(std::int64_t k) const {
+    if (k <= 0) return 1;
+    return k >= size() ? 0.0 : at_least_[static_cast<std::size_t>(k)];
+  }
+
+  // P(X + Y <= k) and P(X + Y >= k) for Y independent of X with distribution `other`.
+  double sum_at_most(const CountDistribution& other, std::int64_t k) const {
+    double total = 0;
+    for (std::int64_t i = 0; i < size() && i <= k; ++i) {
+      total += pmf_[static_cast<std::size_t>(i)] * other.at_most(k - i);
+    }
+    return total;
+  }
+  double sum_at_least(const CountDistribution& other, std::int64_t k) const {
+    double total = 0;
+    for (std::int64_t i = 0; i < size(); ++i) {
+      total += pmf_[static_cast<std::size_t>(i)] * other.at_least(k - i);
+    }
+    return total;
+  }
+
+ private:
+  std::int64_t size() const { return static_cast<std::int64_t>(pmf_.size()); }
+  void sum_up() {
+    at_most_.resize(pmf_.size());
+    at_least_.resize(pmf_.size());
+    double low = 0;
+    double high = 0;
+    for (std::size_t k = 0; k < pmf_.size(); ++k) at_most_[k] = low += pmf_[k];
+    for (std::size_t k = pmf_.size(); k-- > 0;) at_least_[k] = high += pmf_[k];
+  }
+
+  std::vector<double> pmf_;
+  std::vector<double> at_most_;
+  std::vector<double> at_least_;
+};
+
+// Twice the smaller tail of the count's side of the expectation, at most 1.
+double two_sided(double at_most, double at_least, double count, double expected) {
+  const double tail = count < expected ? at_most : count > expected ? at_least : 0.5;
+  return std::min(1.0, 2 * tail);
 }
 
 }  // namespace
@@ -40,11 +126,22 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
   PositionStats stats;
   const auto available = static_cast<std::int64_t>(draws.size());
   stats.draws = period <= 0 || period > available ? available : period;
-  for (auto& position : stats.front) start_values(position, stats.draws);
-  start_values(stats.back, stats.draws);
+  for (auto& position : stats.front) {
+    for (std::size_t d = 0; d < position.size(); ++d) {
+      position[d] =
+          ValueStats{static_cast<int>(d), 0, kFrontDigitChance * stats.draws, stats.draws, 0, 1};
+    }
+  }
+  for (std::size_t b = 0; b < stats.back.size(); ++b) {
+    stats.back[b] = ValueStats{static_cast<int>(b), 0, 0, stats.draws, 0, 1};
+  }
   stats.expected_sum = 4.5 * kFrontDigitCount;
   stats.expected_span = expected_span_of_six_digits();
 
+  // A back number's gap chance needs the eras of the draws newer than its last appearance.
+  std::array<EraCounts, kBackNumberCount> back_gap_eras{};
+  std::array<bool, kBackNumberCount> back_seen{};
+  EraCounts newer;  // of the draws newer than the one at hand
   std::int64_t sum_total = 0;
   std::int64_t span_total = 0;
   std::int64_t whole_draws = 0;
@@ -53,7 +150,7 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
     bool whole = true;
     for (std::size_t p = 0; p < stats.front.size(); ++p) {
       const std::int64_t digit = draw.front_numbers[p];
-      if (digit < 0 || digit > 9) {
+      if (!front_digit_allowed(digit)) {
         whole = false;
         continue;
       }
@@ -61,9 +158,14 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
       if (value.count++ == 0) value.gap = age;
     }
     if (draw.back_number >= 0 && draw.back_number < kBackNumberCount) {
-      ValueStats& value = stats.back[static_cast<std::size_t>(draw.back_number)];
-      if (value.count++ == 0) value.gap = age;
+      const auto b = static_cast<std::size_t>(draw.back_number);
+      if (stats.back[b].count++ == 0) {
+        stats.back[b].gap = age;
+        back_gap_eras[b] = newer;
+        back_seen[b] = true;
+      }
     }
+    ++(rule_era(draw.date) == RuleEra::current ? newer.current : newer.earlier);
     if (!whole) continue;
     const auto [low, high] =
         std::minmax_element(draw.front_numbers.begin(), draw.front_numbers.end());
@@ -75,12 +177,38 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
     ++whole_draws;
     if (stats.latest.size() < latest_count) stats.latest.push_back(SumSpan{draw.issue, sum, span});
   }
+  stats.earlier_rule_draws = newer.earlier;
   if (whole_draws > 0) {
     stats.mean_sum = static_cast<double>(sum_total) / static_cast<double>(whole_draws);
     stats.mean_span = static_cast<double>(span_total) / static_cast<double>(whole_draws);
   }
-  for (auto& position : stats.front) finish_gaps(position);
-  finish_gaps(stats.back);
+
+  // A digit's count is Binomial(draws, 1/10); a back number's is the sum of one binomial per era.
+  const CountDistribution front_count(stats.draws, kFrontDigitChance);
+  for (auto& position : stats.front) {
+    for (ValueStats& value : position) {
+      value.gap_chance = std::pow(1.0 - kFrontDigitChance, static_cast<double>(value.gap));
+      const auto count = static_cast<double>(value.count);
+      value.count_chance = two_sided(front_count.at_most(value.count),
+                                     front_count.at_least(value.count), count, value.expected);
+    }
+  }
+  const CountDistribution earlier_digit(newer.earlier,
+                                        back_number_chance(RuleEra::seven_digits, 0));
+  const CountDistribution current_back(newer.current, back_number_chance(RuleEra::current, 0));
+  const CountDistribution none;  // an era in which the number cannot be drawn
+  for (std::size_t b = 0; b < stats.back.size(); ++b) {
+    ValueStats& value = stats.back[b];
+    const auto number = static_cast<std::int64_t>(b);
+    value.expected = back_expected(number, newer);
+    value.gap_chance = back_gap_chance(number, back_seen[b] ? back_gap_eras[b] : newer);
+    const CountDistribution& earlier =
+        back_number_allowed(RuleEra::seven_digits, number) ? earlier_digit : none;
+    const auto count = static_cast<double>(value.count);
+    value.count_chance =
+        two_sided(earlier.sum_at_most(current_back, value.count),
+                  earlier.sum_at_least(current_back, value.count), count, value.expected);
+  }
   return stats;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How often each digit fell at each front position and each back number was drawn over recent
 // draws, how long each has been missing (遗漏), and the sum (和值) and span (跨度) of the front
-// digits, each beside what independent, uniform draws would give.
+// digits, each beside what independent, uniform draws would give. A back number's chances follow
+// the rules of each draw's era (core/rule_era.h); front digits are 0-9 in every era.
 #pragma once
 
 #include "core/ticket.h"
@@ -17,9 +18,15 @@ namespace tarvelio {
 struct ValueStats {
   int value;           // the digit 0-9, or the back number 0-14
   std::int64_t count;  // draws of the period that hold it there
-  double expected;     // draws / 10 for a front digit, draws / 15 for a back number
-  std::int64_t gap;    // draws since it last appeared, the newest draw being 0; `draws` if never
-  double gap_chance;   // chance of a gap at least that long: 0.9^gap, (14/15)^gap
+  // The sum of its chance over the period's draws: draws / 10 for a front digit; for a back
+  // number 1/15 in a current-rule draw, 1/10 (0-9) or 0 (10-14) in an earlier-rule one.
+  double expected;
+  std::int64_t gap;   // draws since it last appeared, the newest draw being 0; `draws` if never
+  double gap_chance;  // chance of a gap at least that long: the product over the gap's draws of
+                      // the chance of missing it there (0.9 for a digit; 14/15, 0.9 or 1 at back)
+  // Chance under independent draws of a count at least as far from `expected` as `count`, on
+  // the side it lies (twice the smaller tail, at most 1): small only for an unusual count.
+  double count_chance;
 };
 
 struct SumSpan {
@@ -29,7 +36,8 @@ struct SumSpan {
 };
 
 struct PositionStats {
-  std::int64_t draws = 0;  // in the period
+  std::int64_t draws = 0;               // in the period
+  std::int64_t earlier_rule_draws = 0;  // of them, drawn under RuleEra::seven_digits
   std::array<std::array<ValueStats, 10>, kFrontDigitCount> front{};
   std::array<ValueStats, kBackNumberCount> back{};
   std::vector<SumSpan> latest;  // the newest draws of the period, newest first

@@ -7,6 +7,7 @@
 #include "analysis/odds.h"
 #include "analysis/position_stats.h"
 #include "core/qxc_core_algorithm.h"
+#include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "gui/ui_poster.h"
 #include "gui/widget_layout.h"
@@ -210,13 +211,21 @@ QColor value_color(std::int64_t value, int count) {
   return QColor::fromHsv(static_cast<int>(value * 360 / count), 70, 255);
 }
 
-// Above the expected count warm, below it cool, the stronger the further away.
-QColor deviation_color(double observed, double expected) {
-  if (expected <= 0) return QColor();
-  const double ratio = std::clamp((observed - expected) / expected, -1.0, 1.0);
-  const int strength = static_cast<int>(std::abs(ratio) * 120);
-  return ratio >= 0 ? QColor(255, 255 - strength, 255 - strength)
-                    : QColor(255 - strength, 255 - strength, 255);
+constexpr double kUnusualChance = 0.05;
+
+// Only a count that independent draws would seldom give is marked: above the expected count warm,
+// below it cool, the stronger the smaller its chance (full at 1 in 10,000). A count's distance
+// from the expectation alone says little: small periods stray far by chance.
+QColor deviation_color(const ValueStats& value) {
+  if (!(value.count_chance < kUnusualChance)) return QColor();
+  const double rarity =
+      std::clamp(std::log10(kUnusualChance / std::max(value.count_chance, 1e-300)) /
+                     std::log10(kUnusualChance / 1e-4),
+                 0.0, 1.0);
+  const int strength = 40 + static_cast<int>(rarity * 80);
+  return static_cast<double>(value.count) >= value.expected
+             ? QColor(255, 255 - strength, 255 - strength)
+             : QColor(255 - strength, 255 - strength, 255);
 }
 
 void fit_columns(QTableWidget* table) {
@@ -481,6 +490,11 @@ void ChartsWindow::show_trend(const ChartData& data) {
           .arg(s.draws)
           .arg(fixed(s.mean_sum), fixed(s.expected_sum), fixed(s.mean_span),
                fixed(s.expected_span)));
+  if (s.earlier_rule_draws > 0) {
+    summaries_[trend_tab]->setText(summaries_[trend_tab]->text() +
+                                   text_of(earlier_rules_line(s.earlier_rule_draws)) +
+                                   QStringLiteral("。"));
+  }
 
   // The grid: oldest of the shown draws at the top, as a trend is read downwards.
   const QStringList positions = {QStringLiteral("第1位"), QStringLiteral("第2位"),
@@ -515,12 +529,19 @@ void ChartsWindow::show_trend(const ChartData& data) {
                               2 * trend_table_->frameWidth());
   if (!data.latest.empty()) trend_table_->scrollToBottom();
 
-  const double front_expected = s.draws / 10.0;
-  const double back_expected = s.draws / static_cast<double>(kBackNumberCount);
+  // Every digit has the same expectation; the back numbers 0-9 and 10-14 differ once the period
+  // reaches back before the rules of today.
+  const double front_expected = s.front[0][0].expected;
+  const QString back_expected =
+      s.earlier_rule_draws > 0
+          ? QStringLiteral("0-9每个号码%1次、10-14每个号码%2次")
+                .arg(fixed(s.back.front().expected), fixed(s.back.back().expected))
+          : QStringLiteral("每个号码%1次").arg(fixed(s.back.front().expected));
   if (QLabel* caption = findChild<QLabel*>(QStringLiteral("count_caption"))) {
-    caption->setText(QStringLiteral("出现次数（期望：前区每个数字%1次，后区每个号码%2次；"
-                                    "红色高于期望，蓝色低于期望）")
-                         .arg(fixed(front_expected), fixed(back_expected)));
+    caption->setText(QStringLiteral("出现次数（期望：前区每个数字%1次，后区%2；"
+                                    "红色高于期望，蓝色低于期望，只标出独立开奖时偏离至少"
+                                    "这么多的概率低于5%的次数）")
+                         .arg(fixed(front_expected), back_expected));
   }
   if (QLabel* caption = findChild<QLabel*>(QStringLiteral("gap_caption"))) {
     caption->setText(
@@ -537,12 +558,10 @@ void ChartsWindow::show_trend(const ChartData& data) {
     grid->setVerticalHeaderLabels(positions);
   }
   auto fill = [&](int row, const ValueStats& v) {
-    count_table_->setItem(
-        row, v.value,
-        cell(QString::number(v.count), deviation_color(static_cast<double>(v.count), v.expected)));
+    count_table_->setItem(row, v.value, cell(QString::number(v.count), deviation_color(v)));
     gap_table_->setItem(row, v.value,
                         cell(QStringLiteral("%1\n%2").arg(v.gap).arg(short_percent(v.gap_chance)),
-                             v.gap_chance < 0.05 ? QColor(255, 214, 153) : QColor()));
+                             v.gap_chance < kUnusualChance ? QColor(255, 214, 153) : QColor()));
   };
   for (std::size_t p = 0; p < s.front.size(); ++p) {
     for (const ValueStats& v : s.front[p]) fill(static_cast<int>(p), v);
@@ -571,6 +590,11 @@ void ChartsWindow::show_backtest(const ChartData& data) {
                grouped(b.fixed_prize_yuan), grouped(std::llround(b.expected_fixed_prize_yuan)),
                percent(b.return_rate), grouped(b.any_prize), grouped(b.any_prize_range.first))
           .arg(grouped(b.any_prize_range.second), text_of(std::string(verdict_text(b.verdict)))));
+
+  QString rules =
+      QStringLiteral("只回测%1下的开奖，按现行奖级计奖。").arg(text_of(current_rules_since()));
+  if (b.limited_by_rules) rules += text_of(backtest_rules_line(b)) + QStringLiteral("。");
+  summaries_[backtest_tab]->setText(summaries_[backtest_tab]->text() + rules);
 
   if (b.tickets == 0) {
     summaries_[backtest_tab]->setText(

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/study_commands.h"
 
+#include "core/rule_era.h"
 #include "history/qxc_data_fetcher.h"
 
 #include <CLI/CLI.hpp>
@@ -22,7 +23,10 @@ StudyCommands::StudyCommands(CLI::App& app) : state_(std::make_unique<State>()) 
   const auto add_json = [&s](CLI::App* command) {
     command->add_flag("--json", s.json, "以 JSON 输出同样的数据（一个对象）");
   };
+  // The figures are for today's rules; each command's own help says so.
+  const std::string rules = current_rules_since();
   s.odds = app.add_subcommand("odds", "各奖级的精确中奖概率与每注期望回报");
+  s.odds->footer("概率与期望回报按" + rules + "计算（前区6位各0-9，后区0-14）");
   add_json(s.odds);
 
   s.backtest = app.add_subcommand(
@@ -36,10 +40,16 @@ StudyCommands::StudyCommands(CLI::App& app) : state_(std::make_unique<State>()) 
   s.backtest->add_option("--max", s.request.parameters.max_text, "每期最大预测注数（默认 100）");
   s.backtest->add_option("--seed", s.seed, "随机种子，使四舍五入时的随机尾数可重复")
       ->check(CLI::NonNegativeNumber);
+  s.backtest->footer("只有" + rules +
+                     "下的开奖作回测目标，按现行奖级计奖；更早的开奖只用于预测。现行规则下的开奖"
+                     "少于回测期数时，回测全部这些开奖并在报告中说明");
   add_json(s.backtest);
 
   s.stats = app.add_subcommand("stats", "号码位置统计：各位置数字的出现次数、遗漏、和值与跨度");
   s.stats->add_option("--period", s.request.parameters.period_text, "统计期数（默认全部）");
+  s.stats->footer("期望次数与遗漏概率按每期的规则计算：" + rules + "下后区每个号码1/15；此前为" +
+                  std::string(rule_era_name(RuleEra::seven_digits)) +
+                  "，后区0-9每期1/10，10-14不会开出");
   add_json(s.stats);
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tarvelio {
@@ -60,6 +61,12 @@ constexpr bool draw_follows_rules(RuleEra era, const Front& front_numbers,
 // Chinese names for reports: "旧规则（7位数字均为0-9）", "现行规则（后区0-14）".
 constexpr std::string_view rule_era_name(RuleEra era) {
   return era == RuleEra::current ? "现行规则（后区0-14）" : "旧规则（7位数字均为0-9）";
+}
+
+// "2020-10-13（第20100期）起的现行规则": what the prize table, the odds and the backtest are for.
+inline std::string current_rules_since() {
+  return kCurrentRulesStart.to_string() + "（第" + std::string(kCurrentRulesFirstIssue) +
+         "期）起的现行规则";
 }
 
 }  // namespace tarvelio

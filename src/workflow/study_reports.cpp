@@ -2,6 +2,7 @@
 #include "workflow/study_reports.h"
 
 #include "core/json_writer.h"
+#include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
 
@@ -63,6 +64,7 @@ std::string yuan(double amount) { return fixed(amount, 2) + "元"; }
 std::string odds_report(const PrizeOdds& odds) {
   using text::pad_right;
   std::string r = title_block("七星彩中奖概率（精确计算）");
+  r += odds_rules_line() + "\n";
   r += "对任意一期开奖号码，全部" + text::group_thousands(kTicketCount) + "注号码中：\n\n";
   r += pad_right("奖级", 8) + pad_right("中奖条件", 24) + pad_right("中奖注数", 12) +
        pad_right("概率", 16) + "百分比\n";
@@ -86,7 +88,15 @@ std::string odds_report(const PrizeOdds& odds) {
 
 std::string odds_json(const PrizeOdds& odds) {
   JsonWriter json;
-  json.begin_object().key("total_tickets").value(kTicketCount).key("tiers").begin_array();
+  json.begin_object()
+      .key("rules_since")
+      .value(kCurrentRulesStart.to_string())
+      .key("rules_first_issue")
+      .value(kCurrentRulesFirstIssue)
+      .key("total_tickets")
+      .value(kTicketCount)
+      .key("tiers")
+      .begin_array();
   for (const TierOdds& tier : odds.tiers) {
     json.begin_object()
         .key("tier")
@@ -114,6 +124,24 @@ std::string odds_json(const PrizeOdds& odds) {
   return json.finish();
 }
 
+std::string odds_rules_line() {
+  return "按" + current_rules_since() + "计算（前区6位各0-9，后区0-14）";
+}
+
+std::string backtest_rules_line(const BacktestResult& result) {
+  return "现行规则下只有" + text::group_thousands(result.steps) + "期可作回测目标，已回测" +
+         text::group_thousands(result.steps) + "期（要求" +
+         text::group_thousands(result.steps_asked) + "期；" +
+         std::string(rule_era_name(RuleEra::seven_digits)) + "下的开奖只用于预测）";
+}
+
+std::string earlier_rules_line(std::int64_t earlier_rule_draws) {
+  return "其中" + text::group_thousands(earlier_rule_draws) + "期为" +
+         std::string(rule_era_name(RuleEra::seven_digits)) +
+         "，后区期望次数与遗漏概率按每期的规则计算：旧规则下0-9每期1/10、10-14不会开出，" +
+         current_rules_since() + "下每个号码1/15";
+}
+
 std::string_view verdict_text(BacktestVerdict verdict) {
   switch (verdict) {
     case BacktestVerdict::above_random:
@@ -133,7 +161,9 @@ std::string backtest_report(const BacktestResult& result, const std::string& set
   if (!result.per_step.empty()) {
     r += "（" + result.per_step.front().issue + "期至" + result.per_step.back().issue + "期）";
   }
-  r += "\n" + settings + "\n";
+  r += "\n";
+  if (result.limited_by_rules) r += backtest_rules_line(result) + "\n";
+  r += settings + "\n";
   r += "预测总注数：" + text::group_thousands(result.tickets) + "注\n";
   r += "投注成本：" + text::group_thousands(result.cost_yuan) + "元（每注" +
        std::to_string(kTicketPriceYuan) + "元）\n\n";
@@ -166,6 +196,10 @@ std::string backtest_json(const BacktestResult& result) {
   json.begin_object()
       .key("steps")
       .value(result.steps)
+      .key("steps_asked")
+      .value(result.steps_asked)
+      .key("limited_by_rules")
+      .value(result.limited_by_rules)
       .key("tickets")
       .value(result.tickets)
       .key("tiers")
@@ -221,6 +255,7 @@ std::string backtest_json(const BacktestResult& result) {
 std::string position_stats_report(const PositionStats& stats) {
   using text::pad_right;
   std::string r = title_block("号码位置统计（最近" + text::group_thousands(stats.draws) + "期）");
+  if (stats.earlier_rule_draws > 0) r += earlier_rules_line(stats.earlier_rule_draws) + "\n";
   const auto table = [&](const auto& values, const std::string& heading, const char* label) {
     r += "\n" + heading + "\n";
     r += pad_right(label, 6) + pad_right("出现次数", 10) + pad_right("期望次数", 10) +
@@ -268,11 +303,19 @@ std::string position_stats_json(const PositionStats& stats) {
           .value(v.gap)
           .key("gap_chance")
           .value(v.gap_chance)
+          .key("count_chance")
+          .value(v.count_chance)
           .end_object();
     }
     json.end_array();
   };
-  json.begin_object().key("draws").value(stats.draws).key("front").begin_array();
+  json.begin_object()
+      .key("draws")
+      .value(stats.draws)
+      .key("earlier_rule_draws")
+      .value(stats.earlier_rule_draws)
+      .key("front")
+      .begin_array();
   for (const auto& position : stats.front) values(position, "digit");
   json.end_array().key("back");
   values(stats.back, "number");

@@ -22,6 +22,13 @@ std::string backtest_json(const BacktestResult& result);
 std::string position_stats_report(const PositionStats& stats);
 std::string position_stats_json(const PositionStats& stats);
 
+// The lines that say which rules the figures are for: the odds' "按2020-10-13（第20100期）起的
+// 现行规则计算…", the backtest's when earlier-rule draws left it fewer targets than asked, and
+// the statistics' when some of the period's draws follow the earlier rules.
+std::string odds_rules_line();
+std::string backtest_rules_line(const BacktestResult& result);
+std::string earlier_rules_line(std::int64_t earlier_rule_draws);
+
 // "与随机选号无显著差异" and its two other cases.
 std::string_view verdict_text(BacktestVerdict verdict);
 

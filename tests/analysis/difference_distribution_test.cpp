@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/difference_distribution.h"
 #include "analysis/group_spread.h"
+#include "core/rule_era.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 
 namespace tarvelio {
@@ -119,6 +125,160 @@ TEST(GroupSpread, CountsEveryGroupAndTheExpectedEmptyOnes) {
   EXPECT_EQ(none.busiest_group, 0);
   EXPECT_EQ(none.empty_groups, 1500);
   EXPECT_DOUBLE_EQ(none.expected_empty_groups, 1500);
+}
+
+// Under the earlier rules a draw's back number was 0-9, so its sequence number 15F + back + 1 is
+// never one of the five with back 10-14. The difference and group expectations shown assume
+// today's draws; these tests work out the eras' mixture and show that it rounds to the same
+// figures, so the window keeps the plain formulas.
+
+// One pair of draws whose back numbers are uniform on 0..a-1 and 0..b-1: the chance of each bin
+// of the rounded difference, and its mean. The fronts differ by k = F1 - F2 in 10^6 - |k| of the
+// 10^12 pairs of fronts, the back numbers by j, so the difference is |15k + j|; for |k| = m >= 1
+// that is 15m + j or 15m - j, one for each sign of k. The sums over m are taken in closed form
+// (the rounding error of 15m + j repeats in m), so the count is exact and quick.
+struct PairExpectation {
+  std::vector<double> bins = std::vector<double>(15, 0.0);
+  double mean = 0;
+};
+
+constexpr std::int64_t kFronts = kFrontCombinations;
+
+// The sum of 10^6 - m over the m in [low, 10^6 - 1] with m = first (mod step), m >= 1.
+long double front_pairs(std::int64_t low, std::int64_t first = 0, std::int64_t step = 1) {
+  low = std::max<std::int64_t>(low, 1);
+  // The smallest m >= low with m = first (mod step).
+  const std::int64_t start = low + ((first - low) % step + step) % step;
+  if (start > kFronts - 1) return 0;
+  const auto count = static_cast<long double>((kFronts - 1 - start) / step + 1);
+  const long double last = static_cast<long double>(start) + (count - 1) * step;
+  return count * kFronts - count * (static_cast<long double>(start) + last) / 2;
+}
+
+PairExpectation pair_expectation(int a, int b, Rounding rounding) {
+  std::array<long double, 29> offsets{};  // chance of b1 - b2 = j, at j + 14
+  for (int b1 = 0; b1 < a; ++b1) {
+    for (int b2 = 0; b2 < b; ++b2)
+      offsets[static_cast<std::size_t>(b1 - b2 + 14)] += 1.0L / (a * b);
+  }
+  const std::int64_t unit = rounding_unit(rounding);
+  const std::int64_t period = unit / std::gcd<std::int64_t>(15, unit);  // of 15m + j mod unit
+  const long double all = 1e12L;
+  long double mean = 0;
+  std::vector<long double> at_least(15, 0.0L);  // chance of a rounded difference >= bin start
+  for (std::int64_t j = -14; j <= 14; ++j) {
+    const long double chance = offsets[static_cast<std::size_t>(j + 14)];
+    if (chance == 0) continue;
+    // k = 0: the difference is |j|, in the first bin.
+    const auto same = static_cast<long double>(kFronts) / all * chance;
+    mean += same * static_cast<long double>(round_half_up(std::abs(j), rounding));
+    at_least[0] += same;
+    // |k| = m >= 1, both signs: 15m + j and 15m - j, each with 10^6 - m pairs of fronts.
+    for (const std::int64_t offset : {j, -j}) {
+      // The sum of (10^6 - m)(15m + offset), less the rounding error repeating in m.
+      const auto n = static_cast<long double>(kFronts);
+      const long double m_sum = n * (n - 1) / 2 * n - (n - 1) * n * (2 * n - 1) / 6;
+      long double weighted = 15 * m_sum + static_cast<long double>(offset) * front_pairs(1);
+      for (std::int64_t t = 0; t < period; ++t) {
+        const std::int64_t d = 15 * (t + period) + offset;  // positive, same residue
+        weighted -=
+            static_cast<long double>(d - round_half_up(d, rounding)) * front_pairs(1, t, period);
+      }
+      mean += weighted / all * chance;
+      // Rounded to at least B (a multiple of the unit) exactly when at least B - unit/2.
+      for (std::size_t i = 0; i < at_least.size(); ++i) {
+        const std::int64_t threshold =
+            static_cast<std::int64_t>(i) * kDifferenceBinWidth - unit / 2 - offset;
+        const std::int64_t low = threshold <= 0 ? 1 : (threshold + 14) / 15;
+        at_least[i] += front_pairs(low) / all * chance;
+      }
+    }
+  }
+  PairExpectation pair;
+  pair.mean = static_cast<double>(mean);
+  for (std::size_t i = 0; i < at_least.size(); ++i) {
+    const long double above = i + 1 < at_least.size() ? at_least[i + 1] : 0.0L;
+    pair.bins[i] = static_cast<double>(at_least[i] - above);
+  }
+  return pair;
+}
+
+TEST(EraMixture, EarlierRuleDrawsChangeNoShownDifferenceFigure) {
+  // The real draws of 2019-2021 (250 of 435 before 20100) and the whole history to 2026
+  // (3,380 draws, 2,496 before 20100): consecutive pairs of two earlier-rule draws, one across
+  // the change, the rest of two current-rule draws.
+  struct History {
+    const char* name;
+    std::int64_t earlier;
+    std::int64_t current;
+  };
+  const History histories[] = {{"2019-2021", 250, 185}, {"2004-2026", 2496, 884}};
+  const std::vector<SequenceEntry> none;
+  for (const Rounding rounding : {Rounding::none, Rounding::thousand, Rounding::ten_thousand}) {
+    SCOPED_TRACE(rounding_unit(rounding));
+    const PairExpectation earlier_pair = pair_expectation(10, 10, rounding);
+    const PairExpectation across = pair_expectation(kBackNumberCount, 10, rounding);
+    for (const History& h : histories) {
+      SCOPED_TRACE(h.name);
+      const std::int64_t pairs = h.earlier + h.current - 1;
+      std::vector<SequenceEntry> entries(static_cast<std::size_t>(pairs + 1));
+      const DifferenceDistribution shown = difference_distribution(entries, {}, rounding);
+      ASSERT_EQ(shown.pairs, pairs);
+      const auto earlier_pairs = static_cast<double>(h.earlier - 1);
+      const auto current_pairs = static_cast<double>(h.current - 1);
+      const double mixed_mean =
+          (earlier_pairs * earlier_pair.mean + across.mean + current_pairs * shown.expected_mean) /
+          static_cast<double>(pairs);
+      // Shown in whole numbers: a few parts in a million apart.
+      EXPECT_EQ(std::llround(mixed_mean), std::llround(shown.expected_mean));
+      EXPECT_NEAR(mixed_mean, shown.expected_mean, 1.0);
+      for (std::size_t i = 0; i < shown.bins.size(); ++i) {
+        const double uniform = shown.bins[i].expected / static_cast<double>(pairs);
+        const double mixed =
+            earlier_pairs * earlier_pair.bins[i] + across.bins[i] + current_pairs * uniform;
+        // Bars of tens to hundreds of pairs: far below a pixel.
+        EXPECT_NEAR(mixed, shown.bins[i].expected, 0.01) << "bin " << i;
+      }
+    }
+  }
+}
+
+TEST(EraMixture, TheCountOverAllFrontsIsTheClosedFormForTodaysDraws) {
+  // The same count for two current-rule draws gives the window's own figures.
+  for (const Rounding rounding : {Rounding::none, Rounding::thousand, Rounding::ten_thousand}) {
+    SCOPED_TRACE(rounding_unit(rounding));
+    const PairExpectation today = pair_expectation(kBackNumberCount, kBackNumberCount, rounding);
+    const DifferenceDistribution shown =
+        difference_distribution(std::vector<SequenceEntry>(2), {}, rounding);
+    EXPECT_NEAR(today.mean, shown.expected_mean, 1e-3);
+    for (std::size_t i = 0; i < shown.bins.size(); ++i) {
+      EXPECT_NEAR(today.bins[i], shown.bins[i].expected, 1e-12) << "bin " << i;
+    }
+  }
+}
+
+TEST(EraMixture, EarlierRuleDrawsChangeNoShownGroupFigure) {
+  // Of a group's 10,000 sequence numbers, those an earlier-rule draw could have: (s - 1) mod 15
+  // below 10, among 10,000,000 such numbers in all.
+  std::vector<double> earlier_chance(kGroupCount, 0.0);
+  for (std::int64_t s = 1; s <= kTicketCount; ++s) {
+    if ((s - 1) % 15 < 10) earlier_chance[static_cast<std::size_t>(group_of(s) - 1)] += 1e-7;
+  }
+  for (const auto& [earlier, current] : {std::pair{250, 185}, std::pair{2496, 884}}) {
+    SCOPED_TRACE(earlier);
+    const GroupSpread shown = group_spread(std::vector<SequenceEntry>(
+        static_cast<std::size_t>(earlier + current), SequenceEntry{"", {}, 1}));
+    double empty = 0;
+    double farthest = 0;
+    for (const double chance : earlier_chance) {
+      empty += std::pow(1 - chance, earlier) * std::pow(1 - 1.0 / kGroupCount, current);
+      const double expected = earlier * chance + current / static_cast<double>(kGroupCount);
+      farthest = std::max(farthest, std::abs(expected - shown.expected_per_group));
+    }
+    // Shown to one decimal; each group's expectation differs from the mean in the third.
+    EXPECT_EQ(std::llround(empty * 10), std::llround(shown.expected_empty_groups * 10));
+    EXPECT_LT(farthest, 0.005);
+  }
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ TEST(CliHelp, DescriptionsLineUpBehindChineseValueTypes) {
       << export_help;
 }
 
+TEST(CliHelp, StudyCommandsNameTheRulesTheirFiguresAreFor) {
+  const test::TempDir folder;
+  for (const char* command : {"odds", "backtest", "stats"}) {
+    const std::string help = test::run_cli_in(folder.path(), {command, "--help"}).out;
+    EXPECT_NE(help.find("2020-10-13（第20100期）起的现行规则"), std::string::npos)
+        << command << ":\n"
+        << help;
+  }
+}
+
 TEST(CliHelp, VersionFlagIsDescribedInChinese) {
   const test::TempDir folder;
   const test::CliRun help = test::run_cli_in(folder.path(), {"--help"});

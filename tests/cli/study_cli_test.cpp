@@ -4,6 +4,7 @@
 #include "analysis/backtest.h"
 #include "cli/cli_runner.h"
 #include "history/history_file.h"
+#include "support/real_draws.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,43 @@ TEST_F(StudyCli, StatsOverAPeriod) {
   EXPECT_EQ(total, 50);
   const auto text = run({"stats"});
   EXPECT_NE(text.out.find("号码位置统计（最近400期）"), std::string::npos);
+}
+
+// The real draws of 2019-2021, 250 of them under the earlier rules.
+TEST(StudyCliRealDraws, StatsAndBacktestFollowTheRulesOfEachDraw) {
+  test::TempDir dir;
+  const auto text = format_history_text(test::real_draws_2019_2021());
+  ASSERT_TRUE(text.ok());
+  test::write_bytes(dir.file(kHistoryFileName), *text);
+
+  const auto stats = test::run_cli_in(dir.path(), {"stats", "--json"});
+  ASSERT_EQ(stats.status, 0) << stats.err;
+  const json read = json::parse(stats.out);
+  EXPECT_EQ(read["earlier_rule_draws"], 250);
+  EXPECT_NEAR(read["back"][3]["expected"].get<double>(), 25 + 185.0 / 15, 1e-9);
+  EXPECT_NEAR(read["back"][10]["expected"].get<double>(), 185.0 / 15, 1e-9);
+  const auto stats_text = test::run_cli_in(dir.path(), {"stats"});
+  EXPECT_NE(stats_text.out.find("其中250期为旧规则（7位数字均为0-9）"), std::string::npos)
+      << stats_text.out;
+  EXPECT_NE(stats_text.out.find("\n0     39        37.33     "), std::string::npos)
+      << stats_text.out;
+  EXPECT_NE(stats_text.out.find("\n10    9         12.33     "), std::string::npos)
+      << stats_text.out;
+
+  const auto backtest = test::run_cli_in(
+      dir.path(), {"backtest", "--steps", "1000", "--seed", "3", "--max", "10", "--json"});
+  ASSERT_EQ(backtest.status, 0) << backtest.err;
+  const json run = json::parse(backtest.out);
+  EXPECT_EQ(run["steps"], 185);
+  EXPECT_EQ(run["steps_asked"], 1000);
+  EXPECT_EQ(run["limited_by_rules"], true);
+  EXPECT_EQ(run["per_step"][0]["issue"], "20100");
+  const auto backtest_text =
+      test::run_cli_in(dir.path(), {"backtest", "--steps", "1000", "--seed", "3", "--max", "10"});
+  EXPECT_NE(backtest_text.out.find("回测期数：185期（20100期至21151期）\n"
+                                   "现行规则下只有185期可作回测目标，已回测185期（要求1,000期；"),
+            std::string::npos)
+      << backtest_text.out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "charts/charts_window.h"
 
 #include "app/qxc_gui.h"
+#include "support/real_draws.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -33,13 +34,13 @@
 namespace tarvelio {
 namespace {
 
-// `count` draws, newest first, with uniformly random numbers.
+// `count` draws under today's rules, newest first, with uniformly random numbers.
 std::vector<DrawRecord> generated_draws(int count, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<DrawRecord> draws;
   for (int n = count; n >= 1; --n) {
     DrawRecord draw{
-        std::to_string(2000000 + n), Date{2020 + n / 150, 1 + n % 12, 1 + n % 28}, {}, 0};
+        std::to_string(2000000 + n), Date{2021 + n / 150, 1 + n % 12, 1 + n % 28}, {}, 0};
     for (auto& digit : draw.front_numbers) digit = static_cast<std::int64_t>(random() % 10);
     draw.back_number = static_cast<std::int64_t>(random() % 15);
     draws.push_back(draw);
@@ -227,6 +228,58 @@ TEST_F(ChartsWindowTest, WindowKeepsRunningEventsWhileTheWorkerComputes) {
   EXPECT_EQ(reads, 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->busy(); }, kWaitMs));
   EXPECT_TRUE(charts->findChild<QLabel*>("status_lbl")->text().startsWith("共150期"));
+  delete charts.data();
+}
+
+TEST_F(ChartsWindowTest, TrendAndBacktestFollowTheRulesOfEachDraw) {
+  // The real draws of 2019-2021: 250 under the earlier rules, 185 under today's.
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(test::real_draws_2019_2021());
+  QPointer<ChartsWindow> charts = new ChartsWindow(
+      nullptr,
+      [&] {
+        return ChartInputs{draws, AnalysisParameters{}};
+      },
+      ChartsSettings{dialogs, 200, {}});
+  wait_idle(charts);
+
+  const QString summary = charts->findChild<QTabWidget*>("charts_tabs")
+                              ->widget(ChartsWindow::trend_tab)
+                              ->findChild<QLabel*>("summary")
+                              ->text();
+  EXPECT_TRUE(summary.contains(QStringLiteral("其中250期为旧规则（7位数字均为0-9）")))
+      << summary.toStdString();
+  const QString caption = charts->findChild<QLabel*>("count_caption")->text();
+  EXPECT_TRUE(caption.contains(
+      QStringLiteral("期望：前区每个数字43.50次，后区0-9每个号码37.33次、10-14每个号码12.33次")))
+      << caption.toStdString();
+
+  // Back number 12 was drawn 7 times: 29 expected for 1/15 of every draw would make it a rare
+  // shortfall, but 12.33 over the draws that could have it does not. 1 (25 against 37.33) and
+  // 14 (22 against 12.33) stray further than 5 % of draws would, each on its side.
+  auto* counts = charts->findChild<QTableWidget*>("count_table");
+  const auto background = [&](int column) { return counts->item(6, column)->background(); };
+  EXPECT_EQ(counts->item(6, 12)->text(), QStringLiteral("7"));
+  EXPECT_EQ(background(12).style(), Qt::NoBrush);
+  EXPECT_EQ(background(0).style(), Qt::NoBrush);
+  ASSERT_NE(background(1).style(), Qt::NoBrush);
+  EXPECT_GT(background(1).color().blue(), background(1).color().red());
+  ASSERT_NE(background(14).style(), Qt::NoBrush);
+  EXPECT_GT(background(14).color().red(), background(14).color().blue());
+
+  // 200 steps asked, 185 draws under today's rules to predict.
+  const QString backtest = charts->findChild<QTabWidget*>("charts_tabs")
+                               ->widget(ChartsWindow::backtest_tab)
+                               ->findChild<QLabel*>("summary")
+                               ->text();
+  EXPECT_TRUE(backtest.contains(QStringLiteral("按当前参数回测最近185期")))
+      << backtest.toStdString();
+  EXPECT_TRUE(
+      backtest.contains(QStringLiteral("只回测2020-10-13（第20100期）起的现行规则下的开奖")))
+      << backtest.toStdString();
+  EXPECT_TRUE(backtest.contains(QStringLiteral("现行规则下只有185期可作回测目标，已回测185期")))
+      << backtest.toStdString();
+  EXPECT_EQ(series_of<QLineSeries>(charts->findChild<QChartView*>("backtest_chart"), 0)->count(),
+            185);
   delete charts.data();
 }
 

@@ -3,6 +3,7 @@
 // prize check, run by hand on the draws older than each predicted draw.
 #include "analysis/backtest.h"
 #include "analysis/prediction.h"
+#include "support/real_draws.h"
 #include "tickets/prize_evaluation.h"
 #include "workflow/recording_sink.h"
 #include "workflow/workflow_tasks.h"
@@ -25,6 +26,7 @@ std::vector<DrawRecord> random_history(std::size_t count, unsigned seed) {
   for (std::size_t i = 0; i < count; ++i) {
     draws[i] = pool[random() % std::size(pool)];
     draws[i].issue = std::to_string(26000 - i);  // newest first
+    draws[i].date = Date{2026, 1, 1};            // under today's rules
   }
   return draws;
 }
@@ -142,6 +144,66 @@ TEST(Backtest, StepsBeyondTheHistoryAndStepsWithoutTicketsCount) {
   EXPECT_EQ(result.tickets, 0);
   EXPECT_EQ(result.any_prize_range, (std::pair<std::int64_t, std::int64_t>{0, 0}));
   EXPECT_EQ(result.verdict, BacktestVerdict::like_random);
+}
+
+TEST(Backtest, OnlyDrawsUnderTodaysRulesAreTargetsButAllArePredictedFrom) {
+  // The 30 oldest of 70 draws follow the earlier rules (back number 0-9).
+  auto draws = random_history(70, 17);
+  for (std::size_t i = 40; i < draws.size(); ++i) {
+    draws[i].date = Date{2020, 10, 11};
+    draws[i].back_number %= 10;
+  }
+  BacktestParameters parameters;
+  parameters.rounding = Rounding::none;
+  parameters.condition = ">=2";
+  parameters.max_predictions = 30;
+  AnalysisParameters window;
+  window.min_text = ">=2";
+  window.max_text = "30";
+  window.round_to_ten_thousand = false;
+
+  parameters.steps = 55;
+  const BacktestResult limited = run_backtest(draws, parameters);
+  EXPECT_EQ(limited.steps, 40);
+  EXPECT_EQ(limited.steps_asked, 55);
+  EXPECT_TRUE(limited.limited_by_rules);
+  ASSERT_EQ(limited.per_step.size(), 40u);
+  EXPECT_EQ(limited.per_step.front().issue, draws[39].issue);
+  EXPECT_EQ(limited.per_step.back().issue, draws[0].issue);
+  // Each step still predicts from every older draw, the earlier-rule ones included.
+  const WindowSteps expected = by_the_window(draws, 40, window);
+  for (std::size_t i = 0; i < expected.tickets.size(); ++i) {
+    EXPECT_EQ(limited.per_step[i].tickets, expected.tickets[i]) << "step " << i;
+  }
+  EXPECT_GT(limited.tickets, 0);
+  for (const PrizeTier tier : kPrizeTiers) {
+    EXPECT_EQ(limited.tiers[tier_index(tier)].won, expected.won[tier_index(tier)]);
+  }
+  EXPECT_GT(limited.any_prize, 0);
+
+  // Fewer steps than there are targets, and a history too short for the steps: nothing to say.
+  parameters.steps = 25;
+  const BacktestResult enough = run_backtest(draws, parameters);
+  EXPECT_EQ(enough.steps, 25);
+  EXPECT_FALSE(enough.limited_by_rules);
+  const BacktestResult short_history =
+      run_backtest(std::vector<DrawRecord>(draws.begin(), draws.begin() + 10), parameters);
+  EXPECT_EQ(short_history.steps, 10);
+  EXPECT_FALSE(short_history.limited_by_rules);
+}
+
+TEST(Backtest, OnTheRealDrawsTheTargetsStartWithIssue20100) {
+  const auto draws = test::real_draws_2019_2021();
+  BacktestParameters parameters;
+  parameters.steps = 1000;
+  parameters.seed = 1;
+  const BacktestResult result = run_backtest(draws, parameters);
+  EXPECT_EQ(result.steps,
+            static_cast<std::int64_t>(test::kRealDraws - test::kRealEarlierRuleDraws));
+  EXPECT_TRUE(result.limited_by_rules);
+  ASSERT_FALSE(result.per_step.empty());
+  EXPECT_EQ(result.per_step.front().issue, "20100");
+  EXPECT_EQ(result.per_step.back().issue, "21151");
 }
 
 TEST(Backtest, BinomialRangeHoldsNinetyFivePercent) {

@@ -60,6 +60,13 @@ TEST(StudyReports, OddsJsonCarriesTheExactCounts) {
   EXPECT_NE(text.find("1/15,000,000"), std::string::npos);
   EXPECT_NE(text.find("中任意奖级：1,221,900注，1/12.28（8.146%）"), std::string::npos) << text;
   EXPECT_NE(text.find("固定奖金期望回报：0.54元，占投注额的26.79%"), std::string::npos) << text;
+  // Which rules the odds are for.
+  EXPECT_NE(text.find("\n按2020-10-13（第20100期）起的现行规则计算（前区6位各0-9，后区0-14）\n"
+                      "对任意一期开奖号码"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(read["rules_since"], "2020-10-13");
+  EXPECT_EQ(read["rules_first_issue"], "20100");
 }
 
 TEST(StudyReports, BacktestReportAndJsonAgree) {
@@ -94,15 +101,28 @@ TEST(StudyReports, BacktestReportAndJsonAgree) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("结论：与随机选号无显著差异"), std::string::npos);
+  EXPECT_EQ(text.find("现行规则下只有"), std::string::npos);
+  EXPECT_EQ(read["limited_by_rules"], false);
+
+  // More steps asked than there are draws under today's rules.
+  result.steps_asked = 1000;
+  result.limited_by_rules = true;
+  EXPECT_EQ(json::parse(backtest_json(result))["steps_asked"], 1000);
+  EXPECT_EQ(json::parse(backtest_json(result))["limited_by_rules"], true);
+  EXPECT_NE(backtest_report(result, "参数：…")
+                .find("回测期数：2期（25001期至25002期）\n现行规则下只有2期可作回测目标，已回测2期"
+                      "（要求1,000期；旧规则（7位数字均为0-9）下的开奖只用于预测）\n"
+                      "参数：…\n"),
+            std::string::npos);
   EXPECT_EQ(verdict_text(BacktestVerdict::above_random), "中奖注数显著多于随机选号");
   EXPECT_EQ(verdict_text(BacktestVerdict::below_random), "中奖注数显著少于随机选号");
 }
 
 TEST(StudyReports, PositionStatsJsonHasSixPositionsOfTenDigits) {
   std::vector<DrawRecord> draws(3);
-  draws[0] = {"3", {}, {7, 6, 2, 9, 1, 3}, 11};
-  draws[1] = {"2", {}, {7, 0, 0, 0, 0, 0}, 0};
-  draws[2] = {"1", {}, {1, 1, 1, 1, 1, 1}, 11};
+  draws[0] = {"3", {2026, 1, 3}, {7, 6, 2, 9, 1, 3}, 11};
+  draws[1] = {"2", {2026, 1, 2}, {7, 0, 0, 0, 0, 0}, 0};
+  draws[2] = {"1", {2026, 1, 1}, {1, 1, 1, 1, 1, 1}, 11};
   const PositionStats stats = position_stats(draws, 0);
   const json read = json::parse(position_stats_json(stats));
   EXPECT_EQ(read["draws"], 3);
@@ -122,6 +142,33 @@ TEST(StudyReports, PositionStatsJsonHasSixPositionsOfTenDigits) {
   const std::string text = position_stats_report(stats);
   EXPECT_NE(text.find("前区第1位："), std::string::npos);
   EXPECT_NE(text.find("7     2         0.30      0         100.00%"), std::string::npos) << text;
+  EXPECT_EQ(read["earlier_rule_draws"], 0);
+  EXPECT_EQ(text.find("旧规则"), std::string::npos);  // all drawn under today's rules
+}
+
+TEST(StudyReports, PositionStatsSayHowManyDrawsFollowTheEarlierRules) {
+  std::vector<DrawRecord> draws(3);
+  draws[0] = {"20100", {2020, 10, 13}, {7, 6, 2, 9, 1, 3}, 11};
+  draws[1] = {"20099", {2020, 10, 11}, {7, 0, 0, 0, 0, 0}, 0};
+  draws[2] = {"20098", {2020, 10, 9}, {1, 1, 1, 1, 1, 1}, 9};
+  const PositionStats stats = position_stats(draws, 0);
+  const json read = json::parse(position_stats_json(stats));
+  EXPECT_EQ(read["earlier_rule_draws"], 2);
+  EXPECT_DOUBLE_EQ(read["back"][0]["expected"].get<double>(), 0.2 + 1.0 / 15);
+  EXPECT_DOUBLE_EQ(read["back"][12]["gap_chance"].get<double>(), 14.0 / 15);
+  EXPECT_TRUE(read["back"][12]["count_chance"].is_number());
+
+  const std::string text = position_stats_report(stats);
+  // Right below the title, before the tables.
+  EXPECT_NE(
+      text.find("号码位置统计（最近3期）\n" + std::string(60, '=') +
+                "\n其中2期为旧规则（7位数字均为0-9），后区期望次数与遗漏概率按每期的规则计算："
+                "旧规则下0-9每期1/10、10-14不会开出，2020-10-13（第20100期）起的现行规则下"
+                "每个号码1/15\n\n前区第1位："),
+      std::string::npos)
+      << text;
+  // 12: expected 1/15 (only the newest draw could have it), missed once at 14/15.
+  EXPECT_NE(text.find("\n12    0         0.07      3         93.33%\n"), std::string::npos) << text;
 }
 
 }  // namespace
