@@ -408,11 +408,10 @@ TEST_F(XlsxImport, DateSerialsCountFromTheWorkbooksEpoch) {
   }
 }
 
-#ifdef TARVELIO_REAL_DRAWS
 // The published draws across the rule change, as a results site exports them and as a page
 // shows them: the same draws as the history lines, nothing skipped.
 TEST(DrawFileImport, RealDrawsReadAlikeInEveryShape) {
-  std::ifstream in(TARVELIO_REAL_DRAWS, std::ios::binary);
+  std::ifstream in(TARVELIO_REAL_DRAWS_FILE, std::ios::binary);
   const std::string lines{std::istreambuf_iterator<char>(in), {}};
   const std::vector<DrawRecord> expected = history_draws(lines);
   ASSERT_EQ(expected.size(), 435u);
@@ -427,7 +426,6 @@ TEST(DrawFileImport, RealDrawsReadAlikeInEveryShape) {
     EXPECT_EQ(imported.unreadable.count + imported.against_rules.count, 0u);
   }
 }
-#endif
 
 }  // namespace
 }  // namespace tarvelio
