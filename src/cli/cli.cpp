@@ -287,7 +287,8 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   auto* update = app.add_subcommand("update", "联网下载开奖数据并写入历史数据文件");
   auto* from = update
                    ->add_option("--from", options.import_file,
-                                "不联网，改从本地文件导入开奖数据（UTF-8 文本，格式同数据源）")
+                                "不联网，改从本地文件导入开奖数据（数据源文本、CSV/"
+                                "TSV、网页复制的文本或 .xlsx 工作簿，按内容识别）")
                    ->type_name("FILE");
   auto* sequence = app.add_subcommand("sequence", "序列号化报告");
   auto* abs = app.add_subcommand("abs", "绝对值统计报告");
