@@ -36,7 +36,9 @@ TEST(UiPoster, RunsEveryWorkersActionsOnTheUiThreadInPostingOrder) {
     });
   }
   for (auto& worker : workers) worker.join();
-  QTRY_COMPARE_WITH_TIMEOUT(ran.size(), std::size_t{kWorkers * kEach}, 5000);
+  // QtTest's QTRY macros only return on a time-out, which GoogleTest counts as a pass.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == std::size_t{kWorkers * kEach}; }, 5000));
+  ASSERT_EQ(ran.size(), std::size_t{kWorkers * kEach});
 
   EXPECT_FALSE(off_thread);
   std::vector<int> next(kWorkers, 0);
@@ -52,7 +54,7 @@ TEST(UiPoster, AnActionPostedByAnActionRunsAfterThoseAlreadyWaiting) {
     poster.post([&] { ran.push_back(3); });
   });
   poster.post([&] { ran.push_back(2); });
-  QTRY_COMPARE_WITH_TIMEOUT(ran.size(), std::size_t{3}, 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 3; }, 5000));
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
