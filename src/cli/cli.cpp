@@ -421,14 +421,11 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
     if (end != TaskEnd::completed) return 1;
     return session.engines.predictor->export_predictions(tickets, options.export_file) ? 0 : 1;
   }
+  // What the workbook writer throws is reported by run_cli.
   if (export_groups->parsed()) {
-    try {
-      return session.engines.ten_thousand_analyzer->export_to_excel(*sequences, options.export_file)
-                 ? 0
-                 : 1;
-    } catch (const std::exception& e) {
-      return report_failure(e.what(), false, out, err);
-    }
+    return session.engines.ten_thousand_analyzer->export_to_excel(*sequences, options.export_file)
+               ? 0
+               : 1;
   }
   return 2;
 }
