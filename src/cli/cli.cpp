@@ -6,6 +6,7 @@
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "analysis/xlsxwriter_library.h"
 #include "cli/study_commands.h"
+#include "cli/usage_errors.h"
 #include "core/text_utils.h"
 #include "core/user_data_dir.h"
 #include "history/draw_source.h"
@@ -13,6 +14,7 @@
 #include "tickets/prize_check_messages.h"
 #include "tickets/prize_evaluation.h"
 #include "tickets/ticket_recognition.h"
+#include "workflow/study_reports.h"
 #include "workflow/workflow_tasks.h"
 
 #include <unicode/uchar.h>
@@ -268,9 +270,28 @@ void speak_chinese(CLI::App& app) {
   app.set_help_flag("-h,--help", "显示帮助并退出");
 }
 
-}  // namespace
+// "错误：…" on `err`, and the same as a JSON object on `out` when the command asked for JSON;
+// the exit status of a failure.
+int report_failure(std::string_view message, bool json, std::ostream& out, std::ostream& err) {
+  err << "错误：" << text::visible(message) << '\n';
+  if (json) out << error_json(message);
+  return 1;
+}
 
-int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+// How to get the help of the command that was being given: "tarvelio-cli backtest --help".
+std::string help_hint(const CLI::App& app) {
+  std::string command = "tarvelio-cli";
+  for (const CLI::App* at = &app; !at->get_subcommands().empty();) {
+    at = at->get_subcommands().front();
+    command += " " + at->get_name();
+  }
+  return "可用 " + command + " --help 查看用法";
+}
+
+// The command line once parsed; `json` is set as soon as the command is known to want JSON, so
+// that a failure thrown later still answers in it.
+int run_command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                     bool& json) {
   Options options;
   CLI::App app{"Tarvelio 命令行：七星彩开奖数据分析（与窗口相同的引擎与报告）", "tarvelio-cli"};
   speak_chinese(app);
@@ -321,18 +342,20 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e, out, err);
-    return code == 0 ? 0 : 2;
+    const std::string text = usage_error_text(e, app.remaining(true));
+    err << "错误：" << text << '\n' << help_hint(app) << '\n';
+    if (study.json_asked()) out << error_json(text);
+    return 2;
   }
+  json = study.parsed() && study.json_asked();
   // Only the history moves into the data folder; files named on the command line stay where the
   // caller's working directory puts them.
   if (options.user_data) {
     const auto prepared = prepare_user_data_folder(kHistoryFileName);
-    if (!prepared) {
-      err << "错误：" << prepared.error() << '\n';
-      return 1;
-    }
+    if (!prepared) return report_failure(prepared.error(), json, out, err);
     if (prepared->note) err << *prepared->note << '\n';
     options.history = (std::filesystem::path(prepared->folder) / options.history).string();
   }
@@ -398,17 +421,27 @@ int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     if (end != TaskEnd::completed) return 1;
     return session.engines.predictor->export_predictions(tickets, options.export_file) ? 0 : 1;
   }
+  // What the workbook writer throws is reported by run_cli.
   if (export_groups->parsed()) {
-    try {
-      return session.engines.ten_thousand_analyzer->export_to_excel(*sequences, options.export_file)
-                 ? 0
-                 : 1;
-    } catch (const std::exception& e) {
-      err << "错误：" << e.what() << '\n';
-      return 1;
-    }
+    return session.engines.ten_thousand_analyzer->export_to_excel(*sequences, options.export_file)
+               ? 0
+               : 1;
   }
   return 2;
+}
+
+}  // namespace
+
+int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  bool json = false;
+  // Nothing the engines throw ends the program without a word and a status of its own.
+  try {
+    return run_command_line(argc, argv, out, err, json);
+  } catch (const std::exception& e) {
+    return report_failure(e.what(), json, out, err);
+  } catch (...) {
+    return report_failure("未知的内部错误", json, out, err);
+  }
 }
 
 }  // namespace tarvelio

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/study_commands.h"
 
+#include "cli/usage_errors.h"
 #include "core/rule_era.h"
 #include "history/qxc_data_fetcher.h"
 
 #include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <limits>
 
 namespace tarvelio {
 
@@ -32,14 +36,14 @@ StudyCommands::StudyCommands(CLI::App& app) : state_(std::make_unique<State>()) 
   s.backtest = app.add_subcommand(
       "backtest", "策略回测：对最近N期逐期只用之前的数据预测，并与随机选号的期望比较");
   s.backtest->add_option("--steps", s.request.steps, "回测期数（默认 100）")
-      ->check(CLI::NonNegativeNumber);
+      ->check(whole_number_up_to(std::numeric_limits<std::int64_t>::max()));
   s.backtest->add_option("--period", s.request.parameters.period_text, "分析期数（默认全部）");
   s.backtest->add_option("--round", s.rounding, "四舍五入方式（默认 ten-thousand）")
       ->check(CLI::IsMember({"none", "thousand", "ten-thousand"}));
   s.backtest->add_option("--condition", s.request.parameters.min_text, "最小次数条件（默认 >=8）");
   s.backtest->add_option("--max", s.request.parameters.max_text, "每期最大预测注数（默认 100）");
   s.backtest->add_option("--seed", s.seed, "随机种子，使四舍五入时的随机尾数可重复")
-      ->check(CLI::NonNegativeNumber);
+      ->check(whole_number_up_to(std::numeric_limits<std::uint64_t>::max()));
   s.backtest->footer("只有" + rules +
                      "下的开奖作回测目标，按现行奖级计奖；更早的开奖只用于预测。现行规则下的开奖"
                      "少于回测期数时，回测全部这些开奖并在报告中说明");
@@ -59,6 +63,13 @@ bool StudyCommands::parsed() const {
   return state_->odds->parsed() || state_->backtest->parsed() || state_->stats->parsed();
 }
 
+bool StudyCommands::json_asked() const {
+  for (const CLI::App* command : {state_->odds, state_->backtest, state_->stats}) {
+    if (command->get_option("--json")->count() > 0) return true;
+  }
+  return false;
+}
+
 int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream& err) const {
   const State& s = *state_;
   const ReportForm form = s.json ? ReportForm::json : ReportForm::text;
@@ -75,7 +86,12 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
   BacktestRequest request = s.request;
   request.parameters.round_to_thousand = s.rounding == "thousand";
   request.parameters.round_to_ten_thousand = s.rounding == "ten-thousand";
-  if (!s.seed.empty()) request.seed = std::stoull(s.seed);
+  // The check has left the seed in ASCII digits within range.
+  if (!s.seed.empty()) {
+    std::uint64_t seed = 0;
+    std::from_chars(s.seed.data(), s.seed.data() + s.seed.size(), seed);
+    request.seed = seed;
+  }
   return done(run_task(sink, [&] { return backtest_task(draws, request, form, sink); }));
 }
 

@@ -25,6 +25,9 @@ class StudyCommands {
   // After parsing: whether one of them was given.
   bool parsed() const;
 
+  // Whether one of them was given --json, also when the command line failed to parse after it.
+  bool json_asked() const;
+
   // Runs the one given, reading the history file at `history` when it needs draws; the exit
   // status (0 done, 1 not done).
   int run(const std::string& history, TaskSink& sink, std::ostream& err) const;

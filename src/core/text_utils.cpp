@@ -238,11 +238,44 @@ std::string group_thousands(std::int64_t value) {
   return out;
 }
 
+std::string visible(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    const char32_t c = next_code_point(s, pos);
+    if (c >= 0x20 && (c < 0x7F || c > 0x9F)) {
+      append_utf8(out, c);
+      continue;
+    }
+    switch (c) {
+      case 0:
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default: {
+        constexpr char kHex[] = "0123456789ABCDEF";
+        out += c < 0x80 ? "\\x" : "\\u00";
+        out += kHex[(c >> 4) & 0xF];
+        out += kHex[c & 0xF];
+      }
+    }
+  }
+  return out;
+}
+
 std::string excerpt(std::string_view s, std::size_t max_code_points) {
   std::size_t pos = 0;
   for (std::size_t n = 0; n < max_code_points && pos < s.size(); ++n) next_code_point(s, pos);
-  if (pos >= s.size()) return std::string(s);
-  return std::string(s.substr(0, pos)) + "…";
+  if (pos >= s.size()) return visible(s);
+  return visible(s.substr(0, pos)) + "…";
 }
 
 std::string pad_right(std::string_view s, std::size_t width) {

@@ -80,8 +80,14 @@ std::optional<int> parse_int(std::string_view s);
 // 1234567 -> "1,234,567"; -1234 -> "-1,234".
 std::string group_thousands(std::int64_t value);
 
+// `s` with every control character written out, so that a message quoting it shows it and
+// goes on past it: "\0", "\t", "\n", "\r" and otherwise "\x1B" or "\u0085"; malformed
+// bytes become U+FFFD.
+std::string visible(std::string_view s);
+
 // `s` whole when it has at most `max_code_points` code points, otherwise its first
-// `max_code_points` followed by "…": for quoting outside input in messages.
+// `max_code_points` followed by "…", control characters written out as `visible` does: for
+// quoting outside input in messages.
 std::string excerpt(std::string_view s, std::size_t max_code_points = 32);
 
 // Left-aligns `s` in a field of `width` code points; a longer text is kept whole.

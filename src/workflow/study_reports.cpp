@@ -86,6 +86,12 @@ std::string odds_report(const PrizeOdds& odds) {
   return r;
 }
 
+std::string error_json(std::string_view message) {
+  JsonWriter json;
+  json.begin_object().key("error").value(message).end_object();
+  return json.finish();
+}
+
 std::string odds_json(const PrizeOdds& odds) {
   JsonWriter json;
   json.begin_object()

@@ -9,6 +9,7 @@
 #include "analysis/position_stats.h"
 
 #include <string>
+#include <string_view>
 
 namespace tarvelio {
 
@@ -21,6 +22,10 @@ std::string backtest_json(const BacktestResult& result);
 
 std::string position_stats_report(const PositionStats& stats);
 std::string position_stats_json(const PositionStats& stats);
+
+// What a command asked for JSON prints when it cannot give its figures: {"error":"…"}, so that
+// the reader always gets one object.
+std::string error_json(std::string_view message);
 
 // The lines that say which rules the figures are for: the odds' "按2020-10-13（第20100期）起的
 // 现行规则计算…", the backtest's when earlier-rule draws left it fewer targets than asked, and

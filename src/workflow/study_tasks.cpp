@@ -28,6 +28,18 @@ std::string settings_line(const AnalysisParameters& p, const BacktestParameters&
   return line;
 }
 
+constexpr std::string_view kNoDraws = "请先更新数据";
+
+// Said without draws, as text or as a JSON object.
+TaskEnd need_draws(ReportForm form, TaskSink& sink) {
+  if (form == ReportForm::json) {
+    log_json(sink, error_json(kNoDraws));
+  } else {
+    sink.log(std::string(kNoDraws));
+  }
+  return TaskEnd::notice;
+}
+
 }  // namespace
 
 Result<BacktestParameters> backtest_parameters(const AnalysisParameters& p, std::int64_t steps,
@@ -59,11 +71,12 @@ TaskEnd odds_task(ReportForm form, TaskSink& sink) {
 
 TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, ReportForm form,
                       TaskSink& sink) {
-  if (!draws || draws->empty()) {
-    sink.log("请先更新数据");
-    return TaskEnd::notice;
-  }
+  if (!draws || draws->empty()) return need_draws(form, sink);
   const auto parameters = backtest_parameters(request.parameters, request.steps, request.seed);
+  if (!parameters && form == ReportForm::json) {
+    log_json(sink, error_json(parameters.error()));
+    return TaskEnd::failed;
+  }
   if (!parameters) throw TaskFailure(parameters.error());
   const BacktestResult result = run_backtest(*draws, *parameters);
   if (form == ReportForm::json) {
@@ -76,10 +89,7 @@ TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, Rep
 
 TaskEnd stats_task(const DrawList& draws, const std::string& period_text, ReportForm form,
                    TaskSink& sink) {
-  if (!draws || draws->empty()) {
-    sink.log("请先更新数据");
-    return TaskEnd::notice;
-  }
+  if (!draws || draws->empty()) return need_draws(form, sink);
   const PositionStats stats = position_stats(*draws, parse_period(period_text).value_or(0));
   if (form == ReportForm::json) {
     log_json(sink, position_stats_json(stats));

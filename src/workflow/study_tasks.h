@@ -30,11 +30,12 @@ Result<BacktestParameters> backtest_parameters(const AnalysisParameters& paramet
 TaskEnd odds_task(ReportForm form, TaskSink& sink);
 
 // "请先更新数据" without draws; a maximum that is not a whole number fails as the prediction's
-// does.
+// does. In JSON both are an object {"error":"…"}.
 TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, ReportForm form,
                       TaskSink& sink);
 
-// Over the draws of `period_text` (all when it is not a whole number or not positive).
+// Over the draws of `period_text` (all when it is not a whole number or not positive);
+// without draws, as the backtest.
 TaskEnd stats_task(const DrawList& draws, const std::string& period_text, ReportForm form,
                    TaskSink& sink);
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace tarvelio::text {
 namespace {
@@ -92,6 +94,18 @@ TEST(TextUtils, ExcerptsCutWholeCodePoints) {
   EXPECT_EQ(excerpt("七星彩", 3), "七星彩");
   EXPECT_EQ(excerpt("七星彩数据", 3), "七星彩…");
   EXPECT_EQ(excerpt(std::string(100, 'x')), std::string(32, 'x') + "…");
+}
+
+TEST(TextUtils, MessagesShowControlCharactersAndGoOnPastThem) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"2019\0"s + "001", "2019\\0001"},
+      {"a\tb\r\nc", "a\\tb\\r\\nc"},
+      {"\x1B[31m\x7F", "\\x1B[31m\\x7F"},
+      {"\xC2\x85七星彩", "\\u0085七星彩"},  // NEL, a control character beyond ASCII
+      {"\xFF期", "\xEF\xBF\xBD期"}};
+  for (const auto& [raw, shown] : cases) EXPECT_EQ(visible(raw), shown) << shown;
+  EXPECT_EQ(excerpt("\0"s + "1234", 3), "\\012…");
 }
 
 TEST(TextUtils, PadsInCodePoints) {
