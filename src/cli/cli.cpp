@@ -13,6 +13,7 @@
 #include "history/qxc_data_fetcher.h"
 #include "tickets/prize_check_messages.h"
 #include "tickets/prize_evaluation.h"
+#include "tickets/ticket_input.h"
 #include "tickets/ticket_recognition.h"
 #include "workflow/study_reports.h"
 #include "workflow/workflow_tasks.h"
@@ -75,39 +76,22 @@ struct Options {
   bool user_data = false;
 };
 
-constexpr std::string_view kStandardInput = "-";
 // What a failed download suggests instead.
 constexpr std::string_view kImportHint = "可用 tarvelio-cli update --from 文件 从本地文件导入";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void add_input_file(CLI::App* command, Options& options) {
   command->add_option("FILE", options.input_file, "输入文件（UTF-8；省略或 - 为标准输入）");
 }
 
-// The whole input as UTF-8 (malformed bytes become U+FFFD, a leading byte-order mark is
-// dropped), or nothing after a message on `err` when it cannot be read.
+// The whole input as UTF-8 (see read_ticket_input), or nothing after a message on `err` when it
+// cannot be read.
 std::optional<std::string> read_input(const std::string& path, std::ostream& err) {
-  std::string bytes;
-  if (path == kStandardInput) {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    // The file buffer reports a failed read (of a directory, say) by throwing.
-    std::ifstream in;
-    try {
-      in.open(path, std::ios::binary);
-      if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-      in.setstate(std::ios::badbit);
-    }
-    if (!in.is_open() || in.bad()) {
-      const int error = errno;
-      err << "错误：无法读取文件 " << path << "：" << std::strerror(error) << '\n';
-      return std::nullopt;
-    }
+  Result<std::string> input = read_ticket_input(path, std::cin);
+  if (!input) {
+    err << "错误：无法读取文件 " << path << "：" << input.error() << '\n';
+    return std::nullopt;
   }
-  std::string decoded = text::sanitize_utf8(bytes);
-  if (decoded.starts_with(kByteOrderMark)) decoded.erase(0, kByteOrderMark.size());
-  return decoded;
+  return std::move(*input);
 }
 
 int run_clean(const Options& options, std::ostream& out, std::ostream& err) {

@@ -5,12 +5,7 @@
 #include "core/text_utils.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 
 namespace tarvelio {
 
@@ -47,35 +42,10 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
   return line;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
-Result<ByteBuffer> read_history_file(const std::string& filename) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename.c_str(), "rb"));
-  if (!file) return Failure{std::generic_category().message(errno)};
-  // Straight into the buffer, in one read when the size is known; a file that grows meanwhile
-  // is read on to its end.
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(filename, size_error);
-  ByteBuffer bytes(size_error ? 0 : static_cast<std::size_t>(size));
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  bytes.shrink(got);
-  std::string more;
-  char buffer[1 << 16];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
-    more.append(buffer, n);
-  }
-  if (!more.empty()) {
-    ByteBuffer whole(got + more.size());
-    std::memcpy(whole.data(), bytes.data(), got);
-    std::memcpy(whole.data() + got, more.data(), more.size());
-    bytes = std::move(whole);
-  }
-  if (std::ferror(file.get())) return Failure{std::generic_category().message(errno)};
-  return bytes;
+Result<ByteBuffer> read_history_file(const std::string& filename, const ReadBounds& bounds) {
+  return read_bounded_file(filename, bounds);
 }
 
 Result<std::string> format_history_text(const std::vector<DrawRecord>& data) {

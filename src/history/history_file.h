@@ -2,9 +2,11 @@
 // The history text file: its two header lines, one draw line per record, and reading it back.
 #pragma once
 
+#include "core/bounded_read.h"
 #include "core/large_pages.h"
 #include "core/result.h"
 #include "history/draw_record.h"
+#include "history/http_client.h"
 
 #include <optional>
 #include <string>
@@ -15,6 +17,10 @@ namespace tarvelio {
 
 inline constexpr const char* kHistoryFileName = "qxc_history_data.txt";
 
+// What any file the program reads may hold (as much as a download may bring), and how long a
+// pipe given as one may keep it waiting.
+inline constexpr ReadBounds kInputBounds{TransferLimits{}.max_body_bytes, std::chrono::seconds(10)};
+
 // The records of a history file's bytes, in file order; a failure when the text is not UTF-8 or
 // holds a malformed draw line.
 Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes);
@@ -24,7 +30,9 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes);
 // begins with "#").
 Result<std::string> format_history_text(const std::vector<DrawRecord>& data);
 
-// The bytes of a file; a failure with the system's description when it cannot be opened or read.
-Result<ByteBuffer> read_history_file(const std::string& filename);
+// The bytes of a file, read within `bounds` (see read_bounded_file); a failure with the reason
+// when it cannot be opened or read.
+Result<ByteBuffer> read_history_file(const std::string& filename,
+                                     const ReadBounds& bounds = kInputBounds);
 
 }  // namespace tarvelio

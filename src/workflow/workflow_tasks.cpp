@@ -17,7 +17,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <system_error>
 #include <typeinfo>
 
@@ -26,8 +25,6 @@ namespace tarvelio {
 namespace {
 
 constexpr const char* kNeedUpdate = "请先完成第一步：更新数据";
-// The largest file an import reads: as much as a download may bring.
-constexpr std::size_t kLargestImport = TransferLimits{}.max_body_bytes;
 
 // A whole number as typed into a field: its value for the engines (saturated, so that a period
 // or maximum of any length still means "everything") and its plain decimal text for messages.
@@ -182,11 +179,6 @@ ImportedDraws read_import_file(const std::string& path) {
     return TaskFailure("读取文件失败：" + path + "：" + reason);
   };
   // A file far beyond any draw history was chosen by mistake; it is not read into memory.
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(path, size_error);
-  if (!size_error && size > kLargestImport) {
-    throw failure("文件过大（超过" + std::to_string(kLargestImport >> 20) + " MB）");
-  }
   const Result<ByteBuffer> file = read_history_file(path);
   if (!file) throw failure(file.error());
   Result<ImportedDraws> imported = read_draw_file(file->view());

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading a whole input file with bounds: never more than a cap, whatever the file is, and never
+// waiting forever on a pipe. Devices, folders and other files that have no end are refused.
+#pragma once
+
+#include "core/large_pages.h"
+#include "core/result.h"
+
+#include <chrono>
+#include <cstddef>
+#include <istream>
+#include <string>
+
+namespace tarvelio {
+
+struct ReadBounds {
+  // A file with more bytes than this fails, also when its size is not known beforehand.
+  std::size_t max_bytes = 0;
+  // For a pipe: how long to wait for its first bytes, and for more after each chunk.
+  std::chrono::milliseconds wait{10'000};
+};
+
+// The bytes of the file at `path`: a regular file or a pipe (FIFO). Fails with a Chinese
+// reason (or the system's description when it cannot be opened or read) for any other kind of
+// file, a file over the cap and a pipe that stays silent beyond the wait.
+Result<ByteBuffer> read_bounded_file(const std::string& path, const ReadBounds& bounds);
+
+// All of `in` (standard input, say), which may wait as long as its writer takes; fails when it
+// holds more than `max_bytes` or cannot be read.
+Result<std::string> read_bounded_stream(std::istream& in, std::size_t max_bytes);
+
+// The reason given for a file over `max_bytes`.
+std::string too_large_file_text(std::size_t max_bytes);
+
+}  // namespace tarvelio
