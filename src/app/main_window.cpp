@@ -307,6 +307,8 @@ void QXCLotteryAnalysisGUI::_create_menu() {
   QMenu* file_menu = bar->addMenu(QString::fromUtf8(kFileMenu));
   import_action_ = file_menu->addAction(QString::fromUtf8(kImportEntry), this,
                                         &QXCLotteryAnalysisGUI::_import_data);
+  replace_action_ = file_menu->addAction(QStringLiteral("导入并替换全部数据..."), this,
+                                         &QXCLotteryAnalysisGUI::_import_replacing);
   file_menu->addAction(QStringLiteral("导出结果 (Ctrl+S)"), this, &QXCLotteryAnalysisGUI::_save);
   file_menu->addSeparator();
   file_menu->addAction(QStringLiteral("退出"), qApp, &QCoreApplication::quit);
@@ -383,7 +385,8 @@ void QXCLotteryAnalysisGUI::_start_task(const QString& msg) {
   for (QPushButton* button : {btn_update_, btn_seq_, btn_abs_, btn_pred_, btn_10k_}) {
     button->setEnabled(false);
   }
-  import_action_->setEnabled(false);  // it starts a task like the workflow buttons
+  import_action_->setEnabled(false);  // they start a task like the workflow buttons
+  replace_action_->setEnabled(false);
 }
 
 void QXCLotteryAnalysisGUI::_task_done() {
@@ -394,6 +397,7 @@ void QXCLotteryAnalysisGUI::_task_done() {
     button->setEnabled(true);
   }
   import_action_->setEnabled(true);
+  replace_action_->setEnabled(true);
 }
 
 void QXCLotteryAnalysisGUI::_run_in_thread(Task task_func) {
@@ -436,7 +440,11 @@ void QXCLotteryAnalysisGUI::_update_data() {
   });
 }
 
-void QXCLotteryAnalysisGUI::_import_data() {
+void QXCLotteryAnalysisGUI::_import_data() { import_file(HistoryWrite::merge); }
+
+void QXCLotteryAnalysisGUI::_import_replacing() { import_file(HistoryWrite::replace); }
+
+void QXCLotteryAnalysisGUI::import_file(HistoryWrite how) {
   OpenFileRequest request;
   request.title = QStringLiteral("导入开奖数据");
   // "*" rather than "*.*": a saved draw source or history file may have no extension.
@@ -444,9 +452,17 @@ void QXCLotteryAnalysisGUI::_import_data() {
                      QStringLiteral("所有文件 (*)")};
   const std::optional<QString> path = dialogs_->open_file_name(this, request);
   if (!path) return;
+  // Draws the file lacks are lost for good, so the user confirms it once more.
+  if (how == HistoryWrite::replace &&
+      !dialogs_->question(this, QStringLiteral("替换本地数据"),
+                          QStringLiteral("用导入的数据替换全部本地数据？"))) {
+    return;
+  }
   _start_task(QStringLiteral("正在更新数据..."));
-  _run_in_thread([fetcher = data_fetcher_, file = QFile::encodeName(*path).toStdString()](
-                     TaskSink& sink) { return import_task(file, *fetcher, sink); });
+  _run_in_thread([fetcher = data_fetcher_, file = QFile::encodeName(*path).toStdString(),
+                  how](TaskSink& sink) {
+    return import_task(file, *fetcher, sink, std::cout, kHistoryFileName, how);
+  });
 }
 
 void QXCLotteryAnalysisGUI::_analyze_seq() {

@@ -96,6 +96,8 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   // The data update from a file chosen in an open dialog instead of a download, for when the
   // draw source cannot be reached. Its menu entry is disabled with the workflow buttons.
   void _import_data();
+  void _import_replacing();
+  void import_file(HistoryWrite how);
 
   // The result pane's tools, the help window and the About box.
   void _copy();
@@ -141,6 +143,7 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   QPushButton* btn_10k_ = nullptr;
   QPushButton* btn_check_ = nullptr;
   QAction* import_action_ = nullptr;
+  QAction* replace_action_ = nullptr;
   QLineEdit* ent_period_ = nullptr;
   QLineEdit* ent_min_ = nullptr;
   QLineEdit* ent_max_ = nullptr;

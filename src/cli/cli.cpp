@@ -73,6 +73,7 @@ struct Options {
   std::string input_file = "-";
   std::string draw_entry;
   std::string import_file;  // update --from
+  bool replace = false;     // update --from FILE --replace
   bool user_data = false;
 };
 
@@ -295,6 +296,11 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
                                 "不联网，改从本地文件导入开奖数据（数据源文本、CSV/"
                                 "TSV、网页复制的文本或 .xlsx 工作簿，按内容识别）")
                    ->type_name("FILE");
+  update
+      ->add_flag("--replace", options.replace,
+                 "与 --from 一起使用：用导入的数据替换全部本地数据（默认与本地历史合并，"
+                 "本地已有而文件中没有的开奖数据都会保留）")
+      ->needs(from);
   auto* sequence = app.add_subcommand("sequence", "序列号化报告");
   auto* abs = app.add_subcommand("abs", "绝对值统计报告");
   add_period(abs, options);
@@ -356,7 +362,8 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
     const QXCDataFetcher fetcher(draw_source_url(options.source), err);
     if (from->count() > 0) {
       return exit_status(run_task(sink, [&] {
-        return import_task(options.import_file, fetcher, sink, err, options.history);
+        return import_task(options.import_file, fetcher, sink, err, options.history,
+                           options.replace ? HistoryWrite::replace : HistoryWrite::merge);
       }));
     }
     return exit_status(run_task(

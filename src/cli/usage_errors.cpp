@@ -135,6 +135,13 @@ std::string usage_error_text(const CLI::ParseError& error, const std::vector<std
     text = conversion_text(what);
   } else if (dynamic_cast<const CLI::ValidationError*>(&error)) {
     text = validation_text(what);
+  } else if (dynamic_cast<const CLI::RequiresError*>(&error)) {
+    // "--replace requires --from"
+    const auto requires_at = what.find(" requires ");
+    if (requires_at != std::string_view::npos) {
+      text = argument_name(what.substr(0, requires_at)) + " 须与 " +
+             text::visible(what.substr(requires_at + 10)) + " 一起使用";
+    }
   } else if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
     const auto colon = what.find(": ");
     if (colon != std::string_view::npos) {

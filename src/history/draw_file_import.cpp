@@ -5,13 +5,17 @@
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "history/draw_download.h"
+#include "history/history_merge.h"
 #include "history/issue_number.h"
 #include "history/xlsx_sheet.h"
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <optional>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tarvelio {
 
@@ -37,7 +41,8 @@ constexpr std::size_t kLongestDrawText = 4096;
 
 // What one way of reading a file made of it.
 struct Reading {
-  std::vector<DrawRecord> draws;  // in file order
+  std::vector<DrawRecord> draws;   // in file order
+  std::vector<std::size_t> lines;  // where each draw stands
   SkippedLines unreadable;
   SkippedLines against_rules;
 
@@ -49,6 +54,7 @@ struct Reading {
       unreadable.add(line);
     } else if (draw_follows_rules(rule_era(draw.date), draw.front_numbers, draw.back_number)) {
       draws.push_back(std::move(draw));
+      lines.push_back(line);
     } else {
       against_rules.add(line);
     }
@@ -525,7 +531,72 @@ HistoryReading read_history_lines(std::string_view text) {
   return out;
 }
 
-std::string listed(const SkippedLines& lines) {
+// "第26096期（第3行、第9行）" for each issue that the file gives two different draws, up to five.
+std::optional<std::string> conflicting_issues(const Reading& reading) {
+  constexpr std::size_t kListed = 5;
+  std::unordered_map<std::string, std::size_t> first_of;
+  std::unordered_set<std::string> reported;
+  std::string listed;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < reading.draws.size(); ++i) {
+    const DrawRecord& draw = reading.draws[i];
+    std::string identity = issue_identity(draw.issue);
+    const auto [found, first] = first_of.emplace(identity, i);
+    if (first) continue;
+    const DrawRecord& earlier = reading.draws[found->second];
+    if (earlier.date == draw.date && earlier.front_numbers == draw.front_numbers &&
+        earlier.back_number == draw.back_number) {
+      continue;
+    }
+    if (!reported.insert(std::move(identity)).second) continue;
+    if (++count > kListed) continue;
+    if (!listed.empty()) listed += "、";
+    listed += "第" + text::excerpt(earlier.issue) + "期（第" +
+              std::to_string(reading.lines[found->second]) + "行、第" +
+              std::to_string(reading.lines[i]) + "行）";
+  }
+  if (count == 0) return std::nullopt;
+  return "文件中有" + std::to_string(count) + "个期号对应两种不同的开奖号码：" + listed +
+         (count > kListed ? "等" : "");
+}
+
+// The chosen reading's draws that can be real: an issue as draws are numbered and a date that
+// has come. Repeats of a draw are dropped; two different draws under one issue are a conflict.
+ImportedDraws plausible_draws(Reading reading, const Date& latest_date) {
+  ImportedDraws imported;
+  imported.unreadable = reading.unreadable;
+  imported.against_rules = reading.against_rules;
+  Reading kept;
+  for (std::size_t i = 0; i < reading.draws.size(); ++i) {
+    if (!is_plausible_issue(reading.draws[i].issue)) {
+      imported.bad_issue.add(reading.lines[i]);
+    } else if (reading.draws[i].date > latest_date) {
+      imported.future_date.add(reading.lines[i]);
+    } else {
+      kept.draws.push_back(std::move(reading.draws[i]));
+      kept.lines.push_back(reading.lines[i]);
+    }
+  }
+  imported.conflict = conflicting_issues(kept);
+  if (imported.conflict) return imported;
+  std::unordered_set<std::string> seen;
+  for (DrawRecord& draw : kept.draws) {
+    if (seen.insert(issue_identity(draw.issue)).second) imported.draws.push_back(std::move(draw));
+  }
+  order_by_date_then_issue(imported.draws);
+  return imported;
+}
+
+}  // namespace
+
+Date latest_draw_date() {
+  const std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
+  std::tm local{};
+  localtime_r(&tomorrow, &local);
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string listed_lines(const SkippedLines& lines) {
   std::string text;
   for (std::size_t i = 0; i < lines.first.size(); ++i) {
     if (i > 0) text += "、";
@@ -535,14 +606,12 @@ std::string listed(const SkippedLines& lines) {
   return text;
 }
 
-}  // namespace
-
 void SkippedLines::add(std::size_t line) {
   if (first.size() < kListed) first.push_back(line);
   ++count;
 }
 
-Result<ImportedDraws> read_draw_file(std::string_view bytes) {
+Result<ImportedDraws> read_draw_file(std::string_view bytes, const Date& latest_date) {
   Reading best;
   if (bytes.starts_with(kZipSignature)) {
     const Result<void> sheet =
@@ -574,19 +643,26 @@ Result<ImportedDraws> read_draw_file(std::string_view bytes) {
       consider(read_pasted(bytes));
     }
   }
-  if (auto ordered = order_newest_first(best.draws); !ordered) return Failure{ordered.error()};
-  return ImportedDraws{std::move(best.draws), best.unreadable, best.against_rules};
+  return plausible_draws(std::move(best), latest_date);
 }
 
 std::vector<std::string> skipped_lines_report(const ImportedDraws& imported) {
   std::vector<std::string> lines;
   if (imported.unreadable.count > 0) {
     lines.push_back("跳过" + std::to_string(imported.unreadable.count) + "行无法识别的数据：" +
-                    listed(imported.unreadable));
+                    listed_lines(imported.unreadable));
   }
   if (imported.against_rules.count > 0) {
     lines.push_back("跳过" + std::to_string(imported.against_rules.count) +
-                    "行号码不符合当时规则的数据：" + listed(imported.against_rules));
+                    "行号码不符合当时规则的数据：" + listed_lines(imported.against_rules));
+  }
+  if (imported.bad_issue.count > 0) {
+    lines.push_back("跳过" + std::to_string(imported.bad_issue.count) +
+                    "行期号不是5至7位数字的数据：" + listed_lines(imported.bad_issue));
+  }
+  if (imported.future_date.count > 0) {
+    lines.push_back("跳过" + std::to_string(imported.future_date.count) + "行日期晚于今天的数据：" +
+                    listed_lines(imported.future_date));
   }
   return lines;
 }

@@ -6,10 +6,12 @@
 // left out and reported by line number.
 #pragma once
 
+#include "core/date.h"
 #include "core/result.h"
 #include "history/draw_record.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,16 +28,29 @@ struct SkippedLines {
   void add(std::size_t line);
 };
 
+// "第2行、第7行、第9行", followed by "等" when more were skipped than listed.
+std::string listed_lines(const SkippedLines& lines);
+
 struct ImportedDraws {
-  std::vector<DrawRecord> draws;  // newest first, ordered as a download orders them
+  std::vector<DrawRecord> draws;  // newest first (order_by_date_then_issue), each issue once
   SkippedLines unreadable;        // lines that look like a draw but do not read
   SkippedLines against_rules;     // draws whose numbers break the rules of their date's era
+  SkippedLines bad_issue;         // issues that are not 5 to 7 digits (is_plausible_issue)
+  SkippedLines future_date;       // draws dated after the latest date a draw can have
+  // Set when one issue stands for two different draws: which ones. Nothing may then be
+  // imported, since either could be the wrong one; `draws` is empty.
+  std::optional<std::string> conflict;
 };
 
-// The draws of a file's bytes. A failure when a text file is not UTF-8, a workbook does not
-// read, or (in history lines) an issue is not a whole number. A file without a draw is no
-// failure here: the caller decides, and the skipped lines say why.
-Result<ImportedDraws> read_draw_file(std::string_view bytes);
+// The latest date a draw read today can have: tomorrow, local time (a file made in another time
+// zone may be a day ahead).
+Date latest_draw_date();
+
+// The draws of a file's bytes. A failure when a text file is not UTF-8 or a workbook does not
+// read. A file without a draw is no failure here: the caller decides, and the skipped lines say
+// why.
+Result<ImportedDraws> read_draw_file(std::string_view bytes,
+                                     const Date& latest_date = latest_draw_date());
 
 // One line for each kind of skipped line, none when nothing was skipped:
 // "跳过3行无法识别的数据：第2行、第7行、第9行".

@@ -3,6 +3,8 @@
 
 #include "core/text_utils.h"
 
+#include <algorithm>
+
 namespace tarvelio {
 
 namespace {
@@ -80,6 +82,34 @@ std::optional<int> compare_issues(std::string_view a, std::string_view b) {
   const auto b_key = read_issue_key(b);
   if (!a_key || !b_key) return std::nullopt;
   return compare_issue_keys(*a_key, a, *b_key, b);
+}
+
+std::string issue_identity(std::string_view issue) {
+  const auto key = read_issue_key(issue);
+  if (!key) return std::string(issue);
+  std::string digits;
+  std::size_t pos = issue.starts_with('+') || issue.starts_with('-') ? 1 : 0;
+  while (pos < issue.size()) {
+    const int digit = *text::digit_value(text::next_code_point(issue, pos));
+    if (digits.empty() && digit == 0) continue;
+    digits.push_back(static_cast<char>('0' + digit));
+  }
+  if (!key->negative && digits.size() == 7 && digits.starts_with("20")) {
+    digits.erase(0, 2);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  }
+  if (digits.empty()) return "0";
+  return key->negative ? "-" + digits : digits;
+}
+
+bool is_plausible_issue(std::string_view issue) {
+  std::size_t pos = 0;
+  std::size_t count = 0;
+  while (pos < issue.size()) {
+    if (!text::digit_value(text::next_code_point(issue, pos))) return false;
+    ++count;
+  }
+  return count >= 5 && count <= 7;
 }
 
 }  // namespace tarvelio

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tarvelio {
@@ -29,5 +30,15 @@ int compare_issue_keys(const IssueKey& a, std::string_view a_issue, const IssueK
 
 // The same for two issue texts; nullopt when either is not a whole number.
 std::optional<int> compare_issues(std::string_view a, std::string_view b);
+
+// What tells whether two issues name the same draw: a whole number as its ASCII digits without
+// leading zeros (and its sign), where the seven-digit form YYYYNNN of years 2000-2099 becomes
+// the five-digit YYNNN that the draw source uses ("2026096", "26096" and "026096" name one
+// draw). Any other issue stands for itself.
+std::string issue_identity(std::string_view issue);
+
+// Whether an issue is written as draws are numbered: 5 to 7 decimal digits and nothing else
+// (YYNNN, as the draw source numbers them, or YYYYNNN).
+bool is_plausible_issue(std::string_view issue);
 
 }  // namespace tarvelio

@@ -11,7 +11,7 @@
 #include "core/text_utils.h"
 #include "history/download_failure.h"
 #include "history/draw_file_import.h"
-#include "history/history_replacement.h"
+#include "history/history_writer.h"
 #include "workflow/reports.h"
 
 #include <cxxabi.h>
@@ -148,25 +148,25 @@ std::string with_hint(const std::string& cause, std::string_view hint) {
   return hint.empty() ? cause : cause + "\n" + std::string(hint);
 }
 
-// The end of every data update, whatever the draws (newest first, not empty) came from: they
-// replace the history file and the window's draws, and new engines are made. A cut or stale
-// list, or one that cannot be written, leaves the window and the history file as they were:
-// the user keeps every draw already held and is told why; `refusal_hint` follows a refusal on a
-// line of its own.
-TaskEnd replace_history(const DrawList& draws, std::string_view incoming_name,
-                        const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
-                        const std::string& history_file, std::string_view refusal_hint = {}) {
-  if (auto refusal =
-          refuse_replacement(*draws, read_history_quietly(history_file), incoming_name)) {
-    throw TaskFailure(with_hint(*refusal, refusal_hint));
-  }
-  if (std::string error; !fetcher.save_to_file(*draws, history_file, &error)) {
-    throw TaskFailure(save_failure_text(error));
-  }
-  sink.store_draws(draws);
+// The end of every data update, whatever the draws (newest first, not empty) came from: they are
+// written into the history file as `how` says, and the draws written become the window's, with
+// new engines. A history that cannot be written leaves the window and the file as they were.
+TaskEnd write_draws(std::vector<DrawRecord> incoming, HistoryWrite how,
+                    const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
+                    const std::string& history_file) {
+  const std::size_t count = incoming.size();
+  Result<WrittenHistory> written = write_history(std::move(incoming), history_file, how, fetcher);
+  if (!written) throw TaskFailure(written.error());
+  for (const std::string& note : written->notes) sink.log(note);
+  sink.store_draws(std::make_shared<const std::vector<DrawRecord>>(std::move(written->draws)));
   sink.store_engines(make_engine_set(engine_console));
-  const std::string message = "✓ 成功更新" + std::to_string(draws->size()) + "期数据";
+  std::string message = "✓ 成功更新" + std::to_string(count) + "期数据";
   sink.log(message);
+  if (written->merged && written->merged->local > 0) {
+    const std::string summary = merge_summary(*written->merged);
+    sink.log(summary);
+    message += "\n" + summary;
+  }
   sink.update_info();
   sink.show_info("成功", message);
   return TaskEnd::completed;
@@ -197,19 +197,19 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream&
   if (fetched->empty()) {
     throw TaskFailure(with_hint(empty_download_text(no_draws_text()), fallback_hint));
   }
-  const auto draws = std::make_shared<const std::vector<DrawRecord>>(std::move(*fetched));
-  return replace_history(draws, "下载的数据", fetcher, sink, engine_console, history_file,
-                         fallback_hint);
+  return write_draws(std::move(*fetched), HistoryWrite::merge, fetcher, sink, engine_console,
+                     history_file);
 }
 
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
-                    std::ostream& engine_console, const std::string& history_file) {
+                    std::ostream& engine_console, const std::string& history_file,
+                    HistoryWrite how) {
   ImportedDraws imported = read_import_file(path);
   // What was left out is told first, also when nothing is left to import.
   for (const std::string& line : skipped_lines_report(imported)) sink.log(line);
+  if (imported.conflict) throw TaskFailure(*imported.conflict + "，未导入任何数据");
   if (imported.draws.empty()) throw TaskFailure("文件中没有开奖数据：" + path);
-  const DrawList draws = std::make_shared<const std::vector<DrawRecord>>(std::move(imported.draws));
-  return replace_history(draws, "导入的数据", fetcher, sink, engine_console, history_file);
+  return write_draws(std::move(imported.draws), how, fetcher, sink, engine_console, history_file);
 }
 
 std::string loaded_history_text(std::size_t draws) {

@@ -4,6 +4,7 @@
 // a failure is thrown and turned into text by the runners below.
 #pragma once
 
+#include "history/history_writer.h"
 #include "history/qxc_data_fetcher.h"
 #include "workflow/task_sink.h"
 
@@ -57,22 +58,25 @@ TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
                           const std::string& history_file = kHistoryFileName,
                           std::ostream& engine_console = std::cout);
 
-// Downloads the history, writes the history file, stores the draws and makes new engines. A
-// download that fails, brings no draws, would lose draws the history file holds, or cannot be
-// saved fails with its cause and changes nothing: the draws, engines and sequences held stay
-// in use. When the download itself is at fault, `fallback_hint` (how to import a file instead,
-// in the caller's words) follows the cause on a line of its own.
+// Downloads the history, merges it into the history file (write_history: every held draw the
+// download lacks is kept, a changed draw is listed), stores the merged draws and makes new
+// engines; the success line counts the downloaded draws, the line after it what the merge kept
+// and changed. A download that fails or brings no draws, or a history that cannot be saved,
+// fails with its cause and changes nothing: the draws, engines and sequences held stay in use.
+// When the download itself is at fault, `fallback_hint` (how to import a file instead, in the
+// caller's words) follows the cause on a line of its own.
 TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console = std::cout,
                     const std::string& history_file = kHistoryFileName,
                     std::string_view fallback_hint = {});
 
-// The same update from the text of the file at `path` instead of a download: its draws are read
-// and ordered as a downloaded body's. A file that cannot be read, is not UTF-8, holds no draws or
-// would lose draws the history file holds fails and changes nothing.
+// The same update from the file at `path` instead of a download (read_draw_file), merged or, when
+// the user asked for it, replacing the history. A file that cannot be read, is not UTF-8, holds
+// no draws or two different draws under one issue fails and changes nothing.
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console = std::cout,
-                    const std::string& history_file = kHistoryFileName);
+                    const std::string& history_file = kHistoryFileName,
+                    HistoryWrite how = HistoryWrite::merge);
 
 // Numbers every draw, stores the new sequence list and reports.
 TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink& sink);

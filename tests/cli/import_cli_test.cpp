@@ -3,11 +3,14 @@
 // with no draw source at all.
 #include "cli/cli_runner.h"
 #include "history/draw_source.h"
+#include "history/history_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+
+#include <cstdlib>
 
 namespace tarvelio {
 namespace {
@@ -93,6 +96,66 @@ TEST_F(CliImport, ABadFileFailsAndKeepsTheHistoryFile) {
     EXPECT_TRUE(r.out.starts_with("错误：")) << r.out;
     EXPECT_NE(r.out.find(dir.file(file)), std::string::npos) << r.out;
     EXPECT_EQ(read_bytes(dir.file("h.txt")), kSavedSource);
+  }
+}
+
+// A later, shorter file adds to the history; only --replace makes it the whole history, and
+// --replace means nothing without a file.
+TEST_F(CliImport, ImportsMergeUnlessReplaceIsAsked) {
+  write_bytes(dir.file("saved.txt"), kSavedSource);
+  write_bytes(dir.file("one.txt"), "2026008 2026-01-22 1 2 3 4 5 6 7\n");
+  ASSERT_EQ(run({"update", "--from", dir.file("saved.txt")}).status, 0);
+
+  test::CliRun r = run({"update", "--from", dir.file("one.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ 成功更新1期数据\n已与本地历史合并：保留本地独有的5期，更正0期\n");
+  EXPECT_NE(read_bytes(dir.file("qxc_history_data.txt")).find("2026003 2026-01-10"),
+            std::string::npos);
+
+  r = run({"update", "--replace"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("选项 --replace 须与 --from 一起使用"), std::string::npos) << r.err;
+
+  r = run({"update", "--from", dir.file("one.txt"), "--replace"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ 成功更新1期数据\n");
+  EXPECT_TRUE(read_bytes(dir.file("qxc_history_data.txt"))
+                  .ends_with("数据\n# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n"
+                             "2026008 2026-01-22 1 2 3 4 5 6 7\n"));
+}
+
+// Two imports at once, as two programs: each reads, merges and writes the history under the
+// lock, so neither overwrites the other's draws.
+TEST(CliImportTogether, TwoImportsAtOnceKeepBothSetsOfDraws) {
+  TempDir dir;
+  const auto lines = [](int year, int first, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      text += std::to_string(year % 100 * 1000 + first + i) + " " + std::to_string(year) + "-" +
+              (i / 28 < 9 ? "0" : "") + std::to_string(i / 28 + 1) + "-" + (i % 28 < 9 ? "0" : "") +
+              std::to_string(i % 28 + 1) + " 1 2 3 4 5 6 7\n";
+    }
+    return text;
+  };
+  const std::string held = lines(2024, 1, 100);
+  write_bytes(dir.file("older.txt"), lines(2025, 1, 100));
+  write_bytes(dir.file("newer.txt"), lines(2026, 1, 100));
+  for (int pair = 0; pair < 50; ++pair) {
+    SCOPED_TRACE(pair);
+    write_bytes(dir.file("h.txt"), held);
+    const std::string both =
+        "cd '" + dir.path().string() +
+        "' && { '" TARVELIO_CLI_PATH
+        "' --history h.txt update --from older.txt > a.txt 2>&1 & '" TARVELIO_CLI_PATH
+        "' --history h.txt update --from newer.txt > b.txt 2>&1; b=$?; wait $!; exit $(($? | b)); "
+        "}";
+    const int status = std::system(both.c_str());
+    ASSERT_EQ(status, 0) << read_bytes(dir.file("a.txt")) << read_bytes(dir.file("b.txt"));
+    const auto saved = parse_history_text(read_bytes(dir.file("h.txt")));
+    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_EQ(saved->size(), 300u);
+    EXPECT_EQ(saved->front().issue, "26100");
+    EXPECT_EQ(saved->back().issue, "24001");
   }
 }
 

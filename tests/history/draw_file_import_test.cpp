@@ -202,6 +202,43 @@ TEST(DrawFileImport, TheReportListsTheFirstFiveLinesAndCountsThemAll) {
   EXPECT_TRUE(skipped_lines_report(read(kHistoryLines)).empty());
 }
 
+// Only draws that can be real come in: an issue as draws are numbered (YYNNN or YYYYNNN), a date
+// that has come. One issue with two different draws stops the whole import.
+TEST(DrawFileImport, ImplausibleDrawsAreLeftOutAndConflictsImportNothing) {
+  const Date latest{2026, 12, 17};
+  const std::string file =
+      "26096 2026-08-23 1 1 2 3 4 5 6\n"
+      "99999999999999999999999 2026-08-23 1 1 2 3 4 5 6\n"
+      "2026097 2026-08-25 1 1 2 3 4 5 6\n"
+      "9999 2026-08-23 1 1 2 3 4 5 6\n"
+      "26150 2026-12-17 1 1 2 3 4 5 6\n"
+      "26151 2026-12-18 1 1 2 3 4 5 6\n"
+      "26096 2026-08-23 1 1 2 3 4 5 6\n"
+      "-26098 2026-08-27 1 1 2 3 4 5 6\n";
+  const auto imported = read_draw_file(file, latest);
+  ASSERT_TRUE(imported) << imported.error();
+  std::vector<std::string> issues;
+  for (const DrawRecord& d : imported->draws) issues.push_back(d.issue);
+  // The repeated 26096 is the same draw: kept once.
+  EXPECT_EQ(issues, (std::vector<std::string>{"26150", "2026097", "26096"}));
+  EXPECT_FALSE(imported->conflict);
+  EXPECT_EQ(skipped_lines_report(*imported),
+            (std::vector<std::string>{"跳过3行期号不是5至7位数字的数据：第2行、第4行、第8行",
+                                      "跳过1行日期晚于今天的数据：第6行"}));
+
+  // 2026096 and 26096 name the same draw.
+  const auto conflicting = read_draw_file(
+      "26096 2026-08-23 1 1 2 3 4 5 6\n26095 2026-08-21 1 1 2 3 4 5 6\n"
+      "2026096 2026-08-23 9 1 2 3 4 5 6\n26095 2026-08-20 1 1 2 3 4 5 6\n"
+      "26095 2026-08-19 1 1 2 3 4 5 6\n",
+      latest);
+  ASSERT_TRUE(conflicting) << conflicting.error();
+  EXPECT_TRUE(conflicting->draws.empty());
+  EXPECT_EQ(conflicting->conflict,
+            "文件中有2个期号对应两种不同的开奖号码：第26096期（第1行、第3行）、第26095期（第2行、"
+            "第4行）");
+}
+
 TEST(DrawFileImport, FilesThatAreNotDrawTextFail) {
   const struct {
     const char* name;

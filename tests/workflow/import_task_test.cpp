@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The data update from a local file: read like a downloaded body, ended like a download, and
-// refused without touching anything when the file is not a usable history.
-#include "history/draw_download.h"
+// The data update from a local file: read like a downloaded body, merged into the history like a
+// download, and refused without touching anything when the file is not a usable history.
 #include "recording_sink.h"
+#include "support/real_draws.h"
 #include "support/temp_dir.h"
 #include "workflow/workflow_tasks.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -37,10 +40,10 @@ TEST_F(Import, ReadsTheFileAsADownloadAndEndsAsASuccessfulUpdate) {
   // first, and a malformed line that a download would skip too; the import says so first.
   const std::string text =
       "\xEF\xBB\xBF# 七星彩\r\n"
-      "999 2025-12-30 1 2 3 4 5 6 7\r\n"
+      "25999 2025-12-30 1 2 3 4 5 6 7\r\n"
       "2026001 2026-01-03 5 0 8 2 7 4 9\r\n"
       "2026002 2026-02-30 5 0 8 2 7 4 9\r\n"
-      "01000 2026-01-06 1 2 3 4 5 6 14\r\n";
+      "26002 2026-01-06 1 2 3 4 5 6 14\r\n";
   write_bytes(dir.file("in.txt"), text);
 
   EXPECT_EQ(import(dir.file("in.txt")), TaskEnd::completed);
@@ -48,12 +51,10 @@ TEST_F(Import, ReadsTheFileAsADownloadAndEndsAsASuccessfulUpdate) {
             (std::vector<std::string>{"log:跳过1行无法识别的数据：第4行", "store_draws",
                                       "store_engines", "log:✓ 成功更新3期数据", "update_info",
                                       "box:成功:✓ 成功更新3期数据"}));
-  const auto parsed = parse_download_body(text);
-  ASSERT_TRUE(parsed);
-  EXPECT_EQ(*sink.draws, *parsed);
-  ASSERT_EQ(sink.draws->size(), 3u);
-  EXPECT_EQ(sink.draws->front().issue, "2026001");
-  EXPECT_EQ(sink.draws->back().issue, "999");
+  // Newest first by date: the five- and seven-digit numberings fall into place together.
+  std::vector<std::string> issues;
+  for (const DrawRecord& draw : *sink.draws) issues.push_back(draw.issue);
+  EXPECT_EQ(issues, (std::vector<std::string>{"26002", "2026001", "25999"}));
   EXPECT_TRUE(sink.engines.converter && sink.engines.analyzer && sink.engines.predictor &&
               sink.engines.ten_thousand_analyzer);
   EXPECT_EQ(fetcher.load_from_file(history()), *sink.draws);
@@ -88,10 +89,10 @@ TEST_F(Import, ABadFileFailsAndChangesNothing) {
        "2026012,2026-02-30,\"1,2,3,4,5,6,7\"\n",
        {"跳过2行无法识别的数据：第2行、第4行", "跳过1行号码不符合当时规则的数据：第3行",
         "错误：文件中没有开奖数据：{path}"}},
-      {"older",
-       "2026008 2026-01-06 1 2 3 4 5 6 7\n2026007 2026-01-04 1 2 3 4 5 6 7\n",
-       {"错误：导入的数据最新一期为2026008期，早于本地历史的最新一期2026010期，可能不完整，"
-        "未覆盖本地数据"}},
+      {"one_issue_two_draws",
+       "2026011 2026-01-06 1 2 3 4 5 6 7\n2026011 2026-01-06 1 2 3 4 5 6 8\n",
+       {"错误：文件中有1个期号对应两种不同的开奖号码：第2026011期（第1行、第2行），"
+        "未导入任何数据"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,6 +116,114 @@ TEST_F(Import, ABadFileFailsAndChangesNothing) {
     EXPECT_EQ(recorded.events, expected);
     EXPECT_EQ(read_bytes(history()), local);
   }
+}
+
+// The real history, and a file of one later draw: every held draw stays. A draw the file gives
+// with other numbers is corrected and named; one it damages stays as held.
+TEST_F(Import, KeepsEveryHeldDrawAndNamesTheOnesItCorrects) {
+  const std::vector<DrawRecord> real = test::real_draws_2019_2021();
+  ASSERT_TRUE(fetcher.save_to_file(real, history()));
+  write_bytes(dir.file("in.txt"),
+              "22001 2022-01-02 1 2 3 4 5 6 14\n"
+              "21151 2021-12-31 0 0 0 0 0 0 0\n"
+              "21150 2021-12-28 1 2 3 4 5 6\n");
+  ASSERT_EQ(real.front().issue, "21151");
+
+  EXPECT_EQ(import(dir.file("in.txt")), TaskEnd::completed);
+  const std::string summary = "已与本地历史合并：保留本地独有的434期，更正1期（第21151期）";
+  EXPECT_EQ(sink.logs(), (std::vector<std::string>{"跳过1行无法识别的数据：第3行",
+                                                   "✓ 成功更新2期数据", summary}));
+  const auto saved = fetcher.load_from_file(history());
+  EXPECT_EQ(saved, *sink.draws);
+  ASSERT_EQ(saved.size(), real.size() + 1);
+  EXPECT_EQ(saved[0].issue, "22001");
+  EXPECT_EQ(saved[1].back_number, 0);
+  EXPECT_TRUE(std::equal(real.begin() + 1, real.end(), saved.begin() + 2));
+
+  // Only when asked for explicitly does the file replace them all.
+  RecordingSink replaced;
+  EXPECT_EQ(run_task(replaced,
+                     [&] {
+                       return import_task(dir.file("in.txt"), fetcher, replaced, console, history(),
+                                          HistoryWrite::replace);
+                     }),
+            TaskEnd::completed);
+  EXPECT_EQ(replaced.logs(),
+            (std::vector<std::string>{"跳过1行无法识别的数据：第3行", "✓ 成功更新2期数据"}));
+  EXPECT_EQ(fetcher.load_from_file(history()).size(), 2u);
+}
+
+// A history that does not read as written is merged with what can be read of it, and the file
+// itself is kept beside it first.
+TEST_F(Import, AHistoryThatDoesNotReadIsMergedAndBackedUp) {
+  const std::vector<DrawRecord> real = test::real_draws_2019_2021();
+  const auto written = format_history_text(real);
+  ASSERT_TRUE(written);
+  std::string bad_date = *written;
+  bad_date.replace(bad_date.find("21151 2021-12-31"), 16, "21151 2021-02-30");
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("19001 2019-01-02 1 2 3 4 5 6 7\n")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t kept;
+    const char* note;
+  } cases[] = {
+      {"bad_date", bad_date, real.size() - 1,
+       "本地历史数据文件格式有误（第3行日期“2021-02-30”无效），已读取其中的434期，跳过1行：第3行"},
+      {"gbk_comment", *written + "# \xC6\xDF\xD0\xC7\xB2\xCA\n", real.size(),
+       "本地历史数据文件格式有误（第438行含有无效的UTF-8字节），已读取其中的435期"},
+      {"utf16", utf16, 0,
+       "本地历史数据文件格式有误（第1行含有无效的UTF-"
+       "8字节），已读取其中的0期，跳过2行：第1行、第2行"},
+      {"unreadable", *written, 0, "本地历史数据文件无法读取（Permission denied），只写入新数据"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The super-user reads any file.
+    if (std::string_view(c.name) == "unreadable" && ::geteuid() == 0) continue;
+    TempDir folder;
+    const std::string path = folder.file("h.txt");
+    write_bytes(path, c.bytes);
+    if (std::string_view(c.name) == "unreadable") std::filesystem::permissions(path, {});
+    write_bytes(folder.file("in.txt"), "22001 2022-01-02 1 2 3 4 5 6 14\n");
+
+    RecordingSink recorded;
+    EXPECT_EQ(
+        run_task(
+            recorded,
+            [&] { return import_task(folder.file("in.txt"), fetcher, recorded, console, path); }),
+        TaskEnd::completed);
+    std::vector<std::string> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("h.txt.") && name.ends_with(".bak")) backups.push_back(entry.path());
+    }
+    ASSERT_EQ(backups.size(), 1u);
+    std::filesystem::permissions(backups[0], std::filesystem::perms::owner_read);
+    EXPECT_EQ(read_bytes(backups[0]), c.bytes);
+    const auto logs = recorded.logs();
+    ASSERT_GE(logs.size(), 3u);
+    EXPECT_EQ(logs[0], c.note);
+    EXPECT_EQ(logs[1], "已备份原文件为 " + backups[0]);
+    EXPECT_EQ(logs[2], "✓ 成功更新1期数据");
+    EXPECT_EQ(recorded.draws->size(), c.kept + 1);
+    EXPECT_EQ(fetcher.load_from_file(path), *recorded.draws);
+  }
+}
+
+// Numbered YYYYNNN or YYNNN, draws fall into place by date; neither blocks the other.
+TEST_F(Import, SevenAndFiveDigitIssuesNeverBlockEachOther) {
+  write_bytes(history(), "2026999 2026-12-01 1 2 3 4 5 6 7\n2026998 2026-11-29 1 2 3 4 5 6 7\n");
+  write_bytes(dir.file("in.txt"),
+              "26100 2026-12-03 1 2 3 4 5 6 7\n26998 2026-11-29 1 2 3 4 5 6 7\n");
+  EXPECT_EQ(import(dir.file("in.txt")), TaskEnd::completed);
+  std::vector<std::string> issues;
+  for (const DrawRecord& draw : fetcher.load_from_file(history())) issues.push_back(draw.issue);
+  EXPECT_EQ(issues, (std::vector<std::string>{"26100", "2026999", "26998"}));
 }
 
 TEST_F(Import, AFileFarLargerThanAnyHistoryIsNotRead) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace tarvelio {
@@ -113,45 +114,42 @@ std::string draw_lines(int first, int last) {
   return body;
 }
 
-// The local history holds 2026001-2026010. A download that lost draws (older newest issue,
-// fewer than half as many) leaves the file and the window alone and points to an import;
-// trimming a few old draws or holding the same draws is fine.
-TEST_F(Tasks, UpdateNeverReplacesTheHistoryWithADownloadThatLostDraws) {
+// The local history holds 2026001-2026010. Whatever the download lacks (a stale copy, a short
+// one) stays; where it differs, the download wins and the issue is named.
+TEST_F(Tasks, UpdateMergesTheDownloadIntoTheHistory) {
   const struct {
-    int first, last;
-    const char* refusal;  // null: the update goes through
+    std::string body;
+    std::size_t merged;
+    const char* summary;
   } cases[] = {
-      {2026001, 2026009,
-       "下载的数据最新一期为2026009期，早于本地历史的最新一期2026010期，可能不完整，未覆盖本地"
-       "数据"},
-      {2026007, 2026010, "下载的数据只有4期，不到本地历史10期的一半，可能不完整，未覆盖本地数据"},
-      {2026010, 2026010, "下载的数据只有1期，不到本地历史10期的一半，可能不完整，未覆盖本地数据"},
-      {2026006, 2026010, nullptr},  // exactly half
-      {2026004, 2026012, nullptr},  // three old draws trimmed, two new ones
-      {2026001, 2026010, nullptr},
+      {draw_lines(2026001, 2026009), 10, "已与本地历史合并：保留本地独有的1期，更正0期"},
+      {draw_lines(2026010, 2026010), 10, "已与本地历史合并：保留本地独有的9期，更正0期"},
+      {draw_lines(2026004, 2026012), 12, "已与本地历史合并：保留本地独有的3期，更正0期"},
+      {"2026011 2026-01-03 1 2 3 4 5 6 7\n2026005 2026-01-03 9 9 9 9 9 9 9\n"
+       "2026004 2026-01-02 1 2 3 4 5 6 7\n",
+       11, "已与本地历史合并：保留本地独有的8期，更正2期（第2026005期、第2026004期）"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
+    SCOPED_TRACE(c.summary);
     test::TempDir dir;
-    const std::string local = draw_lines(2026001, 2026010);
-    test::write_bytes(dir.file("h.txt"), local);
-    LoopbackHttpServer server({ScriptedResponse::ok(draw_lines(c.first, c.last))});
+    test::write_bytes(dir.file("h.txt"), draw_lines(2026001, 2026010));
+    LoopbackHttpServer server({ScriptedResponse::ok(c.body)});
     const QXCDataFetcher fetcher(server.url(), console,
                                  DownloadOptions{std::chrono::seconds(5), [](int) {}});
     RecordingSink recorded;
-    const TaskEnd end = run_task(recorded, [&] {
-      return update_task(fetcher, recorded, console, dir.file("h.txt"), "可用 别处 导入");
-    });
-    if (c.refusal) {
-      EXPECT_EQ(end, TaskEnd::failed);
-      EXPECT_EQ(recorded.events, std::vector<std::string>{std::string("log:错误：") + c.refusal +
-                                                          "\n可用 别处 导入"});
-      EXPECT_EQ(test::read_bytes(dir.file("h.txt")), local);
-    } else {
-      EXPECT_EQ(end, TaskEnd::completed);
-      EXPECT_EQ(fetcher.load_from_file(dir.file("h.txt")).size(),
-                static_cast<std::size_t>(c.last - c.first + 1));
-    }
+    EXPECT_EQ(run_task(recorded,
+                       [&] { return update_task(fetcher, recorded, console, dir.file("h.txt")); }),
+              TaskEnd::completed);
+    const std::size_t downloaded =
+        static_cast<std::size_t>(std::count(c.body.begin(), c.body.end(), '\n'));
+    const std::string success = "✓ 成功更新" + std::to_string(downloaded) + "期数据";
+    EXPECT_EQ(recorded.events,
+              (std::vector<std::string>{"store_draws", "store_engines", "log:" + success,
+                                        std::string("log:") + c.summary, "update_info",
+                                        "box:成功:" + success + "\n" + c.summary}));
+    const auto saved = fetcher.load_from_file(dir.file("h.txt"));
+    EXPECT_EQ(saved, *recorded.draws);
+    EXPECT_EQ(saved.size(), c.merged);
   }
 }
 

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How new draws (a download or an import) and the draws the history already holds become one
+// list: nothing the history holds is lost because a source is short, partial or numbered
+// differently.
+#pragma once
+
+#include "history/draw_record.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+
+// Orders draws newest first: later dates first, on one date the larger issue number first, issues
+// that are not whole numbers after those, in reverse text order. Equal draws keep their order.
+// By date first, so that draws numbered YYNNN and YYYYNNN fall into place together.
+void order_by_date_then_issue(std::vector<DrawRecord>& draws);
+
+struct MergedDraws {
+  std::vector<DrawRecord> draws;     // ordered by order_by_date_then_issue
+  std::size_t incoming = 0;          // draws of the source, after dropping repeats of an issue
+  std::size_t local = 0;             // local draws, as held
+  std::size_t kept = 0;              // local draws whose issue the source lacks, all kept
+  std::vector<std::string> changed;  // issues (as the source writes them) whose local draw had
+                                     // other numbers or another date; the source's draw won
+};
+
+// The source's draws plus every local draw whose issue (see issue_identity) the source lacks.
+// Where both hold an issue the source's draw wins. An issue held twice in one list keeps its
+// first draw there.
+MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord> local);
+
+// "已与本地历史合并：保留本地独有的3期，更正2期（第26095期、第26096期）": the line that follows
+// the update's success line when there were local draws.
+std::string merge_summary(const MergedDraws& merged);
+
+}  // namespace tarvelio

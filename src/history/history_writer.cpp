@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/history_writer.h"
+
+#include "core/atomic_file.h"
+#include "core/file_lock.h"
+#include "core/text_utils.h"
+#include "history/download_failure.h"
+#include "history/draw_file_import.h"
+#include "history/history_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// What an update finds in the history file before it writes.
+struct HeldHistory {
+  std::vector<DrawRecord> draws;
+  bool needs_backup = false;  // the file does not read as written: it is kept before replacing
+  std::vector<std::string> notes;
+};
+
+// Every draw line that reads once bad bytes are replaced, whatever else the text holds; lines
+// that are neither a draw, a comment nor blank are counted.
+std::vector<DrawRecord> read_leniently(std::string_view text, SkippedLines& skipped) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::vector<DrawRecord> draws;
+  for (std::size_t number = 1; !text.empty(); ++number) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string repaired = text::sanitize_utf8(line);
+    HistoryLine read = read_history_line(repaired);
+    if (read.kind == HistoryLineKind::draw) {
+      draws.push_back(std::move(read.record));
+      continue;
+    }
+    const std::string_view trimmed = text::trim(repaired);
+    if (!trimmed.empty() && !trimmed.starts_with('#')) skipped.add(number);
+  }
+  return draws;
+}
+
+HeldHistory read_held_history(const std::string& path) {
+  HeldHistory held;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) return held;
+  const Result<ByteBuffer> bytes = read_history_file(path);
+  if (!bytes) {
+    held.needs_backup = true;
+    held.notes.push_back("本地历史数据文件无法读取（" + bytes.error() + "），只写入新数据");
+    return held;
+  }
+  Result<std::vector<DrawRecord>> strict = parse_history_text(bytes->view());
+  if (strict) {
+    held.draws = std::move(*strict);
+    return held;
+  }
+  held.needs_backup = true;
+  SkippedLines skipped;
+  held.draws = read_leniently(bytes->view(), skipped);
+  std::string note = "本地历史数据文件格式有误（" + strict.error() + "），已读取其中的" +
+                     std::to_string(held.draws.size()) + "期";
+  if (skipped.count > 0) {
+    note += "，跳过" + std::to_string(skipped.count) + "行：" + listed_lines(skipped);
+  }
+  held.notes.push_back(std::move(note));
+  return held;
+}
+
+std::string local_stamp(std::time_t now) {
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+  return stamp;
+}
+
+// Keeps the file at `path` as it is under a new name beside it: a second link where the file
+// system allows one (no byte is read, so an unreadable file is kept too), else a copy.
+Result<std::string> back_up(const std::string& path, std::time_t now) {
+  const std::string stem = path + "." + local_stamp(now);
+  for (int attempt = 1; attempt < 100; ++attempt) {
+    const std::string backup =
+        stem + (attempt == 1 ? std::string() : "-" + std::to_string(attempt)) + ".bak";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) continue;
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return backup;
+    }
+    if (errno == EEXIST) continue;
+    const std::string link_error = std::strerror(errno);
+    const Result<ByteBuffer> bytes = read_history_file(path);
+    if (!bytes) return Failure{bytes.error()};
+    if (Result<void> copied = write_file_atomically(backup, bytes->view()); !copied) {
+      return Failure{copied.error()};
+    }
+    return backup;
+  }
+  return Failure{"同名的备份文件过多"};
+}
+
+bool is_special_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+std::string lock_path_of(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+  return (ec ? path : real.string()) + ".lock";
+}
+
+Result<void> save(const std::vector<DrawRecord>& draws, const std::string& path,
+                  const QXCDataFetcher& fetcher) {
+  if (std::string error; !fetcher.save_to_file(draws, path, &error)) {
+    return Failure{save_failure_text(error)};
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<WrittenHistory> write_history(std::vector<DrawRecord> incoming, const std::string& path,
+                                     HistoryWrite how, const QXCDataFetcher& fetcher,
+                                     std::time_t now, std::chrono::milliseconds lock_patience) {
+  WrittenHistory written;
+  // /dev/stdout and the like hold no history to keep and take no lock beside them.
+  if (is_special_file(path)) {
+    order_by_date_then_issue(incoming);
+    if (Result<void> saved = save(incoming, path, fetcher); !saved) return Failure{saved.error()};
+    written.draws = std::move(incoming);
+    return written;
+  }
+  Result<ExclusiveFileLock> lock = ExclusiveFileLock::acquire(lock_path_of(path), lock_patience);
+  if (!lock) return Failure{save_failure_text(lock.error())};
+
+  if (how == HistoryWrite::replace) {
+    order_by_date_then_issue(incoming);
+    written.draws = std::move(incoming);
+  } else {
+    HeldHistory held = read_held_history(path);
+    written.notes = std::move(held.notes);
+    if (held.needs_backup) {
+      Result<std::string> backup = back_up(path, now);
+      if (!backup) {
+        return Failure{
+            save_failure_text("无法备份原文件（" + backup.error() + "），未覆盖：" + path)};
+      }
+      written.notes.push_back("已备份原文件为 " + *backup);
+    }
+    MergedDraws merged = merge_draws(std::move(incoming), std::move(held.draws));
+    written.draws = std::move(merged.draws);
+    merged.draws.clear();
+    written.merged = std::move(merged);
+  }
+  if (Result<void> saved = save(written.draws, path, fetcher); !saved) {
+    return Failure{saved.error()};
+  }
+  return written;
+}
+
+}  // namespace tarvelio
