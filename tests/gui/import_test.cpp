@@ -51,6 +51,7 @@ class WindowImport : public test::WindowTest {
     return nullptr;
   }
   QAction* import_entry() { return file_menu()->actions().front(); }
+  QAction* replace_entry() { return file_menu()->actions().at(1); }
 
   // Chooses `path` in the open dialog (nothing: cancels it), checks the busy state while the
   // import runs, waits for its end and returns what it appended to the pane.
@@ -136,6 +137,40 @@ TEST_F(WindowImport, ABadFileReportsAnErrorAndKeepsTheHistory) {
   EXPECT_EQ(window->qxc_data()->size(), 3u);
   EXPECT_EQ(window->engines().converter, engines.converter);
   EXPECT_EQ(dialogs->shown, std::vector<Shown>{kOpenDialog});
+}
+
+// An import adds to the history; replacing it is a menu entry of its own that asks first.
+TEST_F(WindowImport, ImportsMergeAndReplacingAsksFirst) {
+  test::write_bytes(kHistoryFileName, saved_source(3));
+  open_window();
+  const std::string path = files.file("later.txt");
+  test::write_bytes(path, "2026010 2026-01-20 1 2 3 4 5 6 7\n");
+
+  EXPECT_EQ(import_file(path), QStringLiteral("✓ 成功更新1期数据\n"
+                                              "已与本地历史合并：保留本地独有的3期，更正0期\n"));
+  EXPECT_EQ(window->qxc_data()->size(), 4u);
+  EXPECT_EQ(dialogs->shown.back(),
+            (Shown{"information", "成功",
+                   "✓ 成功更新1期数据\n已与本地历史合并：保留本地独有的3期，更正0期"}));
+
+  ASSERT_EQ(replace_entry()->text(), QStringLiteral("导入并替换全部数据..."));
+  const Shown asked{"question", "替换本地数据", "用导入的数据替换全部本地数据？"};
+  dialogs->shown.clear();
+  dialogs->open_path = QString::fromStdString(path);
+  dialogs->answer_yes = false;
+  replace_entry()->trigger();
+  EXPECT_EQ(dialogs->shown, (std::vector<Shown>{kOpenDialog, asked}));
+  expect_idle();
+  EXPECT_EQ(window->qxc_data()->size(), 4u);
+
+  dialogs->answer_yes = true;
+  replace_entry()->trigger();
+  expect_busy(kBusy);
+  EXPECT_FALSE(replace_entry()->isEnabled());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
+  EXPECT_EQ(window->qxc_data()->size(), 1u);
+  EXPECT_EQ(QXCDataFetcher("http://127.0.0.1:1/", console).load_from_file(), *window->qxc_data());
+  EXPECT_TRUE(replace_entry()->isEnabled());
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ std::vector<DrawRecord> fixture_draws() {
     return static_cast<int>((state >> 16) % range);
   };
   for (int n = 149; n >= 1; --n) {
-    DrawRecord draw{std::to_string(2025000 + n), Date{2025, 1 + n % 12, 1 + n % 28}, {}, 0};
+    // Dates follow the issues, as they do in a real history.
+    DrawRecord draw{
+        std::to_string(2025000 + n), Date{2025, 1 + (n - 1) / 14, 1 + (n - 1) % 14 * 2}, {}, 0};
     for (auto& digit : draw.front_numbers) digit = next(10);
     draw.back_number = next(15);
     draws.push_back(draw);

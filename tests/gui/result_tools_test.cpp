@@ -240,9 +240,10 @@ TEST_F(ResultTools, ProposedNamesCarryTheLocalTimeToTheMinuteOrTheSecond) {
 }
 
 TEST_F(ResultTools, MenusHoldTheirEntriesAndCannotBeTornOff) {
-  EXPECT_EQ(menu_entries(), (QStringList{"文件", "  导入开奖数据...", "  导出结果 (Ctrl+S)", "-",
-                                         "  退出", "工具", "  开奖比对中奖", "  统计图表", "帮助",
-                                         "  使用说明 (F1)", "-", "  关于"}));
+  EXPECT_EQ(menu_entries(),
+            (QStringList{"文件", "  导入开奖数据...", "  导入并替换全部数据...",
+                         "  导出结果 (Ctrl+S)", "-", "  退出", "工具", "  开奖比对中奖",
+                         "  统计图表", "帮助", "  使用说明 (F1)", "-", "  关于"}));
   for (const QAction* menu : window->menuBar()->actions()) {
     EXPECT_FALSE(menu->menu()->isTearOffEnabled()) << menu->text().toStdString();
   }
@@ -353,10 +354,10 @@ TEST_F(ResultTools, EverythingStaysUsableWhileATaskRuns) {
   });
   ASSERT_FALSE(child<QPushButton>("btn_update")->isEnabled());
 
-  // All but the import, which starts a task of its own.
+  // All but the imports, which start a task of their own.
   for (const QAction* menu : window->menuBar()->actions()) {
     for (const QAction* entry : menu->menu()->actions()) {
-      EXPECT_EQ(entry->isEnabled(), entry->text() != QStringLiteral("导入开奖数据..."))
+      EXPECT_EQ(entry->isEnabled(), !entry->text().startsWith(QStringLiteral("导入")))
           << entry->text().toStdString();
     }
   }
