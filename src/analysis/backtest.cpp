@@ -122,9 +122,8 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   result.steps_asked = std::max<std::int64_t>(parameters.steps, 0);
   result.limited_by_rules = targets < std::min(result.steps_asked, total);
   const std::int64_t last_pair = total - 2;  // the oldest pair
-  const std::int64_t period = parameters.period && *parameters.period > 0
-                                  ? *parameters.period
-                                  : std::numeric_limits<std::int64_t>::max();
+  const std::int64_t period =
+      period_limit(parameters.period).value_or(std::numeric_limits<std::int64_t>::max());
   const PredictionCondition condition(parameters.condition);
   const std::int64_t max_predictions = max_predictions_meant(parameters.max_predictions);
 

@@ -2,6 +2,7 @@
 #include "analysis/qxc_analysis_module.h"
 
 #include "analysis/count_condition.h"
+#include "analysis/parameter_texts.h"
 #include "core/atomic_file.h"
 #include "core/local_time.h"
 #include "core/rounding.h"
@@ -117,8 +118,7 @@ AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
     return {};
   }
   const auto pairs = static_cast<std::int64_t>(sequence_numbers.size() - 1);
-  std::int64_t period = analyze_period && *analyze_period > 0 ? *analyze_period : pairs;
-  period = std::min(period, pairs);
+  const std::int64_t period = std::min(period_limit(analyze_period).value_or(pairs), pairs);
 
   const char* rounding_note = rounding == Rounding::ten_thousand ? "（四舍五入到万位）"
                               : rounding == Rounding::thousand   ? "（四舍五入到千位）"

@@ -28,6 +28,11 @@ std::optional<TypedNumber> read_typed_number(std::string_view typed);
 // draws (as zero or a negative number does to those that count).
 std::optional<std::int64_t> parse_period(std::string_view period_text);
 
+// A period as a limit: null when it means all draws, as an absent, zero or negative one does.
+constexpr std::optional<std::int64_t> period_limit(std::optional<std::int64_t> period) {
+  return period && *period > 0 ? period : std::nullopt;
+}
+
 // The condition typed into "最小次数:" as reports show it: trimmed, ">=3" when blank.
 std::string condition_text(std::string_view min_text);
 

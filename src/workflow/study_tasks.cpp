@@ -19,8 +19,7 @@ void log_json(TaskSink& sink, std::string json) {
 
 std::string settings_line(const AnalysisParameters& p, const BacktestParameters& backtest) {
   std::string line = "参数：分析期数：";
-  line += backtest.period && *backtest.period > 0 ? std::string(text::trim(p.period_text)) + "期"
-                                                  : "全部";
+  line += period_limit(backtest.period) ? std::string(text::trim(p.period_text)) + "期" : "全部";
   line += " | 筛选条件：" + backtest.condition;
   line += std::string(" | 四舍五入：") + rounding_mode(p);
   line += " | 最大预测：" + std::to_string(backtest.max_predictions);

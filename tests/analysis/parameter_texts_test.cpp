@@ -98,6 +98,11 @@ TEST(ParameterTexts, PeriodsAreWholeNumbersOfAnyLength) {
     EXPECT_EQ(typed->value, *c.period) << c.typed;
     EXPECT_EQ(typed->text, c.text) << c.typed;
   }
+  // Absent, zero and negative periods all mean every draw.
+  EXPECT_EQ(period_limit(std::nullopt), std::nullopt);
+  EXPECT_EQ(period_limit(0), std::nullopt);
+  EXPECT_EQ(period_limit(-3), std::nullopt);
+  EXPECT_EQ(period_limit(1), 1);
 }
 
 }  // namespace
