@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (input.empty()) return 0;
   tarvelio::AnalysisParameters p;
-  p.round_to_thousand = input[0] & 1;
-  p.round_to_ten_thousand = input[0] & 2;
+  p.rounding = tarvelio::rounding_of(input[0] & 1, input[0] & 2);
   std::string_view rest = input.substr(1);
   std::string* fields[] = {&p.period_text, &p.min_text, &p.max_text};
   for (std::string* field : fields) {

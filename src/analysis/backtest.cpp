@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/backtest.h"
 
-#include "analysis/count_condition.h"
+#include "analysis/draw_numbering.h"
 #include "analysis/odds.h"
+#include "analysis/parameter_texts.h"
 #include "analysis/qxc_prediction_module.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/rule_era.h"
@@ -38,12 +39,10 @@ class WindowCounts {
   }
 
   // The differences whose count meets the condition, count descending, equal counts newest first.
-  FrequentAbsoluteValues kept(const CountCondition& condition) const {
+  FrequentAbsoluteValues kept(const PredictionCondition& condition) const {
     std::vector<std::pair<std::int64_t, const Slot*>> chosen;
     for (const auto& [difference, slot] : slots_) {
-      if (condition.matches(slot.count, CountOperator::greater_equal)) {
-        chosen.emplace_back(difference, &slot);
-      }
+      if (condition.keeps(slot.count)) chosen.emplace_back(difference, &slot);
     }
     std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) {
       if (a.second->count != b.second->count) return a.second->count > b.second->count;
@@ -107,15 +106,13 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   std::vector<const DrawRecord*> predicted;
   std::int64_t targets = 0;
   numbers.reserve(draws.size());
-  for (const DrawRecord& draw : draws) {
-    const auto number = converter->encode_to_sequence(draw.front_numbers, draw.back_number);
-    if (!number) continue;
-    numbers.push_back(static_cast<int>(*number));
-    if (targets == wanted) continue;
+  for_each_numbered_draw(draws, *converter, [&](const DrawRecord& draw, int number) {
+    numbers.push_back(number);
+    if (targets == wanted) return;
     const bool target = rule_era(draw.date) == RuleEra::current;
     predicted.push_back(target ? &draw : nullptr);
     if (target) ++targets;
-  }
+  });
   while (!predicted.empty() && predicted.back() == nullptr) predicted.pop_back();
 
   BacktestResult result;
@@ -125,15 +122,10 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   result.steps_asked = std::max<std::int64_t>(parameters.steps, 0);
   result.limited_by_rules = targets < std::min(result.steps_asked, total);
   const std::int64_t last_pair = total - 2;  // the oldest pair
-  const std::int64_t period = parameters.period && *parameters.period > 0
-                                  ? *parameters.period
-                                  : std::numeric_limits<std::int64_t>::max();
-  const CountCondition condition = parse_count_condition(parameters.condition)
-                                       .value_or(CountCondition{CountOperator::greater_equal, 3});
-  const std::int64_t max_predictions =
-      parameters.max_predictions == 0 ? 100 : parameters.max_predictions;
-  const bool thousand = parameters.rounding == Rounding::thousand;
-  const bool ten_thousand = parameters.rounding == Rounding::ten_thousand;
+  const std::int64_t period =
+      period_limit(parameters.period).value_or(std::numeric_limits<std::int64_t>::max());
+  const PredictionCondition condition(parameters.condition);
+  const std::int64_t max_predictions = max_predictions_meant(parameters.max_predictions);
 
   // The window of the first step (target `first`): pairs first + 1 to first + period, added
   // oldest first.
@@ -146,7 +138,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
     counts.add(pair_difference(numbers, pair), pair);
   }
   // The suffixes that the draws before the first step used; each step adds the draw before it.
-  const int suffix_digits = random_suffix_digits(thousand, ten_thousand);
+  const int suffix_digits = random_suffix_digits(parameters.rounding);
   std::optional<UsedSuffixes> used;
   if (suffix_digits > 0) {
     used.emplace(suffix_digits);
@@ -182,7 +174,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
                               : std::nullopt;
         const QXCPredictionAnalyzer predictor(converter, quiet, seed);
         const auto tickets = predictor.predict_next_lottery_numbers(
-            history.front(), kept, ">=3", max_predictions, thousand, ten_thousand,
+            history.front(), kept, ">=3", max_predictions, parameters.rounding,
             used ? HistoricalSequences(*used) : HistoricalSequences(history));
         // A numbered draw's numbers are digits, so they fit a ticket.
         Ticket actual;

@@ -21,8 +21,8 @@ struct BacktestParameters {
   std::int64_t steps = 100;
   std::optional<std::int64_t> period;  // pairs of draws counted; all when absent or not positive
   Rounding rounding = Rounding::ten_thousand;
-  std::string condition = ">=8";       // a bare number means "at least"; unreadable means ">=3"
-  std::int64_t max_predictions = 100;  // 0 means 100, as in the window
+  std::string condition = ">=8";       // read as PredictionCondition reads it
+  std::int64_t max_predictions = 100;  // as max_predictions_meant reads it: 0 means 100
   std::optional<std::uint64_t> seed;   // for repeatable random suffixes
 };
 

@@ -40,8 +40,8 @@ DifferenceDistribution difference_distribution(std::span<const SequenceEntry> en
   }
 
   std::ostream quiet(nullptr);  // the count's progress lines are not wanted here
-  const AbsoluteValueStats stats = QXCAbsoluteValueAnalyzer(quiet).analyze_absolute_values(
-      entries, period, rounding == Rounding::thousand, rounding == Rounding::ten_thousand);
+  const AbsoluteValueStats stats =
+      QXCAbsoluteValueAnalyzer(quiet).analyze_absolute_values(entries, period, rounding);
   double sum = 0;
   for (const auto& [difference, count] : stats) {
     const std::int64_t bin = std::clamp<std::int64_t>(difference / bin_width, 0, bin_count - 1);

@@ -2,6 +2,7 @@
 #include "analysis/qxc_analysis_module.h"
 
 #include "analysis/count_condition.h"
+#include "analysis/parameter_texts.h"
 #include "core/atomic_file.h"
 #include "core/local_time.h"
 #include "core/rounding.h"
@@ -104,16 +105,21 @@ QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer(std::ostream& console) : cons
 AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
     std::span<const SequenceEntry> sequence_numbers, std::optional<std::int64_t> analyze_period,
     bool round_to_thousand, bool round_to_ten_thousand) const {
+  return analyze_absolute_values(sequence_numbers, analyze_period,
+                                 rounding_of(round_to_thousand, round_to_ten_thousand));
+}
+
+AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
+    std::span<const SequenceEntry> sequence_numbers, std::optional<std::int64_t> analyze_period,
+    Rounding rounding) const {
   std::ostream& console = *console_;
   if (sequence_numbers.size() < 2) {
     console << "数据不足，至少需要2期数据\n";
     return {};
   }
   const auto pairs = static_cast<std::int64_t>(sequence_numbers.size() - 1);
-  std::int64_t period = analyze_period && *analyze_period > 0 ? *analyze_period : pairs;
-  period = std::min(period, pairs);
+  const std::int64_t period = std::min(period_limit(analyze_period).value_or(pairs), pairs);
 
-  const Rounding rounding = rounding_of(round_to_thousand, round_to_ten_thousand);
   const char* rounding_note = rounding == Rounding::ten_thousand ? "（四舍五入到万位）"
                               : rounding == Rounding::thousand   ? "（四舍五入到千位）"
                                                                  : "";

@@ -55,9 +55,7 @@ void swap_remove(std::vector<int>& items, std::vector<int>& position, std::size_
 UsedSuffixes::UsedSuffixes(int digits)
     : digits_(digits), modulus_(power_of_ten(digits)), used_(static_cast<std::size_t>(modulus_)) {}
 
-int random_suffix_digits(bool round_to_thousand, bool round_to_ten_thousand) {
-  return rounding_mode(rounding_of(round_to_thousand, round_to_ten_thousand)).random_digits;
-}
+int random_suffix_digits(Rounding rounding) { return rounding_mode(rounding).random_digits; }
 
 SuffixWorkingState::SuffixWorkingState(int random_digits, const HistoricalSequences& history,
                                        std::mt19937_64 generator)
@@ -160,12 +158,21 @@ std::vector<SequencePrediction> QXCPredictionAnalyzer::predict_next_sequence(
     std::int64_t current_sequence, std::span<const AbsoluteValueCount> frequent_absolute_values,
     std::string_view condition, std::int64_t max_predictions, bool round_to_thousand,
     bool round_to_ten_thousand, const HistoricalSequences& historical_sequences) const {
+  return predict_next_sequence(
+      current_sequence, frequent_absolute_values, condition, max_predictions,
+      rounding_of(round_to_thousand, round_to_ten_thousand), historical_sequences);
+}
+
+std::vector<SequencePrediction> QXCPredictionAnalyzer::predict_next_sequence(
+    std::int64_t current_sequence, std::span<const AbsoluteValueCount> frequent_absolute_values,
+    std::string_view condition, std::int64_t max_predictions, Rounding rounding,
+    const HistoricalSequences& historical_sequences) const {
   std::ostream& console = *console_;
   console << "\n使用" << frequent_absolute_values.size() << "个符合条件的绝对值进行预测 (条件："
           << condition << ")\n";
   console << "当前序列号：" << text::group_thousands(current_sequence) << '\n';
 
-  const RoundingMode mode = rounding_mode(rounding_of(round_to_thousand, round_to_ten_thousand));
+  const RoundingMode mode = rounding_mode(rounding);
   std::optional<SuffixWorkingState> suffixes;
   if (mode.random_digits > 0) {
     suffixes.emplace(mode.random_digits, historical_sequences, make_generator());
@@ -226,6 +233,16 @@ std::vector<PredictedTicket> QXCPredictionAnalyzer::predict_next_lottery_numbers
     std::string_view condition, std::int64_t max_predictions, bool round_to_thousand,
     bool round_to_ten_thousand, const HistoricalSequences& historical_sequences,
     std::optional<std::pair<std::int64_t, std::int64_t>> sequence_range) const {
+  return predict_next_lottery_numbers(
+      current_sequence, frequent_absolute_values, condition, max_predictions,
+      rounding_of(round_to_thousand, round_to_ten_thousand), historical_sequences, sequence_range);
+}
+
+std::vector<PredictedTicket> QXCPredictionAnalyzer::predict_next_lottery_numbers(
+    std::int64_t current_sequence, std::span<const AbsoluteValueCount> frequent_absolute_values,
+    std::string_view condition, std::int64_t max_predictions, Rounding rounding,
+    const HistoricalSequences& historical_sequences,
+    std::optional<std::pair<std::int64_t, std::int64_t>> sequence_range) const {
   std::ostream& console = *console_;
   if (!converter) {
     console << "错误：需要提供QXCSequenceNumberConverter实例\n";
@@ -233,7 +250,7 @@ std::vector<PredictedTicket> QXCPredictionAnalyzer::predict_next_lottery_numbers
   }
   const auto predictions =
       predict_next_sequence(current_sequence, frequent_absolute_values, condition, max_predictions,
-                            round_to_thousand, round_to_ten_thousand, historical_sequences);
+                            rounding, historical_sequences);
   std::vector<PredictedTicket> tickets;
   tickets.reserve(predictions.size());
   for (const auto& prediction : predictions) {

@@ -4,6 +4,7 @@
 // rounded, and a plain-text export of the tickets.
 #pragma once
 
+#include "core/rounding.h"
 #include "core/sequence_entry.h"
 
 #include <array>
@@ -53,7 +54,7 @@ class UsedSuffixes {
 
 // How many low digits a prediction picks at random under a rounding: 4 for ten-thousands,
 // 3 for thousands, none without rounding.
-int random_suffix_digits(bool round_to_thousand, bool round_to_ten_thousand);
+int random_suffix_digits(Rounding rounding);
 
 // The draws whose low digits a prediction avoids: numbered draws, bare sequence numbers or the
 // suffixes such draws used, viewed (not copied) for the duration of one call.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/differences.h"
+#include "core/rounding.h"
 #include "core/sequence_entry.h"
 
 #include <cstdint>
@@ -27,6 +28,10 @@ class QXCAbsoluteValueAnalyzer {
                                              std::optional<std::int64_t> analyze_period = {},
                                              bool round_to_thousand = false,
                                              bool round_to_ten_thousand = false) const;
+  // The same with the rounding as one choice.
+  AbsoluteValueStats analyze_absolute_values(std::span<const SequenceEntry> sequence_numbers,
+                                             std::optional<std::int64_t> analyze_period,
+                                             Rounding rounding) const;
 
   // The pairs whose count is at least `min_count`, stably sorted by count, descending.
   FrequentAbsoluteValues get_frequent_absolute_values(

@@ -6,6 +6,7 @@
 #include "analysis/prediction.h"
 #include "analysis/qxc_analysis_module.h"
 #include "core/qxc_core_algorithm.h"
+#include "core/rounding.h"
 #include "core/sequence_entry.h"
 
 #include <array>
@@ -38,6 +39,11 @@ class QXCPredictionAnalyzer {
       std::string_view condition = ">=3", std::int64_t max_predictions = 100,
       bool round_to_thousand = false, bool round_to_ten_thousand = false,
       const HistoricalSequences& historical_sequences = {}) const;
+  // The same with the rounding as one choice.
+  std::vector<SequencePrediction> predict_next_sequence(
+      std::int64_t current_sequence, std::span<const AbsoluteValueCount> frequent_absolute_values,
+      std::string_view condition, std::int64_t max_predictions, Rounding rounding,
+      const HistoricalSequences& historical_sequences = {}) const;
 
   // The predictions decoded into tickets, those outside `sequence_range` (lowest, highest)
   // left out. Needs a converter.
@@ -45,6 +51,12 @@ class QXCPredictionAnalyzer {
       std::int64_t current_sequence, std::span<const AbsoluteValueCount> frequent_absolute_values,
       std::string_view condition = ">=3", std::int64_t max_predictions = 100,
       bool round_to_thousand = false, bool round_to_ten_thousand = false,
+      const HistoricalSequences& historical_sequences = {},
+      std::optional<std::pair<std::int64_t, std::int64_t>> sequence_range = std::nullopt) const;
+  // The same with the rounding as one choice.
+  std::vector<PredictedTicket> predict_next_lottery_numbers(
+      std::int64_t current_sequence, std::span<const AbsoluteValueCount> frequent_absolute_values,
+      std::string_view condition, std::int64_t max_predictions, Rounding rounding,
       const HistoricalSequences& historical_sequences = {},
       std::optional<std::pair<std::int64_t, std::int64_t>> sequence_range = std::nullopt) const;
 

@@ -428,8 +428,7 @@ AnalysisParameters QXCLotteryAnalysisGUI::read_parameters() const {
   parameters.period_text = ent_period_->text().toStdString();
   parameters.min_text = ent_min_->text().toStdString();
   parameters.max_text = ent_max_->text().toStdString();
-  parameters.round_to_thousand = round_var_->isChecked();
-  parameters.round_to_ten_thousand = round_10k_var_->isChecked();
+  parameters.rounding = rounding_of(round_var_->isChecked(), round_10k_var_->isChecked());
   return parameters;
 }
 

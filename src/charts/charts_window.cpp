@@ -3,6 +3,7 @@
 
 #include "analysis/backtest.h"
 #include "analysis/difference_distribution.h"
+#include "analysis/draw_numbering.h"
 #include "analysis/group_spread.h"
 #include "analysis/odds.h"
 #include "analysis/position_stats.h"
@@ -109,17 +110,11 @@ ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_st
   ChartData data;
   data.draws = static_cast<std::int64_t>(draws.size());
   data.period = parse_period(parameters.period_text);
-  data.rounding = rounding_of(parameters.round_to_thousand, parameters.round_to_ten_thousand);
+  data.rounding = parameters.rounding;
 
   std::ostream quiet(nullptr);  // draws that cannot be numbered are left out silently
-  const QXCSequenceNumberConverter converter(quiet);
-  std::vector<SequenceEntry> entries;
-  entries.reserve(draws.size());
-  for (const DrawRecord& draw : draws) {
-    if (const auto number = converter.encode_to_sequence(draw.front_numbers, draw.back_number)) {
-      entries.push_back(SequenceEntry{draw.issue, draw.date, *number});
-    }
-  }
+  const std::vector<SequenceEntry> entries =
+      sequence_entries(draws, QXCSequenceNumberConverter(quiet));
 
   data.differences = difference_distribution(entries, data.period, data.rounding);
   data.groups = group_spread(entries);

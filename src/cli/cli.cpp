@@ -5,6 +5,7 @@
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "analysis/xlsxwriter_library.h"
+#include "cli/rounding_option.h"
 #include "cli/study_commands.h"
 #include "cli/usage_errors.h"
 #include "core/text_utils.h"
@@ -67,7 +68,6 @@ int exit_status(TaskEnd end) { return end == TaskEnd::completed ? 0 : 1; }
 struct Options {
   std::string history = kHistoryFileName;
   std::string source;
-  std::string rounding = "ten-thousand";
   std::string export_file;
   AnalysisParameters parameters;
   std::string input_file = "-";
@@ -117,11 +117,6 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-void add_rounding(CLI::App* command, Options& options) {
-  command->add_option("--round", options.rounding, "四舍五入方式（默认 ten-thousand）")
-      ->check(CLI::IsMember({"none", "thousand", "ten-thousand"}));
-}
-
 void add_period(CLI::App* command, Options& options) {
   command->add_option("--period", options.parameters.period_text, "分析期数（默认全部）");
 }
@@ -130,7 +125,7 @@ void add_prediction_options(CLI::App* command, Options& options) {
   add_period(command, options);
   command->add_option("--condition", options.parameters.min_text, "最小次数条件（默认 >=8）");
   command->add_option("--max", options.parameters.max_text, "最大预测注数（默认 100）");
-  add_rounding(command, options);
+  add_rounding_option(*command, options.parameters.rounding);
 }
 
 // Loads the history file and numbers its draws, as the window has them after steps 1 and 2.
@@ -304,7 +299,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   auto* sequence = app.add_subcommand("sequence", "序列号化报告");
   auto* abs = app.add_subcommand("abs", "绝对值统计报告");
   add_period(abs, options);
-  add_rounding(abs, options);
+  add_rounding_option(*abs, options.parameters.rounding);
   auto* predict = app.add_subcommand("predict", "预测下期号码");
   add_prediction_options(predict, options);
   auto* groups = app.add_subcommand("groups", "万位队伍分析报告");
@@ -321,7 +316,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   auto* export_abs = exports->add_subcommand("abs", "绝对值统计（文本文件）");
   export_abs->add_option("FILE", options.export_file, "输出文件")->required();
   add_period(export_abs, options);
-  add_rounding(export_abs, options);
+  add_rounding_option(*export_abs, options.parameters.rounding);
   auto* export_predictions = exports->add_subcommand("predictions", "预测号码（文本文件）");
   export_predictions->add_option("FILE", options.export_file, "输出文件")->required();
   add_prediction_options(export_predictions, options);
@@ -349,8 +344,6 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
     if (prepared->note) err << *prepared->note << '\n';
     options.history = (std::filesystem::path(prepared->folder) / options.history).string();
   }
-  options.parameters.round_to_thousand = options.rounding == "thousand";
-  options.parameters.round_to_ten_thousand = options.rounding == "ten-thousand";
 
   // The prize check needs no history.
   if (clean->parsed()) return run_clean(options, out, err);
@@ -401,8 +394,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   }
   if (export_abs->parsed()) {
     const auto stats = session.engines.analyzer->analyze_absolute_values(
-        *sequences, parse_period(parameters.period_text), parameters.round_to_thousand,
-        parameters.round_to_ten_thousand);
+        *sequences, parse_period(parameters.period_text), parameters.rounding);
     return session.engines.analyzer->export_analysis_result(stats, options.export_file) ? 0 : 1;
   }
   if (export_predictions->parsed()) {

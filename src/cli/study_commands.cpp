@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/study_commands.h"
 
+#include "cli/rounding_option.h"
 #include "cli/usage_errors.h"
 #include "core/rule_era.h"
 #include "history/qxc_data_fetcher.h"
@@ -17,7 +18,6 @@ struct StudyCommands::State {
   CLI::App* backtest = nullptr;
   CLI::App* stats = nullptr;
   bool json = false;
-  std::string rounding = "ten-thousand";
   BacktestRequest request;
   std::string seed;
 };
@@ -38,8 +38,7 @@ StudyCommands::StudyCommands(CLI::App& app) : state_(std::make_unique<State>()) 
   s.backtest->add_option("--steps", s.request.steps, "回测期数（默认 100）")
       ->check(whole_number_up_to(std::numeric_limits<std::int64_t>::max()));
   s.backtest->add_option("--period", s.request.parameters.period_text, "分析期数（默认全部）");
-  s.backtest->add_option("--round", s.rounding, "四舍五入方式（默认 ten-thousand）")
-      ->check(CLI::IsMember({"none", "thousand", "ten-thousand"}));
+  add_rounding_option(*s.backtest, s.request.parameters.rounding);
   s.backtest->add_option("--condition", s.request.parameters.min_text, "最小次数条件（默认 >=8）");
   s.backtest->add_option("--max", s.request.parameters.max_text, "每期最大预测注数（默认 100）");
   s.backtest->add_option("--seed", s.seed, "随机种子，使四舍五入时的随机尾数可重复")
@@ -84,8 +83,6 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
         sink, [&] { return stats_task(draws, s.request.parameters.period_text, form, sink); }));
   }
   BacktestRequest request = s.request;
-  request.parameters.round_to_thousand = s.rounding == "thousand";
-  request.parameters.round_to_ten_thousand = s.rounding == "ten-thousand";
   // The check has left the seed in ASCII digits within range.
   if (!s.seed.empty()) {
     std::uint64_t seed = 0;

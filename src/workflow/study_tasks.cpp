@@ -19,8 +19,7 @@ void log_json(TaskSink& sink, std::string json) {
 
 std::string settings_line(const AnalysisParameters& p, const BacktestParameters& backtest) {
   std::string line = "参数：分析期数：";
-  line += backtest.period && *backtest.period > 0 ? std::string(text::trim(p.period_text)) + "期"
-                                                  : "全部";
+  line += period_limit(backtest.period) ? std::string(text::trim(p.period_text)) + "期" : "全部";
   line += " | 筛选条件：" + backtest.condition;
   line += std::string(" | 四舍五入：") + rounding_mode(p);
   line += " | 最大预测：" + std::to_string(backtest.max_predictions);
@@ -44,17 +43,15 @@ TaskEnd need_draws(ReportForm form, TaskSink& sink) {
 
 Result<BacktestParameters> backtest_parameters(const AnalysisParameters& p, std::int64_t steps,
                                                std::optional<std::uint64_t> seed) {
-  const auto typed_max = text::parse_whole_number(p.max_text, text::Overflow::saturate);
-  if (!typed_max) return Failure{"最大预测数必须是整数，当前输入：“" + p.max_text + "”"};
-  std::string condition(text::trim(p.min_text));
-  if (condition.empty()) condition = ">=3";
+  const Result<std::int64_t> max_predictions = read_max_predictions(p.max_text);
+  if (!max_predictions) return Failure{max_predictions.error()};
 
   BacktestParameters parameters;
   parameters.steps = steps;
   parameters.period = parse_period(p.period_text);
-  parameters.rounding = rounding_of(p.round_to_thousand, p.round_to_ten_thousand);
-  parameters.condition = condition;
-  parameters.max_predictions = *typed_max == 0 ? 100 : *typed_max;
+  parameters.rounding = p.rounding;
+  parameters.condition = condition_text(p.min_text);
+  parameters.max_predictions = *max_predictions;
   parameters.seed = seed;
   return parameters;
 }

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workflow/workflow_tasks.h"
 
-#include "analysis/count_condition.h"
+#include "analysis/draw_numbering.h"
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "core/large_pages.h"
 #include "core/qxc_core_algorithm.h"
-#include "core/rounding.h"
 #include "core/text_utils.h"
 #include "history/download_failure.h"
 #include "history/draw_file_import.h"
@@ -25,32 +24,6 @@ namespace tarvelio {
 namespace {
 
 constexpr const char* kNeedUpdate = "请先完成第一步：更新数据";
-
-// A whole number as typed into a field: its value for the engines (saturated, so that a period
-// or maximum of any length still means "everything") and its plain decimal text for messages.
-struct TypedNumber {
-  std::int64_t value = 0;
-  std::string text;
-};
-
-std::optional<TypedNumber> read_typed_number(std::string_view typed) {
-  const auto value = text::parse_whole_number(typed, text::Overflow::saturate);
-  if (!value) return std::nullopt;
-  // Rebuild the decimal text from the digits typed, so that it stays exact beyond 64 bits.
-  const std::string_view trimmed = text::trim(typed);
-  std::string digits;
-  std::size_t pos = 0;
-  bool negative = false;
-  while (pos < trimmed.size()) {
-    const char32_t c = text::next_code_point(trimmed, pos);
-    if (c == '-') negative = true;
-    if (const auto d = text::digit_value(c)) {
-      if (!(digits.empty() && *d == 0)) digits.push_back(static_cast<char>('0' + *d));
-    }
-  }
-  if (digits.empty()) return TypedNumber{0, "0"};
-  return TypedNumber{*value, (negative ? "-" : "") + digits};
-}
 
 std::string type_name(const std::exception& e) {
   int status = 0;
@@ -94,7 +67,7 @@ class StepTrail {
 }  // namespace
 
 const char* rounding_mode(const AnalysisParameters& p) {
-  switch (rounding_of(p.round_to_thousand, p.round_to_ten_thousand)) {
+  switch (p.rounding) {
     case Rounding::ten_thousand:
       return "万位";
     case Rounding::thousand:
@@ -103,10 +76,6 @@ const char* rounding_mode(const AnalysisParameters& p) {
       break;
   }
   return "否";
-}
-
-std::optional<std::int64_t> parse_period(std::string_view period_text) {
-  return text::parse_whole_number(period_text, text::Overflow::saturate);
 }
 
 TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task) {
@@ -243,17 +212,14 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   reserve_on_large_pages(*entries, draws->size());
   // The report shows the draws of the first rows only.
   std::vector<const DrawRecord*> sources;
-  for (const DrawRecord& draw : *draws) {
-    if (const auto s =
-            engines.converter->encode_to_sequence(draw.front_numbers, draw.back_number)) {
-      // Made in place, so that the issue is copied once.
-      SequenceEntry& entry = entries->emplace_back();
-      entry.issue = draw.issue;
-      entry.date = draw.date;
-      entry.sequence_number = *s;
-      if (sources.size() < kSequencingReportRows) sources.push_back(&draw);
-    }
-  }
+  for_each_numbered_draw(*draws, *engines.converter, [&](const DrawRecord& draw, int number) {
+    // Made in place, so that the issue is copied once.
+    SequenceEntry& entry = entries->emplace_back();
+    entry.issue = draw.issue;
+    entry.date = draw.date;
+    entry.sequence_number = number;
+    if (sources.size() < kSequencingReportRows) sources.push_back(&draw);
+  });
   sink.store_sequences(entries);
   if (entries->empty()) throw TaskFailure("没有可以序列号化的开奖数据");
   sink.log(sequencing_report(*entries, sources));
@@ -268,8 +234,7 @@ TaskEnd abs_task(const SequenceList& sequences, const EngineSet& engines,
   }
   if (!engines.analyzer) throw TaskFailure("绝对值分析器尚未创建，" + std::string(kNeedUpdate));
   const auto stats = engines.analyzer->analyze_absolute_values(
-      *sequences, parse_period(parameters.period_text), parameters.round_to_thousand,
-      parameters.round_to_ten_thousand);
+      *sequences, parse_period(parameters.period_text), parameters.rounding);
   sink.log(absolute_value_report(stats));
   return TaskEnd::completed;
 }
@@ -300,34 +265,28 @@ TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
     }
 
     trail.enter("读取筛选条件");
-    std::string condition(text::trim(parameters.min_text));
-    if (condition.empty()) condition = ">=3";
+    const std::string condition = condition_text(parameters.min_text);
 
     trail.enter("读取最大预测数");
-    const auto typed_max = read_typed_number(parameters.max_text);
-    if (!typed_max) {
-      throw TaskFailure("最大预测数必须是整数，当前输入：“" + parameters.max_text + "”");
-    }
-    const std::int64_t max_predictions = typed_max->value == 0 ? 100 : typed_max->value;
+    const Result<std::int64_t> max_predictions = read_max_predictions(parameters.max_text);
+    if (!max_predictions) throw TaskFailure(max_predictions.error());
 
     trail.enter("读取四舍五入设置");
     sink.log("筛选条件：" + condition + " | 四舍五入：" + rounding_mode(parameters));
 
     trail.enter("统计绝对值");
-    const auto stats = engines.analyzer->analyze_absolute_values(
-        *sequences, period, parameters.round_to_thousand, parameters.round_to_ten_thousand);
+    const auto stats =
+        engines.analyzer->analyze_absolute_values(*sequences, period, parameters.rounding);
     if (stats.empty()) {
       sink.log("错误：绝对值统计结果为空");
       return TaskEnd::notice;
     }
 
     trail.enter("按条件筛选绝对值");
-    // A bare number here means "at least"; a text that does not parse means ">=3", silently.
-    const CountCondition applied =
-        parse_count_condition(condition).value_or(CountCondition{CountOperator::greater_equal, 3});
+    const PredictionCondition applied(condition);
     FrequentAbsoluteValues kept;
     for (const auto& pair : stats) {
-      if (applied.matches(pair.second, CountOperator::greater_equal)) kept.push_back(pair);
+      if (applied.keeps(pair.second)) kept.push_back(pair);
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -341,8 +300,7 @@ TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
     const int current = sequences->front().sequence_number;
     sink.log("\n最近一期序列号：" + text::group_thousands(current) + "\n");
     const auto tickets = engines.predictor->predict_next_lottery_numbers(
-        current, kept, ">=3", max_predictions, parameters.round_to_thousand,
-        parameters.round_to_ten_thousand, *sequences);
+        current, kept, ">=3", *max_predictions, parameters.rounding, *sequences);
     if (tickets.empty()) {
       sink.log("未生成预测号码");
       return TaskEnd::notice;

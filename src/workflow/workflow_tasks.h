@@ -4,6 +4,8 @@
 // a failure is thrown and turned into text by the runners below.
 #pragma once
 
+#include "analysis/parameter_texts.h"
+#include "core/rounding.h"
 #include "history/history_writer.h"
 #include "history/qxc_data_fetcher.h"
 #include "workflow/task_sink.h"
@@ -23,18 +25,13 @@ struct PredictedTicket;
 // The raw texts and states of the parameter area, read on the UI thread when a command starts
 // and interpreted by the task. Defaults are the window's initial values.
 struct AnalysisParameters {
-  std::string period_text;       // "分析期数:"
-  std::string min_text = ">=8";  // "最小次数:"
-  std::string max_text = "100";  // "最大预测:"
-  bool round_to_thousand = false;
-  bool round_to_ten_thousand = true;
+  std::string period_text;                     // "分析期数:"
+  std::string min_text = ">=8";                // "最小次数:"
+  std::string max_text = "100";                // "最大预测:"
+  Rounding rounding = Rounding::ten_thousand;  // the two check boxes, read with rounding_of
 };
 
-// The period typed into "分析期数:": a whole number (blanks, a sign and Unicode digits allowed,
-// any length), or null for every other text, meaning all draws.
-std::optional<std::int64_t> parse_period(std::string_view period_text);
-
-// "万位", "千位" or "否": the rounding that the two check boxes choose, as reports name it.
+// "万位", "千位" or "否": the rounding chosen, as reports name it.
 const char* rounding_mode(const AnalysisParameters& parameters);
 
 // Runs a task; a failure becomes "错误：{message}" in the sink.

@@ -2,27 +2,18 @@
 #include "analysis/position_stats.h"
 
 #include "core/rule_era.h"
+#include "support/random_draws.h"
 #include "support/real_draws.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 namespace tarvelio {
 namespace {
 
-// Drawn under today's rules (the default date would be an earlier-rule draw).
 std::vector<DrawRecord> random_history(std::size_t count, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<DrawRecord> draws(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    draws[i].issue = std::to_string(30000 - i);  // newest first
-    draws[i].date = Date{2026, 1, 1};
-    for (auto& digit : draws[i].front_numbers) digit = static_cast<std::int64_t>(random() % 10);
-    draws[i].back_number = static_cast<std::int64_t>(random() % 15);
-  }
-  return draws;
+  return test::uniform_random_draws(count, seed, 30000);
 }
 
 // The plain way: for each value, scan the period from the newest draw.

@@ -227,9 +227,9 @@ TEST_F(Prediction, UsedSuffixesPredictAsTheNumbersTheyWereMadeOf) {
         from_numbers.predict_next_sequence(5'000'500, frequent, "", max, true, false, numbers))
         << max;
   }
-  EXPECT_EQ(random_suffix_digits(true, false), 3);
-  EXPECT_EQ(random_suffix_digits(true, true), 4);
-  EXPECT_EQ(random_suffix_digits(false, false), 0);
+  EXPECT_EQ(random_suffix_digits(rounding_of(true, false)), 3);
+  EXPECT_EQ(random_suffix_digits(rounding_of(true, true)), 4);
+  EXPECT_EQ(random_suffix_digits(rounding_of(false, false)), 0);
   // Suffixes of another length than the rounding picks are a caller's mistake.
   EXPECT_THROW(predictor.predict_next_sequence(5'000'500, frequent, "", 10, false, true, used),
                std::logic_error);

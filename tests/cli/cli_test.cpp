@@ -3,13 +3,12 @@
 // tarvelio-cli where the program itself is under test.
 #include "cli/cli_runner.h"
 #include "support/loopback_http_server.h"
+#include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 #include "workflow/recording_sink.h"
 #include "workflow/workflow_tasks.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <sstream>
 
@@ -21,20 +20,6 @@ using test::TempDir;
 using test::write_bytes;
 
 using Result = test::CliRun;
-
-// Sets an environment variable for as long as it lives.
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentVariable() { ::unsetenv(name_); }
-  EnvironmentVariable(const EnvironmentVariable&) = delete;
-  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
- private:
-  const char* name_;
-};
 
 class Cli : public ::testing::Test {
  protected:
@@ -150,7 +135,7 @@ TEST_F(Cli, UpdateDownloadsAndWritesTheHistoryFile) {
   // The environment names the source when --source is absent.
   server.set_script({test::ScriptedResponse::with_status(404)});
   {
-    const EnvironmentVariable source("TARVELIO_SOURCE_URL", server.url());
+    const test::ScopedVariable source("TARVELIO_SOURCE_URL", server.url());
     r = run({"--history", "h.txt", "update"});
   }
   EXPECT_EQ(r.status, 1);

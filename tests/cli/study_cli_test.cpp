@@ -4,13 +4,12 @@
 #include "analysis/backtest.h"
 #include "cli/cli_runner.h"
 #include "history/history_file.h"
+#include "support/random_draws.h"
 #include "support/real_draws.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <random>
 
 namespace tarvelio {
 namespace {
@@ -20,15 +19,7 @@ using nlohmann::json;
 class StudyCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::mt19937 random(99);
-    for (int i = 0; i < 400; ++i) {
-      DrawRecord draw;
-      draw.issue = std::to_string(26000 - i);
-      draw.date = Date{2026, 1, 1};
-      for (auto& digit : draw.front_numbers) digit = static_cast<std::int64_t>(random() % 10);
-      draw.back_number = static_cast<std::int64_t>(random() % 15);
-      draws.push_back(draw);
-    }
+    draws = test::uniform_random_draws(400, 99, 26000);
     const auto text = format_history_text(draws);
     ASSERT_TRUE(text.ok());
     test::write_bytes(dir.file(kHistoryFileName), *text);

@@ -2,14 +2,12 @@
 // --user-data: the history in the per-user data folder instead of the working directory.
 #include "cli/cli_runner.h"
 #include "history/draw_source.h"
+#include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,34 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_bytes;
+using test::ScopedVariable;
 using test::write_bytes;
 
 const std::string kSavedSource =
     "2026003 2026-01-10 0 0 0 0 0 0 0\n"
     "2026004 2026-01-13 3 3 3 1 9 9 14\n"
     "2026005 2026-01-15 3 3 3 2 6 6 9\n";
-
-// Sets a variable for as long as it lives and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) previous_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
 
 // A scratch home and data home, a working folder apart from both, and no reachable draw source.
 class CliUserData : public ::testing::Test {

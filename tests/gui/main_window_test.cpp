@@ -360,7 +360,7 @@ TEST_F(MainWindow, WorkflowButtonsWriteWhatTheirTasksWrite) {
     child<QLineEdit>("ent_min")->setText(QString::fromUtf8(c.min));
     child<QLineEdit>("ent_max")->setText(QString::fromUtf8(c.max));
     child<QCheckBox>("round_var")->setChecked(c.thousand);
-    const AnalysisParameters parameters{c.period, c.min, c.max, c.thousand, false};
+    const AnalysisParameters parameters{c.period, c.min, c.max, rounding_of(c.thousand, false)};
     const SequenceList sequences = window->qxc_sequences();
 
     RecordingSink abs;

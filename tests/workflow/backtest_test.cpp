@@ -92,7 +92,7 @@ TEST(Backtest, WithoutRoundingEqualsTheWindowsStepsOneByOne) {
     window.period_text = c.period_text;
     window.min_text = c.condition;
     window.max_text = std::to_string(c.max);
-    window.round_to_ten_thousand = false;
+    window.rounding = Rounding::none;
     const WindowSteps expected = by_the_window(draws, 60, window);
 
     ASSERT_EQ(result.per_step.size(), expected.tickets.size());
@@ -160,7 +160,7 @@ TEST(Backtest, OnlyDrawsUnderTodaysRulesAreTargetsButAllArePredictedFrom) {
   AnalysisParameters window;
   window.min_text = ">=2";
   window.max_text = "30";
-  window.round_to_ten_thousand = false;
+  window.rounding = Rounding::none;
 
   parameters.steps = 55;
   const BacktestResult limited = run_backtest(draws, parameters);

@@ -201,7 +201,7 @@ TEST_F(Tasks, AbsoluteValueReportLayout) {
   const auto list =
       entries({1'234'567, 1'234'000, 1'235'000, 1'233'500, 1'234'200, 1'234'201 + 1'234'567});
   AnalysisParameters p;
-  p.round_to_ten_thousand = false;
+  p.rounding = Rounding::none;
   EXPECT_EQ(abs_task(list, engines, p, sink), TaskEnd::completed);
   EXPECT_EQ(sink.logs().at(0),
             "\n"
@@ -244,8 +244,7 @@ TEST_F(Tasks, PeriodTextsAndRounding) {
     sink.events.clear();
     AnalysisParameters p;
     p.period_text = c.period;
-    p.round_to_thousand = c.thousand;
-    p.round_to_ten_thousand = c.ten_thousand;
+    p.rounding = rounding_of(c.thousand, c.ten_thousand);
     ASSERT_EQ(abs_task(list, engines, p, sink), TaskEnd::completed);
     EXPECT_NE(console.str().find(c.console_line), std::string::npos) << c.period;
     EXPECT_NE(sink.logs().at(0).find("------------------------------\n" + std::string(c.first_row)),
@@ -262,7 +261,7 @@ TEST_F(Tasks, AbsoluteValueReportListsFiftyRowsAtMost) {
     s += i + 1;  // 73 distinct differences
   }
   AnalysisParameters p;
-  p.round_to_ten_thousand = false;
+  p.rounding = Rounding::none;
   ASSERT_EQ(abs_task(list, engines, p, sink), TaskEnd::completed);
   const std::string report = sink.logs().at(0);
   EXPECT_NE(report.find("共73个不同绝对值"), std::string::npos);
@@ -298,7 +297,7 @@ class PredictionTask : public Tasks {
     AnalysisParameters p;
     p.min_text = min;
     p.max_text = max;
-    p.round_to_ten_thousand = false;
+    p.rounding = Rounding::none;
     return p;
   }
 };
@@ -412,7 +411,7 @@ TEST_F(PredictionTask, MoreThanHundredTicketsAreCountedOut) {
 
 TEST_F(PredictionTask, TenThousandRoundingKeepsThePrefix) {
   AnalysisParameters p = plain(">=1");
-  p.round_to_ten_thousand = true;
+  p.rounding = Rounding::ten_thousand;
   const auto logs = predict(p);
   EXPECT_EQ(logs[1], "筛选条件：>=1 | 四舍五入：万位");
   EXPECT_NE(logs.back().find("共预测"), std::string::npos);
