@@ -580,8 +580,9 @@ void QXCLotteryAnalysisGUI::_show_help() {
 }
 
 void QXCLotteryAnalysisGUI::_show_about() {
-  dialogs_->information(this, QStringLiteral("关于"),
-                        QStringLiteral("Tarvelio v1.0\n\n") + QString::fromUtf8(kCreditLines));
+  dialogs_->information(
+      this, QStringLiteral("关于"),
+      QStringLiteral("Tarvelio v" TARVELIO_RELEASE "\n\n") + QString::fromUtf8(kCreditLines));
 }
 
 void QXCLotteryAnalysisGUI::_show_prize_check() {

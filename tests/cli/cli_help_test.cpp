@@ -10,19 +10,48 @@
 namespace tarvelio {
 namespace {
 
+// The subcommands that the help of `path` lists under "子命令:", in order.
+std::vector<std::string> listed_subcommands(const test::TempDir& folder,
+                                            std::vector<std::string> path) {
+  path.push_back("--help");
+  const std::string help = test::run_cli_in(folder.path(), path).out;
+  std::vector<std::string> names;
+  const auto heading = help.find("\n子命令:\n");
+  if (heading == std::string::npos) return names;
+  std::size_t line = heading + std::string("\n子命令:\n").size();
+  while (line < help.size() && help.compare(line, 2, "  ") == 0) {
+    const std::size_t name_end = help.find(' ', line + 2);
+    names.push_back(help.substr(line + 2, name_end - line - 2));
+    line = help.find('\n', line);
+    line = line == std::string::npos ? help.size() : line + 1;
+  }
+  return names;
+}
+
+// Every command path the parser knows, found through the help itself, so that a new command
+// is checked without being listed here.
+std::vector<std::vector<std::string>> every_command(const test::TempDir& folder) {
+  std::vector<std::vector<std::string>> commands{{}};
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    for (const std::string& name : listed_subcommands(folder, commands[i])) {
+      std::vector<std::string> longer = commands[i];
+      longer.push_back(name);
+      commands.push_back(std::move(longer));
+    }
+  }
+  return commands;
+}
+
 TEST(CliHelp, HasNoEnglishParserWords) {
   const test::TempDir folder;
-  const std::vector<std::vector<std::string>> commands{{"--help"},
-                                                       {"update", "--help"},
-                                                       {"predict", "--help"},
-                                                       {"check", "--help"},
-                                                       {"export", "--help"},
-                                                       {"export", "abs", "--help"},
-                                                       {"clean", "-h"},
-                                                       {"export", "predictions", "-h"},
-                                                       {"backtest", "--help"},
-                                                       {"odds", "--help"},
-                                                       {"stats", "--help"}};
+  std::vector<std::vector<std::string>> commands;
+  for (std::vector<std::string> path : every_command(folder)) {
+    // Both spellings of the help flag, taking turns.
+    path.push_back(commands.size() % 2 == 0 ? "--help" : "-h");
+    commands.push_back(std::move(path));
+  }
+  // The top level, update, sequence … stats, export's three and the ones that come later.
+  EXPECT_GE(commands.size(), 15u);
   const std::vector<std::string> english{
       "Usage",        "Options",  "OPTIONS",  "SUBCOMMAND", "Subcommands", "Positionals",
       "REQUIRED",     "TEXT",     "INT",      "FLOAT",      "Print this",  "Display",
