@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ struct BacktestParameters {
   std::string condition = ">=8";       // a bare number means "at least"; unreadable means ">=3"
   std::int64_t max_predictions = 100;  // 0 means 100, as in the window
   std::optional<std::uint64_t> seed;   // for repeatable random suffixes
+  std::stop_token stop;                // once requested, the backtest throws Stopped
 };
 
 struct BacktestTier {
