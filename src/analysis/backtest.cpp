@@ -7,6 +7,7 @@
 #include "analysis/qxc_prediction_module.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/rule_era.h"
+#include "core/stop_check.h"
 #include "core/ticket.h"
 
 #include <algorithm>
@@ -39,15 +40,16 @@ class WindowCounts {
   }
 
   // The differences whose count meets the condition, count descending, equal counts newest first.
-  FrequentAbsoluteValues kept(const PredictionCondition& condition) const {
+  FrequentAbsoluteValues kept(const PredictionCondition& condition, StopCheck& check) const {
     std::vector<std::pair<std::int64_t, const Slot*>> chosen;
     for (const auto& [difference, slot] : slots_) {
+      check();
       if (condition.keeps(slot.count)) chosen.emplace_back(difference, &slot);
     }
-    std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) {
+    std::sort(chosen.begin(), chosen.end(), check.polling([](const auto& a, const auto& b) {
       if (a.second->count != b.second->count) return a.second->count > b.second->count;
       return a.second->newest_pair < b.second->newest_pair;
-    });
+    }));
     FrequentAbsoluteValues values;
     values.reserve(chosen.size());
     for (const auto& [difference, slot] : chosen) values.emplace_back(difference, slot->count);
@@ -94,6 +96,7 @@ std::int64_t binomial_quantile(std::int64_t n, double p, double q) {
 BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
                             const BacktestParameters& parameters) {
   std::ostream quiet(nullptr);  // the engines' progress lines are not wanted here
+  StopCheck check(parameters.stop);
   const auto converter = std::make_shared<const QXCSequenceNumberConverter>(quiet);
 
   // The steps need only the sequence numbers of the numbered draws and, for the draws they
@@ -107,6 +110,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   std::int64_t targets = 0;
   numbers.reserve(draws.size());
   for_each_numbered_draw(draws, *converter, [&](const DrawRecord& draw, int number) {
+    check();
     numbers.push_back(number);
     if (targets == wanted) return;
     const bool target = rule_era(draw.date) == RuleEra::current;
@@ -135,6 +139,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
     return period > last_pair - target ? last_pair : target + period;
   };
   for (std::int64_t pair = window_end(first); pair > first; --pair) {
+    check();
     counts.add(pair_difference(numbers, pair), pair);
   }
   // The suffixes that the draws before the first step used; each step adds the draw before it.
@@ -143,6 +148,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   if (suffix_digits > 0) {
     used.emplace(suffix_digits);
     for (std::int64_t older = first + 1; older < total; ++older) {
+      check();
       used->add(numbers[static_cast<std::size_t>(older)]);
     }
   }
@@ -153,6 +159,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
 
   result.per_step.reserve(static_cast<std::size_t>(result.steps));
   for (std::int64_t target = first; target >= 0; --target) {
+    check.now();
     if (target < first) {
       // One step newer: the pair just before the old target joins, the oldest pair may leave.
       const std::int64_t joining = target + 1;
@@ -166,13 +173,13 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
     const auto history =
         std::span<const int>(numbers).subspan(static_cast<std::size_t>(target + 1));
     if (history.size() >= 2) {
-      const FrequentAbsoluteValues kept = counts.kept(condition);
+      const FrequentAbsoluteValues kept = counts.kept(condition, check);
       if (!kept.empty()) {
         const auto seed = parameters.seed
                               ? std::optional<std::uint64_t>(
                                     *parameters.seed + static_cast<std::uint64_t>(first - target))
                               : std::nullopt;
-        const QXCPredictionAnalyzer predictor(converter, quiet, seed);
+        const QXCPredictionAnalyzer predictor(converter, quiet, seed, parameters.stop);
         const auto tickets = predictor.predict_next_lottery_numbers(
             history.front(), kept, ">=3", max_predictions, parameters.rounding,
             used ? HistoricalSequences(*used) : HistoricalSequences(history));
@@ -183,6 +190,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
         }
         actual.back_number = static_cast<int>(draw.back_number);
         for (const PredictedTicket& ticket : tickets) {
+          check();
           const auto rule = grade(ticket.front_numbers, ticket.back_number, actual.front_numbers,
                                   actual.back_number);
           if (!rule) continue;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ struct BacktestParameters {
   std::string condition = ">=8";       // read as PredictionCondition reads it
   std::int64_t max_predictions = 100;  // as max_predictions_meant reads it: 0 means 100
   std::optional<std::uint64_t> seed;   // for repeatable random suffixes
+  std::stop_token stop;                // once requested, the backtest throws Stopped
 };
 
 struct BacktestTier {

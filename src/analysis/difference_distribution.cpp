@@ -28,7 +28,7 @@ std::int64_t pairs_rounding_below(std::int64_t n, std::int64_t rounded, Rounding
 DifferenceDistribution difference_distribution(std::span<const SequenceEntry> entries,
                                                std::optional<std::int64_t> period,
                                                Rounding rounding, std::int64_t bin_width,
-                                               std::int64_t n) {
+                                               std::int64_t n, std::stop_token stop) {
   DifferenceDistribution result;
   result.rounding = rounding;
   const std::int64_t bin_count = std::max<std::int64_t>(1, (n + bin_width - 1) / bin_width);
@@ -41,7 +41,7 @@ DifferenceDistribution difference_distribution(std::span<const SequenceEntry> en
 
   std::ostream quiet(nullptr);  // the count's progress lines are not wanted here
   const AbsoluteValueStats stats =
-      QXCAbsoluteValueAnalyzer(quiet).analyze_absolute_values(entries, period, rounding);
+      QXCAbsoluteValueAnalyzer(quiet, stop).analyze_absolute_values(entries, period, rounding);
   double sum = 0;
   for (const auto& [difference, count] : stats) {
     const std::int64_t bin = std::clamp<std::int64_t>(difference / bin_width, 0, bin_count - 1);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace tarvelio {
@@ -38,11 +39,12 @@ std::int64_t pairs_within(std::int64_t n, std::int64_t d);
 // `entries` newest first; the period as the difference count takes it (absent or not positive:
 // every consecutive pair; a larger one is capped). `bin_width` must be a multiple of the rounding
 // unit, so that every rounded difference falls wholly in one bin; `n` is the range of the
-// sequence numbers.
+// sequence numbers. Once `stop` is requested, it throws Stopped.
 DifferenceDistribution difference_distribution(std::span<const SequenceEntry> entries,
                                                std::optional<std::int64_t> period,
                                                Rounding rounding,
                                                std::int64_t bin_width = kDifferenceBinWidth,
-                                               std::int64_t n = kTicketCount);
+                                               std::int64_t n = kTicketCount,
+                                               std::stop_token stop = {});
 
 }  // namespace tarvelio

@@ -6,6 +6,7 @@
 #include "core/atomic_file.h"
 #include "core/local_time.h"
 #include "core/rounding.h"
+#include "core/stop_check.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -74,9 +75,10 @@ class FirstOccurrenceCounter {
   int shift_ = 64 - std::countr_zero(kFirstSlots);
 };
 
-void sort_by_count_descending(std::vector<AbsoluteValueCount>& pairs) {
+void sort_by_count_descending(std::vector<AbsoluteValueCount>& pairs,
+                              StopCheck check = StopCheck(std::stop_token())) {
   std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+                   check.polling([](const auto& a, const auto& b) { return a.second > b.second; }));
 }
 
 // The pairs that `keep` accepts, stably sorted by count, listed under a heading that
@@ -100,7 +102,8 @@ FrequentAbsoluteValues select_and_list(std::ostream& console,
 
 }  // namespace
 
-QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer(std::ostream& console) : console_(&console) {}
+QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer(std::ostream& console, std::stop_token stop)
+    : console_(&console), stop_(std::move(stop)) {}
 
 AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
     std::span<const SequenceEntry> sequence_numbers, std::optional<std::int64_t> analyze_period,
@@ -125,15 +128,17 @@ AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
                                                                  : "";
   console << "正在分析最近" << period << "期的绝对值" << rounding_note << "...\n";
 
+  StopCheck check(stop_);
   FirstOccurrenceCounter counter;
   for (std::int64_t i = 0; i < period; ++i) {
+    check();
     // Widened first: the difference of two ints need not fit in an int.
     const std::int64_t newer = sequence_numbers[static_cast<std::size_t>(i)].sequence_number;
     const std::int64_t older = sequence_numbers[static_cast<std::size_t>(i + 1)].sequence_number;
     counter.add(round_half_up(newer > older ? newer - older : older - newer, rounding));
   }
   AbsoluteValueStats stats = counter.take();
-  sort_by_count_descending(stats);
+  sort_by_count_descending(stats, check);
 
   console << "共分析" << period << "个绝对值\n";
   console << "不同的绝对值数量：" << stats.size() << '\n';

@@ -2,6 +2,7 @@
 #include "analysis/position_stats.h"
 
 #include "core/rule_era.h"
+#include "core/stop_check.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ class CountDistribution {
   CountDistribution() : pmf_{1.0} { sum_up(); }
 
   // Binomial(n, p).
-  CountDistribution(std::int64_t n, double p) {
+  CountDistribution(std::int64_t n, double p, StopCheck& check) {
     pmf_.assign(static_cast<std::size_t>(n + 1), 0.0);
     if (p <= 0) {
       pmf_[0] = 1;
@@ -62,6 +63,7 @@ class CountDistribution {
       const double log_q = std::log1p(-p);
       const auto nd = static_cast<double>(n);
       for (std::int64_t k = 0; k <= n; ++k) {
+        check();
         const auto kd = static_cast<double>(k);
         pmf_[static_cast<std::size_t>(k)] =
             std::exp(std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) +
@@ -122,7 +124,8 @@ double two_sided(double at_most, double at_least, double count, double expected)
 }  // namespace
 
 PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t period,
-                             std::size_t latest_count) {
+                             std::size_t latest_count, std::stop_token stop) {
+  StopCheck check(std::move(stop));
   PositionStats stats;
   const auto available = static_cast<std::int64_t>(draws.size());
   stats.draws = period <= 0 || period > available ? available : period;
@@ -146,6 +149,7 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
   std::int64_t span_total = 0;
   std::int64_t whole_draws = 0;
   for (std::int64_t age = 0; age < stats.draws; ++age) {
+    check();
     const DrawRecord& draw = draws[static_cast<std::size_t>(age)];
     bool whole = true;
     for (std::size_t p = 0; p < stats.front.size(); ++p) {
@@ -184,7 +188,7 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
   }
 
   // A digit's count is Binomial(draws, 1/10); a back number's is the sum of one binomial per era.
-  const CountDistribution front_count(stats.draws, kFrontDigitChance);
+  const CountDistribution front_count(stats.draws, kFrontDigitChance, check);
   for (auto& position : stats.front) {
     for (ValueStats& value : position) {
       value.gap_chance = std::pow(1.0 - kFrontDigitChance, static_cast<double>(value.gap));
@@ -193,9 +197,10 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
                                      front_count.at_least(value.count), count, value.expected);
     }
   }
-  const CountDistribution earlier_digit(newer.earlier,
-                                        back_number_chance(RuleEra::seven_digits, 0));
-  const CountDistribution current_back(newer.current, back_number_chance(RuleEra::current, 0));
+  const CountDistribution earlier_digit(newer.earlier, back_number_chance(RuleEra::seven_digits, 0),
+                                        check);
+  const CountDistribution current_back(newer.current, back_number_chance(RuleEra::current, 0),
+                                       check);
   const CountDistribution none;  // an era in which the number cannot be drawn
   for (std::size_t b = 0; b < stats.back.size(); ++b) {
     ValueStats& value = stats.back[b];

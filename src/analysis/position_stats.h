@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ inline constexpr std::size_t kLatestSumSpanCount = 10;
 
 // Over the newest `period` draws of `draws` (newest first; all of them when `period` is 0 or
 // larger). A value out of range at a position (possible only in a hand-edited file) counts for
-// no digit there, and such a draw has no sum or span.
+// no digit there, and such a draw has no sum or span. Once `stop` is requested, it throws Stopped.
 PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t period,
-                             std::size_t latest_count = kLatestSumSpanCount);
+                             std::size_t latest_count = kLatestSumSpanCount,
+                             std::stop_token stop = {});
 
 }  // namespace tarvelio

@@ -4,6 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/local_time.h"
 #include "core/rounding.h"
+#include "core/stop_check.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
 
@@ -125,8 +126,11 @@ void SuffixWorkingState::record(int suffix) {
 
 QXCPredictionAnalyzer::QXCPredictionAnalyzer(
     std::shared_ptr<const QXCSequenceNumberConverter> converter, std::ostream& console,
-    std::optional<std::uint64_t> fixed_seed)
-    : converter(std::move(converter)), console_(&console), fixed_seed_(fixed_seed) {}
+    std::optional<std::uint64_t> fixed_seed, std::stop_token stop)
+    : converter(std::move(converter)),
+      console_(&console),
+      fixed_seed_(fixed_seed),
+      stop_(std::move(stop)) {}
 
 std::mt19937_64 QXCPredictionAnalyzer::make_generator() const {
   if (fixed_seed_) return std::mt19937_64(*fixed_seed_);
@@ -168,6 +172,7 @@ std::vector<SequencePrediction> QXCPredictionAnalyzer::predict_next_sequence(
     std::string_view condition, std::int64_t max_predictions, Rounding rounding,
     const HistoricalSequences& historical_sequences) const {
   std::ostream& console = *console_;
+  StopCheck check(stop_);
   console << "\n使用" << frequent_absolute_values.size() << "个符合条件的绝对值进行预测 (条件："
           << condition << ")\n";
   console << "当前序列号：" << text::group_thousands(current_sequence) << '\n';
@@ -200,6 +205,7 @@ std::vector<SequencePrediction> QXCPredictionAnalyzer::predict_next_sequence(
     kept.push_back({static_cast<int>(base), value});
   };
   for (const auto& [value, count] : frequent_absolute_values) {
+    check();
     std::int64_t plus = 0;
     std::int64_t minus = 0;
     // A sum that overflows lies outside every range, like any other out-of-range base.
@@ -212,16 +218,22 @@ std::vector<SequencePrediction> QXCPredictionAnalyzer::predict_next_sequence(
   // The last pair of a value gives its count.
   std::unordered_map<std::int64_t, std::int64_t> count_of;
   count_of.reserve(kept.size());
-  for (const auto& prediction : kept) count_of.emplace(prediction.abs_val, 0);
+  for (const auto& prediction : kept) {
+    check();
+    count_of.emplace(prediction.abs_val, 0);
+  }
   for (const auto& [value, count] : frequent_absolute_values) {
+    check();
     if (const auto it = count_of.find(value); it != count_of.end()) it->second = count;
   }
   std::vector<std::pair<std::int64_t, SequencePrediction>> ordered;
   ordered.reserve(kept.size());
-  for (const auto& prediction : kept)
+  for (const auto& prediction : kept) {
+    check();
     ordered.emplace_back(count_of[prediction.abs_val], prediction);
+  }
   std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
+                   check.polling([](const auto& a, const auto& b) { return a.first > b.first; }));
   for (std::size_t i = 0; i < ordered.size(); ++i) kept[i] = ordered[i].second;
 
   console << "生成" << kept.size() << "个预测序列号\n";
@@ -251,9 +263,11 @@ std::vector<PredictedTicket> QXCPredictionAnalyzer::predict_next_lottery_numbers
   const auto predictions =
       predict_next_sequence(current_sequence, frequent_absolute_values, condition, max_predictions,
                             rounding, historical_sequences);
+  StopCheck check(stop_);
   std::vector<PredictedTicket> tickets;
   tickets.reserve(predictions.size());
   for (const auto& prediction : predictions) {
+    check();
     const auto decoded = converter->decode_from_sequence(prediction.seq_num);
     if (!decoded) continue;
     if (sequence_range && (prediction.seq_num < sequence_range->first ||

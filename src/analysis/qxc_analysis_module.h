@@ -11,6 +11,7 @@
 #include <iostream>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,8 @@ namespace tarvelio {
 
 class QXCAbsoluteValueAnalyzer {
  public:
-  explicit QXCAbsoluteValueAnalyzer(std::ostream& console = std::cout);
+  // Once `stop` is requested, a count throws Stopped.
+  explicit QXCAbsoluteValueAnalyzer(std::ostream& console = std::cout, std::stop_token stop = {});
 
   // `sequence_numbers` newest first. A period that is absent, zero or negative means every
   // consecutive pair; a larger one is capped. Ten-thousand rounding wins over thousand rounding.
@@ -51,6 +53,7 @@ class QXCAbsoluteValueAnalyzer {
 
  private:
   std::ostream* console_;
+  std::stop_token stop_;
 };
 
 }  // namespace tarvelio

@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,10 +28,11 @@ class QXCPredictionAnalyzer {
  public:
   // The converter is shared so that it outlives a prediction still running when the owner
   // replaces its engines. `fixed_seed` is for tests only: without it every call seeds its
-  // generator from std::random_device.
+  // generator from std::random_device. Once `stop` is requested, a prediction throws Stopped.
   explicit QXCPredictionAnalyzer(std::shared_ptr<const QXCSequenceNumberConverter> converter = {},
                                  std::ostream& console = std::cout,
-                                 std::optional<std::uint64_t> fixed_seed = std::nullopt);
+                                 std::optional<std::uint64_t> fixed_seed = std::nullopt,
+                                 std::stop_token stop = {});
 
   // The distinct candidates in candidate order, cut to `max_predictions`, then stably ordered
   // by the count of their difference, largest first. `condition` is only shown.
@@ -79,6 +81,7 @@ class QXCPredictionAnalyzer {
 
   std::ostream* console_;
   std::optional<std::uint64_t> fixed_seed_;
+  std::stop_token stop_;
 };
 
 }  // namespace tarvelio

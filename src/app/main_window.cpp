@@ -34,7 +34,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace tarvelio {
@@ -126,7 +125,7 @@ class QXCLotteryAnalysisGUI::WindowSink : public TaskSink {
 };
 
 QXCLotteryAnalysisGUI::QXCLotteryAnalysisGUI(WindowOptions options)
-    : poster_(std::make_shared<UiPoster>(this)),
+    : worker_(this),
       slogan_interval_(options.slogan_interval),
       clock_(options.clock ? std::move(options.clock)
                            : [] { return QDateTime::currentDateTime(); }) {
@@ -155,10 +154,8 @@ QXCLotteryAnalysisGUI::QXCLotteryAnalysisGUI(WindowOptions options)
   _load_saved_data();
 }
 
-QXCLotteryAnalysisGUI::~QXCLotteryAnalysisGUI() {
-  // A worker may outlive the window: from now on its posts are dropped.
-  poster_->detach();
-}
+// A task still running is asked to stop, and whatever it posts from now on is dropped.
+QXCLotteryAnalysisGUI::~QXCLotteryAnalysisGUI() = default;
 
 void QXCLotteryAnalysisGUI::_create_ui() {
   _create_menu();
@@ -405,20 +402,19 @@ void QXCLotteryAnalysisGUI::_run_in_thread(Task task_func) {
 }
 
 void QXCLotteryAnalysisGUI::start_worker(Runner runner, Task task) {
-  auto wrapper = [runner, task = std::move(task), poster = poster_, window = this]() mutable {
+  // The tasks themselves cannot be interrupted; a stop only drops what they post.
+  auto job = [runner, task = std::move(task), poster = worker_.poster(),
+              window = this](std::stop_token) mutable -> Worker::Completion {
     {
       WindowSink sink(poster, window);
       runner(sink, [&] { return task(sink); });
     }
-    // Let go of the task's inputs before the window hears that it is idle again.
-    task = nullptr;
-    poster->post([window] { window->_task_done(); });
+    return [window] { window->_task_done(); };
   };
-  try {
-    std::thread(std::move(wrapper)).detach();
-  } catch (const std::system_error& e) {
+  // The buttons that start tasks stay disabled while one runs, so the worker is idle here.
+  if (const auto started = worker_.start(std::move(job)); !started) {
     // No thread to run the task on: report it like a failure inside the task.
-    _log(text_of(std::string("错误：") + e.what()));
+    _log(text_of(std::string("错误：") + started.error()));
     _task_done();
   }
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gui/dialogs.h"
-#include "gui/ui_poster.h"
+#include "gui/worker.h"
 #include "history/qxc_data_fetcher.h"
 #include "workflow/task_sink.h"
 #include "workflow/workflow_tasks.h"
@@ -125,7 +125,7 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
 
   std::shared_ptr<const QXCDataFetcher> data_fetcher_;
   std::shared_ptr<Dialogs> dialogs_;
-  std::shared_ptr<UiPoster> poster_;
+  Worker worker_;  // runs the workflow tasks, one at a time
   EngineSet engines_;
   DrawList qxc_data_;
   SequenceList qxc_sequences_;

@@ -3,11 +3,13 @@
 #include "app/qxc_gui.h"
 #include "app/startup.h"
 #include "gui/chinese_ui.h"
+#include "gui/worker.h"
 #include "history/history_file.h"
 
 #include <QApplication>
 
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -15,6 +17,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+namespace {
+
+// How long the program waits at exit for work that cannot be interrupted.
+constexpr std::chrono::milliseconds kExitGrace{2000};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tarvelio;
@@ -64,11 +73,17 @@ int main(int argc, char** argv) {
                "3. 详细使用说明请点击菜单栏的'帮助'->'使用说明'\n"
             << std::flush;
   window->show();
-  app.exec();
+  const int status = app.exec();
 
-  // Leave at once: a worker may still be downloading, and neither it nor static destructors
-  // may race with an orderly shutdown. What the console was told is kept.
-  std::cout.flush();
-  std::fflush(nullptr);
-  _exit(0);
+  // The windows go first: their workers stop what can be stopped and drop every result. A
+  // computation ends within moments; a download cannot be interrupted and may take until its
+  // time-outs, which exit does not wait for: after the grace it leaves at once, keeping what
+  // the console was told, so that no thread races with the static destructors.
+  window.reset();
+  if (!finish_abandoned_jobs(kExitGrace)) {
+    std::cout.flush();
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  return status;
 }

@@ -9,9 +9,10 @@
 #include "analysis/position_stats.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/rule_era.h"
+#include "core/stop_check.h"
 #include "core/text_utils.h"
-#include "gui/ui_poster.h"
 #include "gui/widget_layout.h"
+#include "gui/worker.h"
 #include "workflow/study_reports.h"
 #include "workflow/study_tasks.h"
 
@@ -44,9 +45,8 @@
 #include <exception>
 #include <optional>
 #include <ostream>
+#include <stop_token>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,8 +101,11 @@ QString rounding_text(Rounding rounding) {
   return QStringLiteral("不四舍五入");
 }
 
-// Worker: numbers the draws and runs every analysis the tabs show; touches nothing of Qt.
-ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_steps) {
+// Worker: numbers the draws and runs every analysis the tabs show; touches nothing of Qt. Throws
+// Stopped once `stop` is requested.
+ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_steps,
+                             std::stop_token stop) {
+  StopCheck check(stop);
   static const std::vector<DrawRecord> kNoDraws;
   const std::vector<DrawRecord>& draws = inputs.draws ? *inputs.draws : kNoDraws;
   const AnalysisParameters& parameters = inputs.parameters;
@@ -116,14 +119,21 @@ ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_st
   const std::vector<SequenceEntry> entries =
       sequence_entries(draws, QXCSequenceNumberConverter(quiet));
 
-  data.differences = difference_distribution(entries, data.period, data.rounding);
+  check.now();
+  data.differences = difference_distribution(entries, data.period, data.rounding,
+                                             kDifferenceBinWidth, kTicketCount, stop);
+  check.now();
   data.groups = group_spread(entries);
   data.latest.assign(draws.begin(), draws.begin() + static_cast<std::ptrdiff_t>(
                                                         std::min(draws.size(), kTrendDraws)));
-  data.stats = position_stats(draws, data.period ? std::max<std::int64_t>(*data.period, 0) : 0);
+  check.now();
+  data.stats = position_stats(draws, data.period ? std::max<std::int64_t>(*data.period, 0) : 0,
+                              kLatestSumSpanCount, stop);
 
   data.return_per_ticket = prize_odds().expected_fixed_return_yuan;
-  if (const auto backtest = backtest_parameters(parameters, backtest_steps)) {
+  if (auto backtest = backtest_parameters(parameters, backtest_steps)) {
+    check.now();
+    backtest->stop = stop;
     data.backtest = run_backtest(draws, *backtest);
   } else {
     data.backtest_problem = backtest.error();
@@ -244,7 +254,7 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
       dialogs_(settings.dialogs ? std::move(settings.dialogs) : std::make_shared<QtDialogs>()),
       backtest_steps_(settings.backtest_steps),
       before_compute_(std::move(settings.before_compute)),
-      poster_(std::make_shared<UiPoster>(this)) {
+      worker_(std::make_unique<Worker>(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("charts_window"));
   setWindowTitle(QStringLiteral("统计图表"));
@@ -339,46 +349,41 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
   refresh();
 }
 
-ChartsWindow::~ChartsWindow() {
-  // A computation's worker may outlive the window: from now on its result is dropped.
-  poster_->detach();
-}
+// The worker, on its way out, asks a running computation to stop and drops its result.
+ChartsWindow::~ChartsWindow() = default;
+
+bool ChartsWindow::busy() const { return worker_->busy(); }
 
 void ChartsWindow::refresh() {
-  if (busy_) return;
-  busy_ = true;
+  if (busy()) return;
   refresh_btn_->setEnabled(false);
   status_->setText(kBusyText);
-  auto worker = [inputs = read_inputs_(), steps = backtest_steps_, hold = before_compute_,
-                 poster = poster_, window = this] {
+  auto job = [inputs = read_inputs_(), steps = backtest_steps_, hold = before_compute_,
+              window = this](std::stop_token stop) -> Worker::Completion {
     if (hold) hold();
     std::optional<ChartData> data;
     QString failure;
     try {
-      data = compute_chart_data(inputs, steps);
+      data = compute_chart_data(inputs, steps, stop);
+    } catch (const Stopped&) {
+      throw;  // nothing to show: the window is going
     } catch (const std::exception& e) {
       failure = QStringLiteral("计算失败：") + text_of(e.what());
     } catch (...) {  // nothing may escape a worker
       failure = QStringLiteral("计算失败：未知错误");
     }
-    // The window is only used on the UI thread, and the poster runs nothing once it is gone.
-    poster->post([window, data = std::move(data), failure] {
-      window->busy_ = false;
+    return [window, data = std::move(data), failure] {
       window->refresh_btn_->setEnabled(true);
       if (data) {
         window->show_data(*data);
       } else {
         window->status_->setText(failure);
       }
-    });
+    };
   };
-  try {
-    // Nothing waits for the worker: the program may end while a computation still runs.
-    std::thread(std::move(worker)).detach();
-  } catch (const std::system_error& e) {
-    busy_ = false;
+  if (const auto started = worker_->start(std::move(job)); !started) {
     refresh_btn_->setEnabled(true);
-    status_->setText(QStringLiteral("计算失败：") + text_of(e.what()));
+    status_->setText(QStringLiteral("计算失败：") + text_of(started.error()));
   }
 }
 

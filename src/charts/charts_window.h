@@ -25,7 +25,7 @@ class QTableWidget;
 
 namespace tarvelio {
 
-class UiPoster;
+class Worker;
 struct ChartData;
 
 inline constexpr QSize kChartsWindowSize{1100, 760};
@@ -62,7 +62,7 @@ class ChartsWindow : public QWidget {
 
   // Reads the inputs again and recomputes every tab on a worker; nothing while busy.
   void refresh();
-  bool busy() const { return busy_; }
+  bool busy() const;
   // Asks for a file name and saves the tab's chart as a PNG picture.
   void save_picture(Tab tab);
 
@@ -79,8 +79,7 @@ class ChartsWindow : public QWidget {
   std::shared_ptr<Dialogs> dialogs_;
   std::int64_t backtest_steps_;
   std::function<void()> before_compute_;
-  std::shared_ptr<UiPoster> poster_;
-  bool busy_ = false;
+  std::unique_ptr<Worker> worker_;
 
   QTabWidget* tabs_ = nullptr;
   QLabel* status_ = nullptr;

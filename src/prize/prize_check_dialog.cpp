@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prize/prize_check_dialog.h"
 
-#include "gui/ui_poster.h"
 #include "gui/widget_layout.h"
+#include "gui/worker.h"
 #include "history/draw_source.h"
 #include "history/http_client.h"
 #include "tickets/latest_draw.h"
@@ -26,8 +26,6 @@
 
 #include <chrono>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace tarvelio {
@@ -140,7 +138,7 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
       source_url_(settings.source_url.empty() ? draw_source_url() : std::move(settings.source_url)),
       dialogs_(settings.dialogs ? std::move(settings.dialogs) : std::make_shared<QtDialogs>()),
       console_(settings.console ? settings.console : &std::cout),
-      poster_(std::make_shared<UiPoster>(this)) {
+      worker_(std::make_unique<Worker>(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("七星彩预测结果比对 - 中奖情况统计"));
   // Centred as prescribed; fitted into a screen too small for it, like the main window.
@@ -226,12 +224,13 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
 }
 
 QXCPrizeCheckDialog::~QXCPrizeCheckDialog() {
-  // A fetch's worker may outlive the dialog: from now on its answer is dropped.
-  poster_->detach();
+  // A fetch still running is left to end on its own (the download cannot be interrupted): the
+  // worker drops its answer and the application joins its thread.
   if (fetching_) QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void QXCPrizeCheckDialog::done(int result) {
+  worker_->request_stop();  // a fetch's answer is dropped
   if (fetching_) set_fetching(false);
   QDialog::done(result);
 }
@@ -275,18 +274,14 @@ void QXCPrizeCheckDialog::_fetch_latest() {
   if (fetching_) return;
   set_fetching(true);
   // Only the browser's name: the download's own headers are not sent here.
-  auto worker = [request = HttpRequest{source_url_, {{"User-Agent", "Mozilla/5.0"}}, 10s},
-                 poster = poster_, dialog = this] {
-    // The dialog is only used on the UI thread, and the poster runs nothing once it is gone.
-    poster->post([dialog, outcome = fetch_outcome(request)] {
+  auto job = [request = HttpRequest{source_url_, {{"User-Agent", "Mozilla/5.0"}}, 10s},
+              dialog = this](std::stop_token) -> Worker::Completion {
+    return [dialog, outcome = fetch_outcome(request)] {
       dialog->finish_fetch(outcome.draw, outcome.message);
-    });
+    };
   };
-  try {
-    // Nothing waits for the worker: the program may end while a download still runs.
-    std::thread(std::move(worker)).detach();
-  } catch (const std::system_error& e) {
-    finish_fetch(std::nullopt, fetch_failure_message(e.what()));
+  if (const auto started = worker_->start(std::move(job)); !started) {
+    finish_fetch(std::nullopt, fetch_failure_message(started.error()));
   }
 }
 

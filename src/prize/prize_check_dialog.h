@@ -30,7 +30,7 @@ class QPushButton;
 
 namespace tarvelio {
 
-class UiPoster;
+class Worker;
 
 inline constexpr QSize kPrizeCheckDialogSize{950, 750};
 
@@ -105,8 +105,8 @@ class QXCPrizeCheckDialog : public QDialog {
   std::string source_url_;
   std::shared_ptr<Dialogs> dialogs_;
   std::ostream* console_;
-  // Carries the fetch's answer from its worker; detached when the dialog goes.
-  std::shared_ptr<UiPoster> poster_;
+  // Runs the fetch and carries its answer back; drops it when the dialog goes.
+  std::unique_ptr<Worker> worker_;
   bool fetching_ = false;
 
   QLineEdit* latest_entry_ = nullptr;

@@ -2,6 +2,7 @@
 #include "charts/charts_window.h"
 
 #include "app/qxc_gui.h"
+#include "gui/worker.h"
 #include "support/real_draws.h"
 #include "window_fixture.h"
 
@@ -26,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <random>
@@ -297,6 +300,33 @@ TEST_F(ChartsWindowTest, ClosingDuringTheComputationDropsItsResult) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return charts.isNull(); }, kWaitMs));
   release.set_value();
   QTest::qWait(50);  // the worker's post finds no window and is dropped
+}
+
+TEST_F(ChartsWindowTest, ClosingStopsALargeComputationWithinASecond) {
+  // 200,000 draws, every difference kept, no rounding and no cap on the tickets: the backtest
+  // alone would keep a core busy for many seconds after the window is gone.
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(generated_draws(200'000, 7));
+  AnalysisParameters parameters;
+  parameters.min_text = ">=1";
+  parameters.max_text = "1000000000";
+  parameters.rounding = Rounding::none;
+  std::atomic<bool> computing{false};
+  QPointer<ChartsWindow> charts = new ChartsWindow(
+      nullptr,
+      [&] {
+        return ChartInputs{draws, parameters};
+      },
+      ChartsSettings{dialogs, kChartBacktestSteps, [&] { computing = true; }});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return computing.load(); }, kWaitMs));
+  QTest::qWait(1500);  // into the backtest
+  ASSERT_TRUE(charts->busy());
+
+  const auto closed = std::chrono::steady_clock::now();
+  charts->close();
+  // The window goes at once; its worker's thread ends when the job sees the stop.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return charts.isNull() && abandoned_jobs_running() == 0; }, kWaitMs));
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
 }
 
 TEST_F(ChartsWindowTest, EachTabSavesItsPictureAsPng) {

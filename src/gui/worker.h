@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one way the windows run work off the UI thread: one job at a time on a thread of its own,
+// the busy state, the outcome posted back in order through a UiPoster, a stop the job can poll,
+// and a thread that is always joined, never detached.
+#pragma once
+
+#include "core/result.h"
+#include "gui/ui_poster.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <thread>
+
+class QObject;
+
+namespace tarvelio {
+
+class Worker {
+ public:
+  // What the UI thread does with a job's outcome; may be empty.
+  using Completion = std::function<void()>;
+  // Runs on the worker's thread and polls the token where it can (a job that throws Stopped
+  // ends like one that returns). What it returns runs on the UI thread after everything the job
+  // posted, unless a stop was requested meanwhile: a stopped job posts nothing back.
+  using Job = std::function<Completion(std::stop_token)>;
+
+  // The owner's thread; the results go to `owner`, which holds the worker.
+  explicit Worker(QObject* owner);
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  // Drops whatever is still on its way, requests the job's stop and joins its thread; a job that
+  // has not ended yet (a download cannot be interrupted) is joined by the application instead,
+  // so that closing a window never waits for a network time-out.
+  ~Worker();
+
+  // For the job's own posts (log lines and the like), which arrive in order before its
+  // completion.
+  const std::shared_ptr<UiPoster>& poster() const { return poster_; }
+
+  // From start() until the completion has run, or the stopped job has ended.
+  bool busy() const { return busy_; }
+  // Any thread: whether the thread is still inside its job.
+  bool running() const { return ended_ && !ended_->load(); }
+
+  // Starts `job` on a new thread unless busy (false then). When no thread can be started, the
+  // worker stays idle and the reason comes back.
+  Result<bool> start(Job job);
+  // Asks the running job to stop; its completion is dropped and the worker is idle again once
+  // the job has ended.
+  void request_stop();
+
+ private:
+  std::shared_ptr<UiPoster> poster_;
+  bool busy_ = false;
+  std::shared_ptr<std::atomic<bool>> ended_;  // of the latest job; set by its thread at the end
+  std::jthread thread_;
+};
+
+// The application's thread, after the windows are gone: waits up to `grace` for the jobs that
+// outlived their workers and joins their threads; false when one is still running then.
+bool finish_abandoned_jobs(std::chrono::milliseconds grace);
+// How many jobs that outlived their workers are still running (for tests).
+std::size_t abandoned_jobs_running();
+
+}  // namespace tarvelio

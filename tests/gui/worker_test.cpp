@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/worker.h"
+
+#include "core/stop_check.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+bool on_ui_thread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+TEST(Worker, RunsOneJobAtATimeAndItsCompletionAfterWhatItPostedOnTheUiThread) {
+  QObject owner;
+  Worker worker(&owner);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<std::string> seen;  // UI thread only
+  bool job_on_ui_thread = true;
+
+  auto started = worker.start([&, released, poster = worker.poster()](std::stop_token) {
+    job_on_ui_thread = on_ui_thread();
+    released.wait();
+    poster->post([&] { seen.push_back("posted"); });
+    return Worker::Completion([&] {
+      seen.push_back(worker.busy() ? "completion while busy" : "completion");
+      EXPECT_TRUE(on_ui_thread());
+    });
+  });
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(*started);
+  EXPECT_TRUE(worker.busy());
+  auto second = worker.start([](std::stop_token) { return Worker::Completion(); });
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(*second);  // refused while busy
+
+  release.set_value();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, kWaitMs));
+  EXPECT_FALSE(job_on_ui_thread);
+  EXPECT_EQ(seen, (std::vector<std::string>{"posted", "completion"}));
+
+  // Idle again: the next job runs, and a job that throws still leaves the worker idle.
+  ASSERT_TRUE(worker.start([](std::stop_token) -> Worker::Completion { throw 1; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, kWaitMs));
+  EXPECT_FALSE(worker.running());
+}
+
+TEST(Worker, AStoppedJobPostsNothingBackAndTheWorkerBecomesIdle) {
+  QObject owner;
+  Worker worker(&owner);
+  std::atomic<bool> polling{false};
+  bool completed = false;
+  // One job sees the stop and throws, the other returns a completion regardless; neither
+  // completion may run.
+  for (const bool throws : {true, false}) {
+    SCOPED_TRACE(throws ? "throws Stopped" : "returns");
+    polling = false;
+    ASSERT_TRUE(worker.start([&, throws](std::stop_token stop) {
+      polling = true;
+      if (throws) {
+        StopCheck check(stop, 16);
+        for (;;) check();
+      }
+      while (!stop.stop_requested()) QThread::yieldCurrentThread();
+      return Worker::Completion([&] { completed = true; });
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polling.load(); }, kWaitMs));
+    worker.request_stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, kWaitMs));
+    EXPECT_FALSE(completed);
+  }
+}
+
+TEST(Worker, GoingStopsAJobThatPollsAndLeavesOneThatCannotToTheApplication) {
+  auto owner = std::make_unique<QObject>();
+  auto worker = std::make_unique<Worker>(owner.get());
+  std::atomic<bool> polling{false};
+  ASSERT_TRUE(worker->start([&](std::stop_token stop) -> Worker::Completion {
+    StopCheck check(stop);
+    polling = true;
+    for (;;) check();
+  }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return polling.load(); }, kWaitMs));
+  worker.reset();
+  EXPECT_TRUE(finish_abandoned_jobs(std::chrono::milliseconds(kWaitMs)));
+
+  // A job deaf to the stop (a download) does not hold the owner's destruction; the application
+  // keeps its thread, and waiting for it gives up after the grace until the job ends.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool completed = false;
+  worker = std::make_unique<Worker>(owner.get());
+  ASSERT_TRUE(worker->start([&, released](std::stop_token) {
+    released.wait();
+    return Worker::Completion([&] { completed = true; });
+  }));
+  worker.reset();
+  owner.reset();
+  EXPECT_EQ(abandoned_jobs_running(), 1u);
+  EXPECT_FALSE(finish_abandoned_jobs(std::chrono::milliseconds(20)));
+  release.set_value();
+  EXPECT_TRUE(finish_abandoned_jobs(std::chrono::milliseconds(kWaitMs)));
+  EXPECT_EQ(abandoned_jobs_running(), 0u);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(completed);
+}
+
+}  // namespace
+}  // namespace tarvelio
