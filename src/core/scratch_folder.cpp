@@ -237,8 +237,12 @@ Result<ScratchFolder> ScratchFolder::create(std::string_view prefix, std::string
   std::error_code ec;
   std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
   if (ec) temporary = "/tmp";
+  // The signal handler goes by these paths, whatever the working directory is by then.
+  temporary = std::filesystem::absolute(temporary, ec);
+  if (ec) return system_failure(ec.value());
   auto held = std::make_unique<Held>();
-  held->parent = FileDescriptor(::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // Making and removing folders in it needs no right to list it; only the clean-up does.
+  held->parent = FileDescriptor(::open(temporary.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!held->parent) return system_failure(errno);
   remove_abandoned(held->parent.get(), prefix);
 
