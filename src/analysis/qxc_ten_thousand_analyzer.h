@@ -41,12 +41,15 @@ class QXCTenThousandAnalyzer {
       const std::vector<SequenceEntry>& sequence_numbers) const;
 
   // Writes the counts as a one-sheet workbook under `filename`, replacing an existing file.
-  // Returns false, writing nothing, for an empty list. The workbook library is always linked
-  // into the engine, so there is no "writer missing" outcome.
+  // Returns false, writing nothing, for an empty list. The engine links libxlsxwriter like any
+  // other library (a system without it cannot start the program), so there is no "writer
+  // missing" outcome.
   //
   // Throws WorkbookSaveError when the file cannot be saved: the one failure of this engine that
-  // reaches the caller as an exception. The workbook is written beside the target under a
-  // temporary name and renamed over it, so a failed save leaves an existing file untouched.
+  // reaches the caller as an exception. The library builds the workbook in a private scratch
+  // folder (core/scratch_folder.h: gone even when SIGINT or SIGTERM ends the program), whose
+  // bytes are then written beside the target under a temporary name and renamed over it, so a
+  // failed save leaves an existing file untouched.
   bool export_to_excel(const std::vector<SequenceEntry>& sequence_numbers,
                        const std::string& filename) const;
 

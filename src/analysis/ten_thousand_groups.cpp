@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/qxc_ten_thousand_analyzer.h"
 
-#include "analysis/xlsxwriter_library.h"
 #include "core/atomic_file.h"
 #include "core/local_time.h"
+#include "core/scratch_folder.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
 
-#include <stdlib.h>
-#include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 namespace tarvelio {
@@ -99,58 +97,32 @@ GroupSummary summarize(const GroupCounts& counts, std::size_t total) {
 
 std::string errno_description(int error) { return std::generic_category().message(error); }
 
-// A private scratch file for the workbook library, which writes by file name; removed on exit.
-class ScratchFile {
- public:
-  ScratchFile() {
-    std::error_code ec;
-    const auto dir = std::filesystem::temp_directory_path(ec);
-    path_ = ((ec ? std::filesystem::path("/tmp") : dir) / "tarvelio-workbook-XXXXXX").string();
-    const int fd = ::mkstemp(path_.data());
-    if (fd < 0) {
-      error_ = errno_description(errno);
-      path_.clear();
-      return;
-    }
-    ::close(fd);
-  }
-  ~ScratchFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
+// Where libxlsxwriter, which writes only to a named file, builds the workbook.
+constexpr std::string_view kScratchPrefix = "tarvelio-workbook-";
+constexpr std::string_view kScratchFile = "workbook.xlsx";
 
-  bool ok() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string path_;
-  std::string error_;
-};
-
-void fill_worksheet(const XlsxWriterLibrary& x, lxw_workbook* workbook, const GroupCounts& counts,
+void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
                     const GroupSummary& summary) {
-  lxw_worksheet* sheet = x.add_worksheet(workbook, kSheetName);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, kSheetName);
 
-  lxw_format* title = x.add_format(workbook);
-  x.set_bold(title);
-  x.set_font_size(title, 16);
-  lxw_format* time_line = x.add_format(workbook);
-  x.set_font_size(time_line, 11);
-  lxw_format* section = x.add_format(workbook);
-  x.set_bold(section);
-  x.set_font_size(section, 14);
-  lxw_format* header = x.add_format(workbook);
-  x.set_bold(header);
-  x.set_font_color(header, 0xFFFFFF);
-  x.set_bg_color(header, 0x4472C4);
-  x.set_pattern(header, LXW_PATTERN_SOLID);
+  lxw_format* title = workbook_add_format(workbook);
+  format_set_bold(title);
+  format_set_font_size(title, 16);
+  lxw_format* time_line = workbook_add_format(workbook);
+  format_set_font_size(time_line, 11);
+  lxw_format* section = workbook_add_format(workbook);
+  format_set_bold(section);
+  format_set_font_size(section, 14);
+  lxw_format* header = workbook_add_format(workbook);
+  format_set_bold(header);
+  format_set_font_color(header, 0xFFFFFF);
+  format_set_bg_color(header, 0x4472C4);
+  format_set_pattern(header, LXW_PATTERN_SOLID);
 
-  x.merge_range(sheet, 0, 0, 0, 4, "七星彩万位队伍分析", title);
+  worksheet_merge_range(sheet, 0, 0, 0, 4, "七星彩万位队伍分析", title);
   const std::string time_text = "分析时间：" + local_time_now();
-  x.merge_range(sheet, 1, 0, 1, 4, time_text.c_str(), time_line);
-  x.merge_range(sheet, 3, 0, 3, 4, "统计摘要", section);
+  worksheet_merge_range(sheet, 1, 0, 1, 4, time_text.c_str(), time_line);
+  worksheet_merge_range(sheet, 3, 0, 3, 4, "统计摘要", section);
 
   const std::pair<const char*, std::size_t> summary_rows[] = {
       {"总序列号数:", summary.total_sequences},
@@ -160,55 +132,53 @@ void fill_worksheet(const XlsxWriterLibrary& x, lxw_workbook* workbook, const Gr
   };
   lxw_row_t row = 4;
   for (const auto& [label, value] : summary_rows) {
-    x.write_string(sheet, row, 0, label, nullptr);
-    x.write_number(sheet, row, 1, static_cast<double>(value), nullptr);
+    worksheet_write_string(sheet, row, 0, label, nullptr);
+    worksheet_write_number(sheet, row, 1, static_cast<double>(value), nullptr);
     ++row;
   }
 
   const char* headings[] = {"万位队伍", "起始序列号", "结束序列号", "出现次数", "百分比"};
-  for (lxw_col_t col = 0; col < 5; ++col) x.write_string(sheet, 9, col, headings[col], header);
+  for (lxw_col_t col = 0; col < 5; ++col)
+    worksheet_write_string(sheet, 9, col, headings[col], header);
 
   row = 10;
   for (const auto& [group, count] : counts) {
     const auto [first, last] = group_range(group);
-    x.write_string(sheet, row, 0, group_label(group).c_str(), nullptr);
-    x.write_number(sheet, row, 1, static_cast<double>(first), nullptr);
-    x.write_number(sheet, row, 2, static_cast<double>(last), nullptr);
-    x.write_number(sheet, row, 3, static_cast<double>(count), nullptr);
+    worksheet_write_string(sheet, row, 0, group_label(group).c_str(), nullptr);
+    worksheet_write_number(sheet, row, 1, static_cast<double>(first), nullptr);
+    worksheet_write_number(sheet, row, 2, static_cast<double>(last), nullptr);
+    worksheet_write_number(sheet, row, 3, static_cast<double>(count), nullptr);
     const std::string percent = format_percent(count, summary.total_sequences) + "%";
-    x.write_string(sheet, row, 4, percent.c_str(), nullptr);
+    worksheet_write_string(sheet, row, 4, percent.c_str(), nullptr);
     ++row;
   }
 }
 
-// Builds the workbook in a scratch file, then puts its bytes in place with an atomic replace:
+// Builds the workbook in a scratch folder, then puts its bytes in place with an atomic replace:
 // whatever fails, an existing file under `filename` is either the old one or the new one whole.
 void save_workbook(const GroupCounts& counts, const GroupSummary& summary,
                    const std::string& filename) {
-  const XlsxWriterLibrary* library = xlsxwriter_library();
-  if (library == nullptr) throw WorkbookSaveError(filename, xlsxwriter_load_error());
-  const XlsxWriterLibrary& x = *library;
-  ScratchFile scratch;
-  if (!scratch.ok()) throw WorkbookSaveError(filename, scratch.error());
+  auto scratch = ScratchFolder::create(kScratchPrefix, kScratchFile);
+  if (!scratch) throw WorkbookSaveError(filename, scratch.error());
 
-  std::unique_ptr<lxw_workbook, decltype(x.free_workbook)> workbook(
-      x.new_workbook(scratch.path().c_str()), x.free_workbook);
-  if (!workbook) throw WorkbookSaveError(filename, x.strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-  fill_worksheet(x, workbook.get(), counts, summary);
+  std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> workbook(
+      workbook_new(scratch->file().c_str()), &lxw_workbook_free);
+  if (!workbook) throw WorkbookSaveError(filename, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  fill_worksheet(workbook.get(), counts, summary);
 
   errno = 0;
-  const lxw_error closed = x.close_workbook(workbook.release());  // frees the workbook too
+  const lxw_error closed = workbook_close(workbook.release());  // frees the workbook too
   if (closed != LXW_NO_ERROR) {
-    std::string description = x.strerror(closed);
+    std::string description = lxw_strerror(closed);
     if (errno != 0) description += " (" + errno_description(errno) + ")";
     throw WorkbookSaveError(filename, description);
   }
 
   std::error_code size_error;
-  const auto size = std::filesystem::file_size(scratch.path(), size_error);
+  const auto size = std::filesystem::file_size(scratch->file(), size_error);
   if (size_error) throw WorkbookSaveError(filename, size_error.message());
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(scratch.path(), std::ios::binary);
+  std::ifstream in(scratch->file(), std::ios::binary);
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
     throw WorkbookSaveError(filename, errno_description(errno != 0 ? errno : EIO));
 
@@ -274,23 +244,11 @@ bool QXCTenThousandAnalyzer::export_to_excel(const std::vector<SequenceEntry>& s
   }
   const GroupCounts counts = count_groups(sequence_numbers);
   const GroupSummary summary = summarize(counts, sequence_numbers.size());
-  // The report (printed twice, for the counting and for the summary, as when each is asked
-  // alone) is worded on another thread while this one writes the workbook: both only read the
-  // counts. The workbook stays on this thread because libxlsxwriter makes thousands of small
-  // allocations, which on a new thread's heap would each grow it by a page. Where no thread can
-  // be started, the report is worded after the workbook.
-  std::future<std::string> report = std::async(std::launch::async | std::launch::deferred, [&] {
-    return group_report(counts, sequence_numbers.size());
-  });
-  std::exception_ptr failure;
-  try {
-    save_workbook(counts, summary, filename);
-  } catch (...) {
-    failure = std::current_exception();  // the report is printed all the same, then this
-  }
-  const std::string text = report.get();
-  *console_ << text << text;
-  if (failure) std::rethrow_exception(failure);
+  // The report is printed twice, for the counting and for the summary, as when each is asked
+  // alone, and before the workbook is written: a failed save reaches the caller after it.
+  const std::string report = group_report(counts, sequence_numbers.size());
+  *console_ << report << report;
+  save_workbook(counts, summary, filename);
   *console_ << "Excel文件已保存：" << filename << '\n';
   return true;
 }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
-#include "history/curl_library.h"
-
+#include <curl/curl.h>
 #include <cxxabi.h>
 #include <dlfcn.h>
 
@@ -69,11 +68,9 @@ std::string type_name(const std::exception& e) {
 }  // namespace
 
 bool http_client_usable() {
-  const CurlLibrary* curl = curl_library();
-  if (curl == nullptr) return false;
   // Paired with the client's own initialisation: libcurl counts them.
-  if (curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-  const curl_version_info_data* info = curl->version_info(CURLVERSION_NOW);
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
   bool http = false;
   bool https = false;
   if (info && info->protocols) {

@@ -4,7 +4,6 @@
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
-#include "analysis/xlsxwriter_library.h"
 #include "cli/rounding_option.h"
 #include "cli/study_commands.h"
 #include "cli/usage_errors.h"
@@ -34,7 +33,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -363,10 +361,6 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
         sink, [&] { return update_task(fetcher, sink, err, options.history, kImportHint); }));
   }
 
-  // The workbook export loads libxlsxwriter, with the zip and crypto libraries it needs, while
-  // the history loads and is numbered: a few milliseconds off the command's time.
-  std::jthread workbook_library;
-  if (export_groups->parsed()) workbook_library = std::jthread([] { xlsxwriter_library(); });
   const Session session = load_session(options, err);
   if (sequence->parsed()) {
     return exit_status(

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/atomic_file.h"
 
+#include "core/file_descriptor.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -37,30 +39,6 @@ constexpr std::string_view kIsFolder = "是文件夹，无法写入";
 Failure system_failure(int error_number) {
   return Failure{std::generic_category().message(error_number)};
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() { reset(); }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 struct Place {
   std::string folder;
@@ -226,15 +204,6 @@ std::string random_tail(int attempt) {
   std::string tail;
   for (const unsigned char byte : bytes) tail += kRandomAlphabet[byte % kRandomAlphabet.size()];
   return tail;
-}
-
-// Whether `entry` in `folder` is still the file open as `fd`.
-bool still_named(int folder, const std::string& entry, int fd) {
-  struct stat named {};
-  struct stat opened {};
-  return ::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
-         named.st_ino == opened.st_ino;
 }
 
 // Removes temporary files of `name` that interrupted saves left behind. A save still under way

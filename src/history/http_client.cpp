@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/http_client.h"
 
-#include "history/curl_library.h"
 #include "history/download_failure.h"
+
+#include <curl/curl.h>
 
 #include <sys/mman.h>
 
@@ -27,21 +28,18 @@ constexpr const char* kSecureProtocols = "https";
 
 using Clock = std::chrono::steady_clock;
 
-// The loaded library; http_get makes sure it is there before anything else runs.
-const CurlLibrary& curl_api() { return *curl_library(); }
-
 // libcurl's global set-up is not thread-safe; doing it once in a function-local static is.
 // It is never undone: a worker may still be using libcurl while the process ends.
 CURLcode initialise_curl() {
-  static const CURLcode code = curl_api().global_init(CURL_GLOBAL_DEFAULT);
+  static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
   return code;
 }
 
 struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_api().easy_cleanup(handle); }
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_api().slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
@@ -168,7 +166,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   try {
     if (!transfer->body.started()) {
       curl_off_t declared = -1;
-      curl_api().easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+      curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
       transfer->body.start(declared, transfer->limits.max_body_bytes);
     }
     transfer->body.append(data, bytes);
@@ -239,19 +237,18 @@ bool contains_ignoring_case(std::string_view s, std::string_view lower_case_word
 // length and is not chunked.
 bool body_delimited_by_close(CURL* curl) {
   long version = 0;
-  if (curl_api().easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version) != CURLE_OK ||
+  if (curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version) != CURLE_OK ||
       (version != CURL_HTTP_VERSION_1_0 && version != CURL_HTTP_VERSION_1_1)) {
     return false;
   }
   curl_off_t declared = -1;
-  if (curl_api().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
       declared >= 0) {
     return false;
   }
   curl_header* encoding = nullptr;
   // -1: the last request, which is the final response after redirects.
-  if (curl_api().easy_header(curl, "Transfer-Encoding", 0, CURLH_HEADER, -1, &encoding) ==
-          CURLHE_OK &&
+  if (curl_easy_header(curl, "Transfer-Encoding", 0, CURLH_HEADER, -1, &encoding) == CURLHE_OK &&
       contains_ignoring_case(encoding->value, "chunked")) {
     return false;
   }
@@ -284,8 +281,7 @@ HttpResult library_failure(CURLcode code, std::string_view url) {
 // Where the request was when it failed: the target of the last redirect followed.
 RequestAddress failed_address(CURL* curl, const std::string& url) {
   char* target = nullptr;
-  if (curl_api().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
-      target != nullptr) {
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr) {
     return request_address(target);
   }
   return request_address(url);
@@ -302,7 +298,6 @@ std::string_view trusted_body(const HttpResponse& response) {
 }
 
 HttpResult http_get(const HttpRequest& request) {
-  if (curl_library() == nullptr) return failure("无法加载 libcurl：" + curl_load_error());
   if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
     return library_failure(code, request.url);
   }
@@ -318,13 +313,13 @@ HttpResult http_get(const HttpRequest& request) {
   for (const HttpHeader& header : request.headers) {
     const auto line = header_line(header);
     if (!line) return failure("请求头“" + header.name + "”无效");
-    curl_slist* extended = curl_api().slist_append(headers.get(), line->c_str());
+    curl_slist* extended = curl_slist_append(headers.get(), line->c_str());
     if (extended == nullptr) return library_failure(CURLE_OUT_OF_MEMORY, request.url);
     headers.release();
     headers.reset(extended);
   }
 
-  const std::unique_ptr<CURL, EasyDeleter> handle(curl_api().easy_init());
+  const std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
   if (!handle) return library_failure(CURLE_FAILED_INIT, request.url);
   CURL* curl = handle.get();
 
@@ -338,44 +333,44 @@ HttpResult http_get(const HttpRequest& request) {
   // Every option below is supported by the libcurl the project builds with; a refusal still
   // ends the request rather than sending one with other settings than asked for.
   const CURLcode setup[] = {
-      curl_api().easy_setopt(curl, CURLOPT_URL, request.url.c_str()),
-      curl_api().easy_setopt(curl, CURLOPT_HTTPGET, 1L),
-      curl_api().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get()),
+      curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str()),
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L),
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get()),
       // Worker threads: no signals for time-outs (Debian's libcurl resolves names on a thread).
-      curl_api().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
-      curl_api().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols),
-      curl_api().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
-                             secure ? kSecureProtocols : kAllowedProtocols),
-      curl_api().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
-      curl_api().easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects),
-      curl_api().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms),
-      curl_api().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count())),
+      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
+      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols),
+      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                       secure ? kSecureProtocols : kAllowedProtocols),
+      curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
+      curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects),
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms),
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count())),
       // Refuses a declared length beyond the cap before any of the body is read.
-      curl_api().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                             static_cast<curl_off_t>(std::min<std::uint64_t>(
-                                 limits.max_body_bytes, std::numeric_limits<curl_off_t>::max()))),
-      curl_api().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body),
-      curl_api().easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
-      curl_api().easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header),
-      curl_api().easy_setopt(curl, CURLOPT_HEADERDATA, &transfer),
-      curl_api().easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, on_socket),
-      curl_api().easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer),
-      curl_api().easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_connected),
-      curl_api().easy_setopt(curl, CURLOPT_PREREQDATA, &transfer),
-      curl_api().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress),
-      curl_api().easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer),
-      curl_api().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L),
+      curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(std::min<std::uint64_t>(
+                           limits.max_body_bytes, std::numeric_limits<curl_off_t>::max()))),
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body),
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer),
+      curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header),
+      curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer),
+      curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, on_socket),
+      curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer),
+      curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_connected),
+      curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer),
+      curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress),
+      curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer),
+      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L),
   };
   for (const CURLcode code : setup) {
     if (code != CURLE_OK) return library_failure(code, request.url);
   }
   if (!request.ca_file.empty()) {
-    const CURLcode code = curl_api().easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
+    const CURLcode code = curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
     if (code != CURLE_OK) return library_failure(code, request.url);
   }
 
   const Clock::time_point start = Clock::now();
-  const CURLcode code = curl_api().easy_perform(curl);
+  const CURLcode code = curl_easy_perform(curl);
   switch (transfer.stop) {
     case Stop::idle:
       return failure(idle_timeout_text(request.timeout));
@@ -400,8 +395,7 @@ HttpResult http_get(const HttpRequest& request) {
     // The same code stands for an address of another scheme, a plain http hop refused after
     // https, and an answer that is not HTTP at all; the address tells them apart.
     char* target = nullptr;
-    if (curl_api().easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
-        target != nullptr) {
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr) {
       const bool http = starts_with_ignoring_case(target, "http:");
       if (secure && http) {
         return failure(std::string("拒绝从 https 重定向到不加密的 http：") + target);
@@ -414,12 +408,12 @@ HttpResult http_get(const HttpRequest& request) {
   }
   if (code != CURLE_OK) {
     long os_error = 0;
-    if (curl_api().easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error) != CURLE_OK) os_error = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error) != CURLE_OK) os_error = 0;
     return failure(
         network_failure_text(code, static_cast<int>(os_error), failed_address(curl, request.url)));
   }
   HttpResponse response;
-  curl_api().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   response.delimited_by_close = body_delimited_by_close(curl);
   try {
     response.body = transfer.body.take();

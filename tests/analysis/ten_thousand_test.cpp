@@ -211,17 +211,8 @@ TEST(TenThousandGroups, EmptyListGivesEmptyResults) {
 // Scratch files go to TMPDIR; point it at a folder of the test's own to see them cleaned up.
 class WorkbookExport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) saved_tmpdir_ = old;
-    ::setenv("TMPDIR", scratch_.path().c_str(), 1);
-  }
   void TearDown() override {
     EXPECT_EQ(files_in(scratch_.path()), 0u) << "scratch files left behind";
-    if (saved_tmpdir_) {
-      ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
   }
 
   TempDir dir_;
@@ -229,8 +220,7 @@ class WorkbookExport : public ::testing::Test {
   QXCTenThousandAnalyzer analyzer_{console_};
 
  private:
-  TempDir scratch_;
-  std::optional<std::string> saved_tmpdir_;
+  test::PrivateTmpdir scratch_;
 };
 
 TEST_F(WorkbookExport, ThreeEntriesReadBackFromDisk) {

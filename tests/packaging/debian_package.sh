@@ -23,14 +23,14 @@ check Package tarvelio
 check Version "$version"
 check Architecture "$(dpkg --print-architecture)"
 # Named by hand: loaded at run time, so dpkg-shlibdeps cannot see them.
-check Depends '*libcurl4* (>= 7.84.0)*'
-check Depends '*libxlsxwriter*'
 check Depends '*qt6-qpa-plugins*'
 check Depends '*qt6-translations-l10n*'
 check Depends '*ca-certificates*'
-# Found by dpkg-shlibdeps from the linked libraries.
+# Found by dpkg-shlibdeps from the linked libraries, with the versions their symbols need.
 check Depends '*libqt6widgets6*'
 check Depends '*libc6 (>=*'
+check Depends '*libcurl4* (>= *'
+check Depends '*libxlsxwriter* (>= *'
 # Imported workbooks are read with these.
 check Depends '*libminizip*'
 check Depends '*libpugixml*'

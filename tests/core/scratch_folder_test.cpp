@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Scratch folders: private, gone with their owner, and what ended programs left behind is taken
+// by the next one, but only what is surely abandoned and this user's. (What SIGINT and SIGTERM do
+// is checked on the real program: tests/cli/workbook_scratch_cli_test.cpp.)
+#include "core/scratch_folder.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace tarvelio {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::write_bytes;
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  const fs::path& temporary() const { return temporary_.path(); }
+
+ private:
+  test::PrivateTmpdir temporary_;
+};
+
+TEST_F(ScratchFolderTest, IsPrivateAndGoesWithItsOwner) {
+  {
+    auto scratch = ScratchFolder::create("tarvelio-test-", "out.bin");
+    ASSERT_TRUE(scratch.ok()) << scratch.error();
+    const fs::path folder = scratch->folder();
+    EXPECT_EQ(folder.parent_path(), temporary());
+    EXPECT_TRUE(folder.filename().string().starts_with("tarvelio-test-"));
+    EXPECT_EQ(scratch->file(), (folder / "out.bin").string());
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    write_bytes(scratch->file(), "what a library wrote");
+
+    // Moving hands the folder on; only the last owner removes it.
+    ScratchFolder moved = std::move(*scratch);
+    EXPECT_TRUE(fs::exists(moved.file()));
+  }
+  EXPECT_TRUE(names_in(temporary()).empty());
+}
+
+TEST_F(ScratchFolderTest, TakesOnlyAbandonedFoldersOfItsOwn) {
+  const fs::path t = temporary();
+  const auto folder_with_file = [](const fs::path& folder) {
+    fs::create_directory(folder);
+    write_bytes((folder / "workbook.xlsx").string(), "left behind");
+  };
+
+  // Abandoned: nobody holds their lock.
+  folder_with_file(t / "tarvelio-test-Ab12Cd");
+  folder_with_file(t / "tarvelio-test-ZZZZZZ");
+  // Not ours to take.
+  folder_with_file(t / "tarvelio-test-Locked");  // its program still runs (holds the lock)
+  const int held = ::open((t / "tarvelio-test-Locked").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  auto running = ScratchFolder::create("tarvelio-test-", "workbook.xlsx");  // the same, for real
+  ASSERT_TRUE(running.ok()) << running.error();
+  write_bytes(running->file(), "being written");
+  write_bytes((t / "tarvelio-test-File01").string(), "a file, not a folder");
+  folder_with_file(t / "elsewhere");
+  fs::create_directory_symlink(t / "elsewhere", t / "tarvelio-test-Link01");
+  folder_with_file(t / "tarvelio-test-Nested");
+  fs::create_directory(t / "tarvelio-test-Nested" / "inner");  // we never make folders inside
+  folder_with_file(t / "tarvelio-other-Ab12Cd");               // another prefix
+  folder_with_file(t / "tarvelio-test-Ab12Cd7");               // not mkdtemp's six letters
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    folder_with_file(t / "tarvelio-test-Other1");
+    ASSERT_EQ(::chown((t / "tarvelio-test-Other1").c_str(), 65534, 65534), 0);
+  }
+
+  auto scratch = ScratchFolder::create("tarvelio-test-", "workbook.xlsx");
+  ASSERT_TRUE(scratch.ok()) << scratch.error();
+
+  std::set<std::string> expected = {
+      fs::path(running->folder()).filename().string(),
+      fs::path(scratch->folder()).filename().string(),
+      "tarvelio-test-Locked",
+      "tarvelio-test-File01",
+      "elsewhere",
+      "tarvelio-test-Link01",
+      "tarvelio-test-Nested",
+      "tarvelio-other-Ab12Cd",
+      "tarvelio-test-Ab12Cd7",
+  };
+  if (as_root) expected.insert("tarvelio-test-Other1");
+  EXPECT_EQ(names_in(t), expected);
+  EXPECT_TRUE(fs::exists(running->file()));
+  EXPECT_TRUE(fs::exists(t / "tarvelio-test-Locked" / "workbook.xlsx"));
+  EXPECT_TRUE(fs::exists(t / "elsewhere" / "workbook.xlsx"));
+  // What is not a folder goes from an abandoned one; the folder stays when one is inside.
+  EXPECT_EQ(names_in(t / "tarvelio-test-Nested"), std::set<std::string>{"inner"});
+  ::close(held);
+}
+
+TEST_F(ScratchFolderTest, SignalsAreHandledOnlyWhileAFolderExistsAndIgnoredOnesStayIgnored) {
+  const auto handler_of = [](int signal_number) {
+    struct sigaction current {};
+    ::sigaction(signal_number, nullptr, &current);
+    return current.sa_handler;
+  };
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous_int {};
+  ASSERT_EQ(::sigaction(SIGINT, &ignore, &previous_int), 0);
+  ASSERT_EQ(handler_of(SIGTERM), SIG_DFL);
+  {
+    auto first = ScratchFolder::create("tarvelio-test-", "a");
+    auto second = ScratchFolder::create("tarvelio-test-", "b");
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_EQ(handler_of(SIGINT), SIG_IGN);  // a background job's SIGINT never ends it
+    EXPECT_NE(handler_of(SIGTERM), SIG_DFL);
+    first = ScratchFolder::create("tarvelio-test-", "c");  // the first one goes, the second stays
+    EXPECT_NE(handler_of(SIGTERM), SIG_DFL);
+  }
+  EXPECT_EQ(handler_of(SIGTERM), SIG_DFL);
+  EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
+  ::sigaction(SIGINT, &previous_int, nullptr);
+}
+
+}  // namespace
+}  // namespace tarvelio
