@@ -50,45 +50,28 @@ ssize_t read_some(int fd, char* into, std::size_t size) {
   return n;
 }
 
-// `bytes` followed by `more`, in one buffer.
-ByteBuffer joined(ByteBuffer bytes, const std::string& more) {
-  if (more.empty()) return bytes;
-  ByteBuffer whole(bytes.size() + more.size());
-  if (bytes.size() > 0) std::memcpy(whole.data(), bytes.data(), bytes.size());
-  std::memcpy(whole.data() + bytes.size(), more.data(), more.size());
-  return whole;
-}
-
-// Straight into the buffer, in one read when the size is known; a file that grows meanwhile, or
-// whose size the system does not declare, is read on to its end or to the cap.
-Result<ByteBuffer> read_regular(int fd, std::size_t declared, std::size_t max_bytes) {
+// Read on to the end or to the cap; the declared size only saves growing the text, since a file
+// may grow meanwhile and the system does not declare every file's size.
+Result<std::string> read_regular(int fd, std::size_t declared, std::size_t max_bytes) {
   if (declared > max_bytes) return Failure{too_large_file_text(max_bytes)};
-  ByteBuffer bytes(declared);
-  std::size_t got = 0;
-  while (got < declared) {
-    const ssize_t n = read_some(fd, bytes.data() + got, declared - got);
-    if (n < 0) return system_failure(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.shrink(got);
-  std::string more;
+  std::string bytes;
+  bytes.reserve(declared);
   char buffer[kChunk];
   for (;;) {
     const ssize_t n = read_some(fd, buffer, sizeof buffer);
     if (n < 0) return system_failure(errno);
     if (n == 0) break;
-    if (static_cast<std::size_t>(n) > max_bytes - got - more.size()) {
+    if (static_cast<std::size_t>(n) > max_bytes - bytes.size()) {
       return Failure{too_large_file_text(max_bytes)};
     }
-    more.append(buffer, static_cast<std::size_t>(n));
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  return joined(std::move(bytes), more);
+  return bytes;
 }
 
 // A pipe is read as its writer delivers, each wait for data limited; one that has no writer
 // yet counts as silent, so that it cannot hold the program up.
-Result<ByteBuffer> read_pipe(int fd, const ReadBounds& bounds) {
+Result<std::string> read_pipe(int fd, const ReadBounds& bounds) {
   std::string bytes;
   char buffer[kChunk];
   auto deadline = Clock::now() + bounds.wait;
@@ -117,7 +100,7 @@ Result<ByteBuffer> read_pipe(int fd, const ReadBounds& bounds) {
     bytes.append(buffer, static_cast<std::size_t>(n));
     deadline = Clock::now() + bounds.wait;
   }
-  return joined(ByteBuffer(0), bytes);
+  return bytes;
 }
 
 }  // namespace
@@ -143,7 +126,7 @@ Result<std::string> read_bounded_stream(std::istream& in, std::size_t max_bytes)
   return bytes;
 }
 
-Result<ByteBuffer> read_bounded_file(const std::string& path, const ReadBounds& bounds) {
+Result<std::string> read_bounded_file(const std::string& path, const ReadBounds& bounds) {
   // Without O_NONBLOCK, opening a pipe that has no writer would wait for one without end.
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return system_failure(errno);

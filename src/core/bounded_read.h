@@ -3,7 +3,6 @@
 // waiting forever on a pipe. Devices, folders and other files that have no end are refused.
 #pragma once
 
-#include "core/large_pages.h"
 #include "core/result.h"
 
 #include <chrono>
@@ -23,7 +22,7 @@ struct ReadBounds {
 // The bytes of the file at `path`: a regular file or a pipe (FIFO). Fails with a Chinese
 // reason (or the system's description when it cannot be opened or read) for any other kind of
 // file, a file over the cap and a pipe that stays silent beyond the wait.
-Result<ByteBuffer> read_bounded_file(const std::string& path, const ReadBounds& bounds);
+Result<std::string> read_bounded_file(const std::string& path, const ReadBounds& bounds);
 
 // All of `in` (standard input, say), which may wait as long as its writer takes; fails when it
 // holds more than `max_bytes` or cannot be read.

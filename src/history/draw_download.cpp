@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/draw_download.h"
 
-#include "core/large_pages.h"
 #include "core/text_utils.h"
 #include "history/issue_number.h"
 
@@ -30,9 +29,6 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
   // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
   if (body.starts_with(kByteOrderMarkText)) body.remove_prefix(kByteOrderMarkText.size());
   std::vector<DrawRecord> records;
-  // Room for every draw line the body could hold; comment lines cannot inflate it, and what is
-  // not used is never touched.
-  reserve_on_large_pages(records, most_draw_lines(body.size()));
   DrawRecord record;
   std::string cleaned;
   while (!body.empty()) {

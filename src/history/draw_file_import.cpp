@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/draw_file_import.h"
 
-#include "core/large_pages.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "history/draw_download.h"
@@ -506,7 +505,6 @@ bool starts_like_draw(std::string_view line) {
 HistoryReading read_history_lines(std::string_view text) {
   HistoryReading out;
   std::vector<DrawRecord>& draws = out.reading.draws;
-  reserve_on_large_pages(draws, most_draw_lines(text.size()));
   DrawRecord record;
   for (std::size_t line = 1; !text.empty(); ++line) {
     const PlainHistoryLine plain = read_plain_history_line(text, record);

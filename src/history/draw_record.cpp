@@ -4,14 +4,9 @@
 #include "core/text_utils.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tarvelio {
 
@@ -94,84 +89,11 @@ constexpr std::array<ByteClass, 256> kByteClass = [] {
 
 ByteClass class_of(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
 
-#if defined(__SSE2__)
-// Lines as this program writes them: an issue of up to 15 printable ASCII bytes, one blank,
-// "YYYY-MM-DD", six one-digit front numbers and a back number of one or two digits, each after
-// one blank, then the line feed. Their shape is checked with a few vector compares and their
-// values read without a branch on the data: draw digits are random, and a reader that branches
-// on them mispredicts on almost every line of a real history.
-constexpr std::size_t kIssueReach = 16;
-// After the issue's blank: "YYYY-MM-DD d d d d d d b" and the line feed fit in 32 bytes.
-constexpr std::size_t kWrittenLineReach = kIssueReach + 32;
-
-constexpr std::uint32_t bits_at(std::initializer_list<int> positions) {
-  std::uint32_t bits = 0;
-  for (const int p : positions) bits |= std::uint32_t{1} << p;
-  return bits;
-}
-constexpr std::uint32_t kDigitsAt = bits_at({0, 1, 2, 3, 5, 6, 8, 9, 11, 13, 15, 17, 19, 21, 23});
-constexpr std::uint32_t kBlanksAt = bits_at({10, 12, 14, 16, 18, 20, 22});
-constexpr std::uint32_t kDashesAt = bits_at({4, 7});
-
-std::uint32_t mask_of(__m128i bytes) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
-}
-
-// The length of the line at `p`, or 0 when it is not written so; at least kWrittenLineReach
-// bytes must be readable from `p`. It answers only for lines the byte-by-byte reader below reads
-// as the same draw.
-std::size_t read_written_line(const char* p, DrawRecord& record) {
-  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // Printable ASCII and DEL: the bytes the byte-by-byte reader takes into an issue.
-  const std::uint32_t issue_bytes = mask_of(_mm_cmpgt_epi8(head, _mm_set1_epi8(' ')));
-  const auto issue_length = static_cast<std::size_t>(std::countr_one(issue_bytes));
-  if (issue_length == 0 || issue_length >= kIssueReach || p[issue_length] != ' ' || *p == '#')
-    return 0;
-  const char* fixed = p + issue_length + 1;
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fixed));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fixed + 16));
-  const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-  const __m128i low_values = _mm_sub_epi8(low, zero), high_values = _mm_sub_epi8(high, zero);
-  const auto mask = [](__m128i low_match, __m128i high_match) {
-    return mask_of(low_match) | mask_of(high_match) << 16;
-  };
-  const auto equal = [&](char c) {
-    return mask(_mm_cmpeq_epi8(low, _mm_set1_epi8(c)), _mm_cmpeq_epi8(high, _mm_set1_epi8(c)));
-  };
-  const std::uint32_t digits = mask(_mm_cmpeq_epi8(_mm_min_epu8(low_values, nine), low_values),
-                                    _mm_cmpeq_epi8(_mm_min_epu8(high_values, nine), high_values));
-  // A back number of two digits moves the line feed one byte on.
-  const std::uint32_t two = digits >> 24 & 1;
-  const bool written = (digits & kDigitsAt) == kDigitsAt && (equal(' ') & kBlanksAt) == kBlanksAt &&
-                       (equal('-') & kDashesAt) == kDashesAt && (equal('\n') >> (24 + two) & 1);
-  if (!written) return 0;
-  alignas(16) std::uint8_t v[32];
-  _mm_store_si128(reinterpret_cast<__m128i*>(v), low_values);
-  _mm_store_si128(reinterpret_cast<__m128i*>(v + 16), high_values);
-  const int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-  const int month = v[5] * 10 + v[6];
-  const int day = v[8] * 10 + v[9];
-  if (!Date::is_valid(year, month, day)) return 0;
-  record.date = {year, month, day};
-  for (std::size_t i = 0; i < record.front_numbers.size(); ++i)
-    record.front_numbers[i] = v[11 + 2 * i];
-  record.back_number = v[23] * (two ? 10 : 1) + (two ? v[24] : 0);
-  record.issue.assign(p, issue_length);
-  return issue_length + 1 + 24 + two;
-}
-#endif
-
 }  // namespace
 
 PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& record) {
   const char* p = text.data();
   const char* const end = p + text.size();
-#if defined(__SSE2__)
-  if (text.size() >= kWrittenLineReach) {
-    if (const std::size_t length = read_written_line(p, record))
-      return PlainHistoryLine{PlainRead::draw, length};
-  }
-#endif
   // The line's end from here on: nothing passed so far was a line feed.
   const auto line = [&](PlainRead kind) {
     const auto* feed =

@@ -29,16 +29,6 @@ struct DrawRecord {
 // place.
 using DrawList = std::shared_ptr<const std::vector<DrawRecord>>;
 
-// No draw line is shorter: a one-character issue, an eight-character date ("2026-1-2") and seven
-// one-digit numbers, one blank between fields.
-inline constexpr std::size_t kShortestDrawLine = 24;
-
-// No more draw lines than a text of `bytes` bytes could hold (each but the last ends with a line
-// feed): room for them all is reserved once, and comment lines cannot inflate it.
-constexpr std::size_t most_draw_lines(std::size_t bytes) {
-  return (bytes + 1) / (kShortestDrawLine + 1) + 1;
-}
-
 enum class HistoryLineKind {
   ignored,   // blank, "#" comment, or fewer than nine fields
   draw,      // a draw line that reads

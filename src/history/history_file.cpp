@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_file.h"
 
-#include "core/large_pages.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tarvelio {
 
@@ -44,14 +42,13 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
-Result<ByteBuffer> read_history_file(const std::string& filename, const ReadBounds& bounds) {
+Result<std::string> read_history_file(const std::string& filename, const ReadBounds& bounds) {
   return read_bounded_file(filename, bounds);
 }
 
 Result<std::string> format_history_text(const std::vector<DrawRecord>& data) {
   std::string contents(kHeader);
   contents.reserve(kHeader.size() + data.size() * 40);
-  advise_large_pages(contents.data(), contents.capacity());
   for (const DrawRecord& record : data) {
     if (auto problem = unwritable(record)) return Failure{std::move(*problem)};
     append_history_line(contents, record);
@@ -68,51 +65,20 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
     return Failure{"第" + std::to_string(line_of(rest, *bad)) + "行含有无效的UTF-8字节"};
   }
 
-  const char* pos = rest.data();
-  const char* const end = pos + rest.size();
   std::vector<DrawRecord> records;
-  // Room for every draw line the text could hold, so that the list is never moved; what is
-  // not used is never touched.
-  reserve_on_large_pages(records, most_draw_lines(rest.size()));
-  // LF, CR LF and a lone CR all end a line; most files hold no CR, and then the fast reader
-  // finds each line's end as it reads it.
-  const bool any_cr = std::memchr(pos, '\r', rest.size()) != nullptr;
-  // Each line is read into one record that stays in cache and is moved into place.
-  DrawRecord record;
   std::size_t line_number = 0;
-  while (pos != end) {
+  while (!rest.empty()) {
     ++line_number;
-    std::string_view line;
-    PlainHistoryLine plain;
-    if (!any_cr) {
-      plain = read_plain_history_line(std::string_view(pos, static_cast<std::size_t>(end - pos)),
-                                      record);
-      line = std::string_view(pos, plain.length);
-      pos += plain.length;
-      if (pos != end) ++pos;  // the line feed
-    } else {
-      const auto* lf =
-          static_cast<const char*>(std::memchr(pos, '\n', static_cast<std::size_t>(end - pos)));
-      const char* stop = lf ? lf : end;
-      const char* next = lf ? lf + 1 : end;
-      if (const auto* cr = static_cast<const char*>(
-              std::memchr(pos, '\r', static_cast<std::size_t>(stop - pos)))) {
-        next = cr + 1 == lf ? lf + 1 : cr + 1;
-        stop = cr;
-      }
-      line = std::string_view(pos, static_cast<std::size_t>(stop - pos));
-      pos = next;
-      plain = read_plain_history_line(line, record);
+    // LF, CR LF and a lone CR all end a line.
+    const std::size_t stop = std::min(rest.find_first_of("\r\n"), rest.size());
+    const std::string_view line = rest.substr(0, stop);
+    const std::size_t next = stop + (rest.substr(stop).starts_with("\r\n") ? 2 : 1);
+    rest.remove_prefix(std::min(next, rest.size()));
+    HistoryLine read = read_history_line(line);
+    if (read.kind == HistoryLineKind::malformed) {
+      return Failure{"第" + std::to_string(line_number) + "行" + read.error};
     }
-    if (plain.kind == PlainRead::draw) {
-      records.push_back(std::move(record));
-    } else if (plain.kind == PlainRead::unsure) {
-      HistoryLine read = read_history_line_unicode(line);
-      if (read.kind == HistoryLineKind::malformed) {
-        return Failure{"第" + std::to_string(line_number) + "行" + read.error};
-      }
-      if (read.kind == HistoryLineKind::draw) records.push_back(std::move(read.record));
-    }
+    if (read.kind == HistoryLineKind::draw) records.push_back(std::move(read.record));
   }
   return records;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/bounded_read.h"
-#include "core/large_pages.h"
 #include "core/result.h"
 #include "history/draw_record.h"
 #include "history/http_client.h"
@@ -32,7 +31,7 @@ Result<std::string> format_history_text(const std::vector<DrawRecord>& data);
 
 // The bytes of a file, read within `bounds` (see read_bounded_file); a failure with the reason
 // when it cannot be opened or read.
-Result<ByteBuffer> read_history_file(const std::string& filename,
-                                     const ReadBounds& bounds = kInputBounds);
+Result<std::string> read_history_file(const std::string& filename,
+                                      const ReadBounds& bounds = kInputBounds);
 
 }  // namespace tarvelio

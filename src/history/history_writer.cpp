@@ -55,20 +55,20 @@ HeldHistory read_held_history(const std::string& path) {
   HeldHistory held;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) && !ec) return held;
-  const Result<ByteBuffer> bytes = read_history_file(path);
+  const Result<std::string> bytes = read_history_file(path);
   if (!bytes) {
     held.needs_backup = true;
     held.notes.push_back("本地历史数据文件无法读取（" + bytes.error() + "），只写入新数据");
     return held;
   }
-  Result<std::vector<DrawRecord>> strict = parse_history_text(bytes->view());
+  Result<std::vector<DrawRecord>> strict = parse_history_text(*bytes);
   if (strict) {
     held.draws = std::move(*strict);
     return held;
   }
   held.needs_backup = true;
   SkippedLines skipped;
-  held.draws = read_leniently(bytes->view(), skipped);
+  held.draws = read_leniently(*bytes, skipped);
   std::string note = "本地历史数据文件格式有误（" + strict.error() + "），已读取其中的" +
                      std::to_string(held.draws.size()) + "期";
   if (skipped.count > 0) {
@@ -100,9 +100,9 @@ Result<std::string> back_up(const std::string& path, std::time_t now) {
     }
     if (errno == EEXIST) continue;
     const std::string link_error = std::strerror(errno);
-    const Result<ByteBuffer> bytes = read_history_file(path);
+    const Result<std::string> bytes = read_history_file(path);
     if (!bytes) return Failure{bytes.error()};
-    if (Result<void> copied = write_file_atomically(backup, bytes->view()); !copied) {
+    if (Result<void> copied = write_file_atomically(backup, *bytes); !copied) {
       return Failure{copied.error()};
     }
     return backup;

@@ -110,7 +110,7 @@ std::vector<DrawRecord> QXCDataFetcher::load_from_file(const std::string& filena
     *console_ << "读取数据失败：" << bytes.error() << '\n';
     return {};
   }
-  auto records = parse_history_text(bytes->view());
+  auto records = parse_history_text(*bytes);
   if (!records) {
     *console_ << "读取数据失败：" << records.error() << '\n';
     return {};

@@ -20,9 +20,9 @@ Result<std::string> read_ticket_input(const std::string& path, std::istream& sta
     if (!bytes) return Failure{bytes.error()};
     decoded = text::sanitize_utf8(*bytes);
   } else {
-    const Result<ByteBuffer> bytes = read_bounded_file(path, bounds);
+    const Result<std::string> bytes = read_bounded_file(path, bounds);
     if (!bytes) return Failure{bytes.error()};
-    decoded = text::sanitize_utf8(bytes->view());
+    decoded = text::sanitize_utf8(*bytes);
   }
   if (decoded.starts_with(kByteOrderMark)) decoded.erase(0, kByteOrderMark.size());
   return decoded;

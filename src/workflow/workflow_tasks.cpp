@@ -5,7 +5,6 @@
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
-#include "core/large_pages.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/text_utils.h"
 #include "history/download_failure.h"
@@ -148,9 +147,9 @@ ImportedDraws read_import_file(const std::string& path) {
     return TaskFailure("读取文件失败：" + path + "：" + reason);
   };
   // A file far beyond any draw history was chosen by mistake; it is not read into memory.
-  const Result<ByteBuffer> file = read_history_file(path);
+  const Result<std::string> file = read_history_file(path);
   if (!file) throw failure(file.error());
-  Result<ImportedDraws> imported = read_draw_file(file->view());
+  Result<ImportedDraws> imported = read_draw_file(*file);
   if (!imported) throw failure(imported.error());
   return std::move(*imported);
 }
@@ -209,7 +208,7 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   if (!engines.converter) throw TaskFailure("序列号转换器尚未创建，" + std::string(kNeedUpdate));
 
   auto entries = std::make_shared<std::vector<SequenceEntry>>();
-  reserve_on_large_pages(*entries, draws->size());
+  entries->reserve(draws->size());
   // The report shows the draws of the first rows only.
   std::vector<const DrawRecord*> sources;
   for_each_numbered_draw(*draws, *engines.converter, [&](const DrawRecord& draw, int number) {

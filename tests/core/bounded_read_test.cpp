@@ -70,10 +70,10 @@ TEST(BoundedRead, RegularFileUpToTheCap) {
     SCOPED_TRACE(c.size);
     const std::string bytes(c.size, 'x');
     test::write_bytes(dir.file("f"), bytes);
-    const Result<ByteBuffer> read = read_bounded_file(dir.file("f"), kSmall);
+    const Result<std::string> read = read_bounded_file(dir.file("f"), kSmall);
     if (c.fits) {
       ASSERT_TRUE(read) << read.error();
-      EXPECT_EQ(read->view(), bytes);
+      EXPECT_EQ(*read, bytes);
     } else {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error(), "文件过大（超过16字节）");
@@ -84,10 +84,10 @@ TEST(BoundedRead, RegularFileUpToTheCap) {
 
 // Files of the system's own that declare no size are read to their end, and held to the cap.
 TEST(BoundedRead, RegularFileWithoutDeclaredSize) {
-  const Result<ByteBuffer> status = read_bounded_file("/proc/self/status", {1 << 20, 200ms});
+  const Result<std::string> status = read_bounded_file("/proc/self/status", {1 << 20, 200ms});
   ASSERT_TRUE(status) << status.error();
-  EXPECT_TRUE(status->view().starts_with("Name:")) << status->view();
-  const Result<ByteBuffer> capped = read_bounded_file("/proc/self/status", kSmall);
+  EXPECT_TRUE(*status.starts_with("Name:")) << *status;
+  const Result<std::string> capped = read_bounded_file("/proc/self/status", kSmall);
   ASSERT_FALSE(capped);
   EXPECT_EQ(capped.error(), "文件过大（超过16字节）");
 }
@@ -103,7 +103,7 @@ TEST(BoundedRead, RefusesDevicesAndFolders) {
         Case{"/dev/null", "不是普通文件，无法读取"}, Case{dir.path().string(), "Is a directory"},
         Case{dir.file("missing"), "No such file or directory"}}) {
     SCOPED_TRACE(c.path);
-    const Result<ByteBuffer> read = read_bounded_file(c.path, {std::size_t{1} << 30, 200ms});
+    const Result<std::string> read = read_bounded_file(c.path, {std::size_t{1} << 30, 200ms});
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), c.error);
   }
@@ -112,7 +112,7 @@ TEST(BoundedRead, RefusesDevicesAndFolders) {
 TEST(BoundedRead, PipeWithoutWriterTimesOut) {
   const Fifo fifo;
   const auto start = std::chrono::steady_clock::now();
-  const Result<ByteBuffer> read = read_bounded_file(fifo.path(), kSmall);
+  const Result<std::string> read = read_bounded_file(fifo.path(), kSmall);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error(), "超过200毫秒没有收到数据，已停止等待");
   EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
@@ -123,13 +123,13 @@ TEST(BoundedRead, PipeIsReadToItsEndWithinTheCap) {
   const Fifo fifo;
   {
     const PipeWriter writer(fifo.path(), "0123", 4);
-    const Result<ByteBuffer> read = read_bounded_file(fifo.path(), {16, 5s});
+    const Result<std::string> read = read_bounded_file(fifo.path(), {16, 5s});
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(read->view(), "0123012301230123");
+    EXPECT_EQ(*read, "0123012301230123");
   }
   {
     const PipeWriter endless(fifo.path(), "y\n");
-    const Result<ByteBuffer> read = read_bounded_file(fifo.path(), {4096, 5s});
+    const Result<std::string> read = read_bounded_file(fifo.path(), {4096, 5s});
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "文件过大（超过4096字节）");
   }

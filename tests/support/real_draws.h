@@ -19,7 +19,7 @@ inline constexpr std::size_t kRealEarlierRuleDraws = 250;  // 19001-19151 and 20
 inline std::vector<DrawRecord> real_draws_2019_2021() {
   const auto bytes = read_history_file(TARVELIO_REAL_DRAWS_FILE);
   if (!bytes.ok()) throw std::runtime_error(bytes.error());
-  auto draws = parse_history_text(bytes->view());
+  auto draws = parse_history_text(*bytes);
   if (!draws.ok()) throw std::runtime_error(draws.error());
   std::reverse(draws->begin(), draws->end());
   return std::move(*draws);
