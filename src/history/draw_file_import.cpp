@@ -504,7 +504,6 @@ bool starts_like_draw(std::string_view line) {
 
 HistoryReading read_history_lines(std::string_view text) {
   HistoryReading out;
-  std::vector<DrawRecord>& draws = out.reading.draws;
   DrawRecord record;
   for (std::size_t line = 1; !text.empty(); ++line) {
     const PlainHistoryLine plain = read_plain_history_line(text, record);

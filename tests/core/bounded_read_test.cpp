@@ -86,7 +86,7 @@ TEST(BoundedRead, RegularFileUpToTheCap) {
 TEST(BoundedRead, RegularFileWithoutDeclaredSize) {
   const Result<std::string> status = read_bounded_file("/proc/self/status", {1 << 20, 200ms});
   ASSERT_TRUE(status) << status.error();
-  EXPECT_TRUE(*status.starts_with("Name:")) << *status;
+  EXPECT_TRUE(status->starts_with("Name:")) << *status;
   const Result<std::string> capped = read_bounded_file("/proc/self/status", kSmall);
   ASSERT_FALSE(capped);
   EXPECT_EQ(capped.error(), "文件过大（超过16字节）");
