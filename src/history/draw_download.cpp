@@ -29,6 +29,8 @@ std::vector<DrawRecord> read_download_draws(std::string_view body) {
   // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
   if (body.starts_with(kByteOrderMarkText)) body.remove_prefix(kByteOrderMarkText.size());
   std::vector<DrawRecord> records;
+  // One line, at most one record: growing the list step by step would copy it again and again.
+  records.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
   DrawRecord record;
   std::string cleaned;
   while (!body.empty()) {

@@ -66,6 +66,8 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   }
 
   std::vector<DrawRecord> records;
+  // One line, at most one record: growing the list step by step would copy it again and again.
+  records.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
   std::size_t line_number = 0;
   while (!rest.empty()) {
     ++line_number;
