@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analysis/qxc_analysis_module.h"
+#include "analysis/differences.h"
 
 #include "analysis/count_condition.h"
 #include "analysis/parameter_texts.h"

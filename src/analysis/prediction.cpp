@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analysis/qxc_prediction_module.h"
+#include "analysis/prediction.h"
 
 #include "core/atomic_file.h"
 #include "core/local_time.h"

@@ -1,59 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Front door of the difference counts: QXCAbsoluteValueAnalyzer. The types and the counting
-// live in analysis/differences.
+// Front door of the difference counts: QXCAbsoluteValueAnalyzer, with the types and the
+// counting, is declared in analysis/differences.h and implemented beside it.
 #pragma once
 
 #include "analysis/differences.h"
-#include "core/rounding.h"
-#include "core/sequence_entry.h"
-
-#include <cstdint>
-#include <iostream>
-#include <optional>
-#include <span>
-#include <stop_token>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-namespace tarvelio {
-
-class QXCAbsoluteValueAnalyzer {
- public:
-  // Once `stop` is requested, a count throws Stopped.
-  explicit QXCAbsoluteValueAnalyzer(std::ostream& console = std::cout, std::stop_token stop = {});
-
-  // `sequence_numbers` newest first. A period that is absent, zero or negative means every
-  // consecutive pair; a larger one is capped. Ten-thousand rounding wins over thousand rounding.
-  AbsoluteValueStats analyze_absolute_values(std::span<const SequenceEntry> sequence_numbers,
-                                             std::optional<std::int64_t> analyze_period = {},
-                                             bool round_to_thousand = false,
-                                             bool round_to_ten_thousand = false) const;
-  // The same with the rounding as one choice.
-  AbsoluteValueStats analyze_absolute_values(std::span<const SequenceEntry> sequence_numbers,
-                                             std::optional<std::int64_t> analyze_period,
-                                             Rounding rounding) const;
-
-  // The pairs whose count is at least `min_count`, stably sorted by count, descending.
-  FrequentAbsoluteValues get_frequent_absolute_values(
-      std::span<const AbsoluteValueCount> absolute_value_stats, std::int64_t min_count = 3) const;
-
-  // The pairs whose count meets a count condition (a bare number means exactly that many); a
-  // condition that does not parse falls back to a minimum count of 3 with a warning.
-  FrequentAbsoluteValues filter_absolute_values_by_condition(
-      std::span<const AbsoluteValueCount> absolute_value_stats,
-      std::string_view condition = ">=3") const;
-
-  // Writes the count as a text report, replacing `filename` atomically.
-  bool export_analysis_result(std::span<const AbsoluteValueCount> absolute_value_stats,
-                              const std::string& filename) const;
-
-  const std::string lottery_type = "qxc";
-
- private:
-  std::ostream* console_;
-  std::stop_token stop_;
-};
-
-}  // namespace tarvelio

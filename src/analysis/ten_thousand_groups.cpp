@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analysis/qxc_ten_thousand_analyzer.h"
+#include "analysis/ten_thousand_groups.h"
 
 #include "core/atomic_file.h"
 #include "core/local_time.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/qxc_core_algorithm.h"
+#include "core/sequence_codec.h"
 
 #include "core/text_utils.h"
 

@@ -6,9 +6,50 @@
 
 #include "core/ticket.h"
 
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
 namespace tarvelio {
 
 // What a sequence number decodes to.
 using DecodedTicket = Ticket;
+
+class QXCSequenceNumberConverter {
+ public:
+  explicit QXCSequenceNumberConverter(std::ostream& console = std::cout);
+
+  // Null after a failure, which is printed on the console ("编码失败：...").
+  std::optional<int> encode_to_sequence(std::span<const int> front_numbers, int back_number) const;
+  // The same for values read from text, which may lie anywhere in 64 bits.
+  std::optional<int> encode_to_sequence(std::span<const std::int64_t> front_numbers,
+                                        std::int64_t back_number) const;
+
+  // Null after a failure, which is printed on the console ("解码失败：...").
+  std::optional<DecodedTicket> decode_from_sequence(std::int64_t sequence_number) const;
+
+  // The fold of the digits plus one, whatever their number and values; no validation.
+  // Arithmetic wraps (two's complement) rather than overflowing for absurdly long input.
+  std::int64_t get_front_sequence_only(std::span<const int> front_numbers) const;
+
+  // Throws std::out_of_range ("前区序列号应在 [1, 1,000,000] 范围内") and prints nothing.
+  std::array<int, 6> from_front_sequence_to_front_numbers(std::int64_t front_sequence) const;
+
+  bool verify_conversion(std::span<const int> front_numbers, int back_number) const;
+
+  const std::string lottery_type = "qxc";
+  const int front_count = kFrontDigitCount;
+  const int front_max = 10;
+  const int back_max = kBackNumberCount;
+  const int front_combinations = kFrontCombinations;
+  const int total_combinations = kTicketCount;
+
+ private:
+  std::ostream* console_;
+};
 
 }  // namespace tarvelio
