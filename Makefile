@@ -2,8 +2,8 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing
 # (Debian/Ubuntu packages), configure with a CMake preset and build with Ninja.
 # `make configure` and `make build` do the first steps alone, for any preset:
-# `make build PRESET=clang`. The presets are listed in CONTRIBUTING.md.
-.PHONY: run test configure build test-sanitize test-tsan test-clang test-nogui bench package \
+# `make build PRESET=asan`. The presets are listed in CONTRIBUTING.md.
+.PHONY: run test configure build test-sanitize test-tsan test-nogui bench package \
         format format-check
 
 PRESET ?= dev
@@ -42,7 +42,8 @@ configure:
 build:
 	$(call build-preset,$(PRESET))
 
-# The suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The suite built with clang (warnings are errors) under AddressSanitizer and
+# UndefinedBehaviorSanitizer: one build checks both the second compiler and memory errors.
 test-sanitize:
 	$(call test-preset,asan)
 
@@ -50,10 +51,6 @@ test-sanitize:
 # (only what Qt does inside itself) is in tests/sanitizers/tsan.supp.
 test-tsan:
 	$(call test-preset,tsan)
-
-# Built with clang, warnings are errors.
-test-clang:
-	$(call test-preset,clang)
 
 # The engine, the command line and their tests with the window switched off: no Qt at all.
 test-nogui:
