@@ -103,7 +103,8 @@ BENCHMARK_REGISTER_F(HistoryFixture, ReadAndParse)
     ->Unit(benchmark::kMillisecond);
 
 // The floor for loading: the same file read in one go and its lines counted with memchr, no
-// parsing at all. LoadAndEncode is held to a small multiple of this.
+// parsing at all, into a plain string on small pages: at the stress size it shows what large
+// pages save on the text, at the real size the floor that reading and parsing are held to.
 BENCHMARK_DEFINE_F(HistoryFixture, PlainReadAndCountLines)(benchmark::State& state) {
   for (auto _ : state) {
     std::FILE* file = std::fopen(path_.c_str(), "rb");
