@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Loading a large history file and numbering every draw: the path from start-up to the first
-// analysis, against a plain read of the same file. Run: build/dev/bench/history_bench
+// Loading a history file and numbering every draw: the path from start-up to the first analysis,
+// against a plain read of the same file, on the real size (3,380 draws) and the 200,000-draw
+// stress size. Run: build/dev/bench/history_bench
 //
-// Each iteration of a load frees what it made. Blocks this large normally go back to the system
-// and come back as fresh pages, which the kernel must clear (on a virtual machine this can cost
-// more than the parsing), while the plain read's buffer, just under the allocator's limit, stays
-// in its heap and is reused warm. With --reuse-freed-memory the allocator keeps every freed
-// block for both, so that the two compare the work done on warm memory.
+// A process loads its history into fresh memory, and on a virtual machine the first touch of
+// each fresh page can cost more than the parsing. So that every iteration pays that cost as a
+// starting program does, each large block is made fresh (the allocator is kept from reusing
+// them). With --reuse-freed-memory the allocator keeps every freed block, so that the loads
+// compare the work done on warm memory.
+#include "core/large_pages.h"
 #include "core/qxc_core_algorithm.h"
+#include "history/history_file.h"
 #include "history/qxc_data_fetcher.h"
 
 #include <benchmark/benchmark.h>
@@ -79,12 +82,29 @@ BENCHMARK_DEFINE_F(HistoryFixture, LoadAndEncode)(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK_REGISTER_F(HistoryFixture, LoadAndEncode)
-    ->Arg(10'000)
-    ->Arg(1'000'000)
+    ->Arg(3'380)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
+
+// The reading path alone: the file into its text, the text into records.
+BENCHMARK_DEFINE_F(HistoryFixture, ReadAndParse)(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto bytes = tarvelio::read_history_file(path_.string());
+    const auto records = tarvelio::parse_history_text(*bytes);
+    benchmark::DoNotOptimize(records->data());
+    if (records->size() != static_cast<std::size_t>(state.range(0)))
+      state.SkipWithError("lost draws");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_REGISTER_F(HistoryFixture, ReadAndParse)
+    ->Arg(3'380)
+    ->Arg(200'000)
     ->Unit(benchmark::kMillisecond);
 
 // The floor for loading: the same file read in one go and its lines counted with memchr, no
-// parsing at all. LoadAndEncode is held to a small multiple of this.
+// parsing at all, into a plain string on small pages: at the stress size it shows what large
+// pages save on the text, at the real size the floor that reading and parsing are held to.
 BENCHMARK_DEFINE_F(HistoryFixture, PlainReadAndCountLines)(benchmark::State& state) {
   for (auto _ : state) {
     std::FILE* file = std::fopen(path_.c_str(), "rb");
@@ -103,8 +123,28 @@ BENCHMARK_DEFINE_F(HistoryFixture, PlainReadAndCountLines)(benchmark::State& sta
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK_REGISTER_F(HistoryFixture, PlainReadAndCountLines)
-    ->Arg(1'000'000)
+    ->Arg(3'380)
+    ->Arg(200'000)
     ->Unit(benchmark::kMillisecond);
+
+// What large pages save: the records of a 200,000-draw history written into fresh memory,
+// reserved as the reader reserves them (argument 1) and as a plain reserve (argument 0).
+void FreshRecords(benchmark::State& state) {
+  constexpr std::size_t kDraws = 200'000;
+  const DrawRecord draw = generate(1).front();
+  for (auto _ : state) {
+    std::vector<DrawRecord> records;
+    if (state.range(0) != 0) {
+      tarvelio::reserve_mapped(records, kDraws);
+    } else {
+      records.reserve(kDraws);
+    }
+    for (std::size_t i = 0; i < kDraws; ++i) records.push_back(draw);
+    benchmark::DoNotOptimize(records.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDraws));
+}
+BENCHMARK(FreshRecords)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_DEFINE_F(HistoryFixture, Save)(benchmark::State& state) {
   std::ostringstream console;
@@ -113,12 +153,15 @@ BENCHMARK_DEFINE_F(HistoryFixture, Save)(benchmark::State& state) {
   for (auto _ : state) fetcher.save_to_file(draws, path_.string());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK_REGISTER_F(HistoryFixture, Save)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(HistoryFixture, Save)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<char*> args;
+  // A fixed threshold keeps the allocator from raising it after the first large block is freed,
+  // which would let later iterations reuse warm memory that a starting program does not have.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
   for (int i = 0; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--reuse-freed-memory") {
       mallopt(M_MMAP_THRESHOLD, 1 << 30);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/bounded_read.h"
 
+#include "core/large_pages.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -50,22 +52,28 @@ ssize_t read_some(int fd, char* into, std::size_t size) {
   return n;
 }
 
-// Read on to the end or to the cap; the declared size only saves growing the text, since a file
-// may grow meanwhile and the system does not declare every file's size.
+// Straight into the text, in one read when the size holds; a file may grow meanwhile and the
+// system does not declare every file's size, so it is read on to its end or to the cap.
 Result<std::string> read_regular(int fd, std::size_t declared, std::size_t max_bytes) {
   if (declared > max_bytes) return Failure{too_large_file_text(max_bytes)};
   std::string bytes;
-  bytes.reserve(declared);
-  char buffer[kChunk];
+  // One byte more than declared: a read that fills it shows that the file has grown.
+  bytes.reserve(mapped_capacity(declared + 1));
+  map_ahead(bytes.data(), bytes.capacity());
+  bytes.resize(declared + 1);
+  std::size_t got = 0;
   for (;;) {
-    const ssize_t n = read_some(fd, buffer, sizeof buffer);
+    if (got == bytes.size()) {
+      if (got > max_bytes) return Failure{too_large_file_text(max_bytes)};
+      bytes.resize(std::min(max_bytes + 1, got + std::max(got, kChunk)));
+    }
+    const ssize_t n = read_some(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) return system_failure(errno);
     if (n == 0) break;
-    if (static_cast<std::size_t>(n) > max_bytes - bytes.size()) {
-      return Failure{too_large_file_text(max_bytes)};
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
+  if (got > max_bytes) return Failure{too_large_file_text(max_bytes)};
+  bytes.resize(got);
   return bytes;
 }
 

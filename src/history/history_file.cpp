@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_file.h"
 
+#include "core/large_pages.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@ constexpr std::string_view kHeader =
     "# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n";
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Bytes of the shortest text that reads as a draw with its line end: nine one-byte fields, eight
+// one-byte gaps.
+constexpr std::size_t kShortestDrawLine = 9 + 8 + 1;
 
 // A record whose issue is empty, holds white space or starts a comment would not read back
 // as the same record, so it is refused rather than written.
@@ -38,6 +43,15 @@ std::size_t line_of(std::string_view text, std::size_t offset) {
       ++line;
   }
   return line;
+}
+
+// A CR that is not followed by LF, which ends a line of its own.
+bool has_lone_carriage_return(std::string_view text) {
+  for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+       at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -66,17 +80,33 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   }
 
   std::vector<DrawRecord> records;
-  // One line, at most one record: growing the list step by step would copy it again and again.
-  records.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
+  // Room for as many draws as the text could hold, so that the list is never copied to grow:
+  // room that no draw takes is never touched, so it costs nothing. Counting the lines instead
+  // would cost another pass over the text.
+  reserve_mapped(records, rest.size() / kShortestDrawLine + 1);
+  const bool cut_first = has_lone_carriage_return(rest);
+  DrawRecord record;
   std::size_t line_number = 0;
   while (!rest.empty()) {
     ++line_number;
-    // LF, CR LF and a lone CR all end a line.
-    const std::size_t stop = std::min(rest.find_first_of("\r\n"), rest.size());
-    const std::string_view line = rest.substr(0, stop);
-    const std::size_t next = stop + (rest.substr(stop).starts_with("\r\n") ? 2 : 1);
-    rest.remove_prefix(std::min(next, rest.size()));
-    HistoryLine read = read_history_line(line);
+    HistoryLine read;
+    if (cut_first) {
+      const std::size_t stop = std::min(rest.find_first_of("\r\n"), rest.size());
+      const std::string_view line = rest.substr(0, stop);
+      const std::size_t next = stop + (rest.substr(stop).starts_with("\r\n") ? 2 : 1);
+      rest.remove_prefix(std::min(next, rest.size()));
+      read = read_history_line(line);
+    } else {
+      const PlainHistoryLine plain = read_plain_history_line(rest, record);
+      const std::string_view line = rest.substr(0, plain.length);
+      rest.remove_prefix(std::min(rest.size(), plain.length + 1));
+      if (plain.kind == PlainRead::draw) {
+        records.push_back(record);
+        continue;
+      }
+      if (plain.kind == PlainRead::ignored) continue;
+      read = read_history_line_unicode(line);
+    }
     if (read.kind == HistoryLineKind::malformed) {
       return Failure{"第" + std::to_string(line_number) + "行" + read.error};
     }

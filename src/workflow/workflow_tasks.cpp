@@ -5,6 +5,7 @@
 #include "analysis/qxc_analysis_module.h"
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
+#include "core/large_pages.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/text_utils.h"
 #include "history/download_failure.h"
@@ -208,7 +209,7 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   if (!engines.converter) throw TaskFailure("序列号转换器尚未创建，" + std::string(kNeedUpdate));
 
   auto entries = std::make_shared<std::vector<SequenceEntry>>();
-  entries->reserve(draws->size());
+  reserve_mapped(*entries, draws->size());
   // The report shows the draws of the first rows only.
   std::vector<const DrawRecord*> sources;
   for_each_numbered_draw(*draws, *engines.converter, [&](const DrawRecord& draw, int number) {

@@ -67,21 +67,26 @@ TEST_F(HistoryFile, EmptyListSavesOnlyTheHeader) {
 }
 
 TEST_F(HistoryFile, ReadsTheLooseFormsOfTheLineFormat) {
-  const auto data = load_text(
+  const std::string loose =
       "# comment\r\n"
       "  \t# 2026009 2026-01-03 5 0 8 2 7 4 9\r\n"
       "\r\n"
       "2026003 2026-1-3 5 0 8 2 7 4\r\n"  // eight fields: skipped
       "  2026002\t\t2026-1-3   1  2 3 4 5 6 7 ignored tail  \r\n"
       "2026001\u30002026-01-01\u30009 9 9 9 9 9 14\n"
-      "2026000 2025-12-30 0 0 0 0 0 0 0\r"  // a lone CR ends a line too
-      "2025999 2025-12-28 1 1 1 1 1 1 1");
-  ASSERT_EQ(data.size(), 4u);
-  EXPECT_EQ(data[0], record("2026002", {2026, 1, 3}, {1, 2, 3, 4, 5, 6}, 7));
-  EXPECT_EQ(data[1], record("2026001", {2026, 1, 1}, {9, 9, 9, 9, 9, 9}, 14));
-  EXPECT_EQ(data[2].issue, "2026000");
-  EXPECT_EQ(data[3].issue, "2025999");
-  EXPECT_EQ(console.str(), "");
+      "2026000 2025-12-30 0 0 0 0 0 0 0";
+  const std::string last = "2025999 2025-12-28 1 1 1 1 1 1 1";
+  // Read as it comes up to each line feed, and, where a lone CR also ends a line, cut first.
+  for (const std::string end : {"\r\n", "\r"}) {
+    SCOPED_TRACE(end.size());
+    const auto data = load_text(loose + end + last);
+    ASSERT_EQ(data.size(), 4u);
+    EXPECT_EQ(data[0], record("2026002", {2026, 1, 3}, {1, 2, 3, 4, 5, 6}, 7));
+    EXPECT_EQ(data[1], record("2026001", {2026, 1, 1}, {9, 9, 9, 9, 9, 9}, 14));
+    EXPECT_EQ(data[2].issue, "2026000");
+    EXPECT_EQ(data[3].issue, "2025999");
+    EXPECT_EQ(console.str(), "");
+  }
 }
 
 TEST_F(HistoryFile, AnyMalformedLineEmptiesTheWholeLoad) {
@@ -96,8 +101,17 @@ TEST_F(HistoryFile, AnyMalformedLineEmptiesTheWholeLoad) {
       {"2026002 2026-01-03 5 0 8 2 7 4 9.0", "读取数据失败：第4行后区“9.0”不是整数\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(load_text(kHeader + good + c.bad_line + "\n" + good + good).empty()) << c.bad_line;
-    EXPECT_EQ(console.str(), c.message);
+    // CR LF line ends and lone CRs count lines alike.
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+      const auto lines = [&](std::string text) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size())
+          text.replace(at, 1, end);
+        return text;
+      };
+      EXPECT_TRUE(load_text(lines(kHeader + good + c.bad_line + "\n" + good + good)).empty())
+          << c.bad_line;
+      EXPECT_EQ(console.str(), c.message);
+    }
   }
 }
 
