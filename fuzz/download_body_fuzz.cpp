@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The download's body reading and ordering on arbitrary bytes.
+// The download's body reading and ordering, and the lenient reading of a history file, on
+// arbitrary bytes.
 #include "core/text_utils.h"
 #include "fuzz_check.h"
+#include "history/draw_file_import.h"
+#include "history/lenient_read.h"
 #include "history/qxc_data_fetcher.h"
 
 #include <cstdint>
@@ -34,16 +37,23 @@ bool not_smaller(const std::string& a, const std::string& b) {
 }
 
 // The reference reading of a body: lines end at LF only, malformed bytes become U+FFFD, every
-// line goes through the Unicode reader and only draw lines count.
-std::vector<tarvelio::DrawRecord> reference_draws(std::string_view body) {
+// line goes through the Unicode reader and only draw lines count; the others that are neither
+// blank nor a comment are the skipped lines, numbered from 1.
+std::vector<tarvelio::DrawRecord> reference_draws(std::string_view body,
+                                                  tarvelio::SkippedLines& skipped) {
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
   std::vector<tarvelio::DrawRecord> records;
-  while (!body.empty()) {
+  for (std::size_t number = 1; !body.empty(); ++number) {
     const std::size_t end = std::min(body.find('\n'), body.size());
     const std::string line = tarvelio::text::sanitize_utf8(body.substr(0, end));
     body.remove_prefix(std::min(body.size(), end + 1));
     auto read = tarvelio::read_history_line_unicode(line);
-    if (read.kind == tarvelio::HistoryLineKind::draw) records.push_back(std::move(read.record));
+    if (read.kind == tarvelio::HistoryLineKind::draw) {
+      records.push_back(std::move(read.record));
+      continue;
+    }
+    const std::string_view trimmed = tarvelio::text::trim(line);
+    if (!trimmed.empty() && !trimmed.starts_with('#')) skipped.add(number);
   }
   return records;
 }
@@ -52,7 +62,13 @@ std::vector<tarvelio::DrawRecord> reference_draws(std::string_view body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(tarvelio::read_download_draws(body) == reference_draws(body));
+  tarvelio::SkippedLines expected_skips;
+  const auto expected = reference_draws(body, expected_skips);
+  FUZZ_CHECK(tarvelio::read_download_draws(body) == expected);
+  // The same reading of a history file that does not read as written, which counts what it skips.
+  tarvelio::SkippedLines skipped;
+  FUZZ_CHECK(tarvelio::read_draws_leniently(body, &skipped) == expected);
+  FUZZ_CHECK(skipped.count == expected_skips.count && skipped.first == expected_skips.first);
   const auto records = tarvelio::parse_download_body(body);
   if (!records) {
     FUZZ_CHECK(!records.error().empty());

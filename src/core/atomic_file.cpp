@@ -207,13 +207,11 @@ std::string random_tail(int attempt) {
 }
 
 // Removes temporary files of `name` that interrupted saves left behind. A save still under way
-// holds a lock on its temporary file, so that file stays. Earlier versions named them
-// "<name>.tmp-XXXXXX"; those are taken only when they are plain files of this user.
+// holds a lock on its temporary file, so that file stays.
 void remove_stale_temporaries(int folder, int listing, std::string_view name) {
   const std::string ours = temporary_prefix(name);
-  const std::string earlier = std::string(name) + std::string(kTemporaryMarker);
 
-  std::vector<std::pair<std::string, bool>> candidates;  // name, in the earlier naming
+  std::vector<std::string> candidates;
   const int listing_copy = ::dup(listing);
   if (listing_copy < 0) return;
   DIR* const dir = ::fdopendir(listing_copy);
@@ -223,19 +221,17 @@ void remove_stale_temporaries(int folder, int listing, std::string_view name) {
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entry_name = entry->d_name;
-    if (has_random_tail(entry_name, ours)) candidates.emplace_back(entry_name, false);
-    if (has_random_tail(entry_name, earlier)) candidates.emplace_back(entry_name, true);
+    if (has_random_tail(entry_name, ours)) candidates.emplace_back(entry_name);
   }
   ::closedir(dir);
 
-  for (const auto& [entry, earlier_naming] : candidates) {
+  for (const auto& entry : candidates) {
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     FileDescriptor fd(::openat(folder, entry.c_str(), O_RDONLY | kFlags));
     // A temporary file takes its target's mode, which may allow writing only.
     if (!fd) fd = FileDescriptor(::openat(folder, entry.c_str(), O_WRONLY | kFlags));
     struct stat seen {};
     if (!fd || ::fstat(fd.get(), &seen) != 0 || !S_ISREG(seen.st_mode)) continue;
-    if (earlier_naming && (seen.st_uid != ::geteuid() || seen.st_nlink != 1)) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (still_named(folder, entry, fd.get())) ::unlinkat(folder, entry.c_str(), 0);
   }

@@ -3,18 +3,13 @@
 
 #include "core/text_utils.h"
 #include "history/issue_number.h"
+#include "history/lenient_read.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace tarvelio {
-
-namespace {
-
-constexpr std::string_view kByteOrderMarkText = "\uFEFF";
-
-}  // namespace
 
 std::vector<HttpHeader> download_headers() {
   return {
@@ -26,31 +21,8 @@ std::vector<HttpHeader> download_headers() {
 }
 
 std::vector<DrawRecord> read_download_draws(std::string_view body) {
-  // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
-  if (body.starts_with(kByteOrderMarkText)) body.remove_prefix(kByteOrderMarkText.size());
-  std::vector<DrawRecord> records;
-  // One line, at most one record: growing the list step by step would copy it again and again.
-  records.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
-  DrawRecord record;
-  std::string cleaned;
-  while (!body.empty()) {
-    const PlainHistoryLine plain = read_plain_history_line(body, record);
-    std::string_view line = body.substr(0, plain.length);
-    body.remove_prefix(std::min(body.size(), plain.length + 1));
-    if (plain.kind == PlainRead::draw) {
-      records.push_back(std::move(record));
-    } else if (plain.kind == PlainRead::unsure) {
-      // The Unicode reader gets the line with its bad bytes replaced; a malformed line of a
-      // download is skipped, not reported.
-      if (text::find_invalid_utf8(line)) {
-        cleaned = text::sanitize_utf8(line);
-        line = cleaned;
-      }
-      HistoryLine read = read_history_line_unicode(line);
-      if (read.kind == HistoryLineKind::draw) records.push_back(std::move(read.record));
-    }
-  }
-  return records;
+  // A malformed line of a download is skipped, not reported.
+  return read_draws_leniently(body);
 }
 
 Result<void> order_newest_first(std::vector<DrawRecord>& records) {

@@ -541,10 +541,7 @@ std::optional<std::string> conflicting_issues(const Reading& reading) {
     const auto [found, first] = first_of.emplace(identity, i);
     if (first) continue;
     const DrawRecord& earlier = reading.draws[found->second];
-    if (earlier.date == draw.date && earlier.front_numbers == draw.front_numbers &&
-        earlier.back_number == draw.back_number) {
-      continue;
-    }
+    if (same_draw(earlier, draw)) continue;
     if (!reported.insert(std::move(identity)).second) continue;
     if (++count > kListed) continue;
     if (!listed.empty()) listed += "、";

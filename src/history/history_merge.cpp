@@ -36,13 +36,8 @@ bool newer(const OrderKey& a, const DrawRecord& a_draw, const OrderKey& b,
   return a.place < b.place;
 }
 
-bool same_draw(const DrawRecord& a, const DrawRecord& b) {
-  return a.date == b.date && a.front_numbers == b.front_numbers && a.back_number == b.back_number;
-}
-
-}  // namespace
-
-void order_by_date_then_issue(std::vector<DrawRecord>& draws) {
+// The places of `draws` in the order of order_by_date_then_issue.
+std::vector<OrderKey> newest_first(const std::vector<DrawRecord>& draws) {
   std::vector<OrderKey> keys;
   keys.reserve(draws.size());
   for (std::size_t i = 0; i < draws.size(); ++i) {
@@ -51,10 +46,24 @@ void order_by_date_then_issue(std::vector<DrawRecord>& draws) {
   std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
     return newer(a, draws[a.place], b, draws[b.place]);
   });
+  return keys;
+}
+
+void reorder(std::vector<DrawRecord>& draws, const std::vector<OrderKey>& order) {
   std::vector<DrawRecord> ordered;
   ordered.reserve(draws.size());
-  for (const OrderKey& key : keys) ordered.push_back(std::move(draws[key.place]));
+  for (const OrderKey& key : order) ordered.push_back(std::move(draws[key.place]));
   draws = std::move(ordered);
+}
+
+}  // namespace
+
+bool same_draw(const DrawRecord& a, const DrawRecord& b) {
+  return a.date == b.date && a.front_numbers == b.front_numbers && a.back_number == b.back_number;
+}
+
+void order_by_date_then_issue(std::vector<DrawRecord>& draws) {
+  reorder(draws, newest_first(draws));
 }
 
 MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord> local) {
@@ -71,24 +80,25 @@ MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord
   merged.incoming = merged.draws.size();
   merged.local = local.size();
   std::unordered_set<std::string> seen_locally;
-  std::unordered_set<std::string> changed;
+  std::vector<bool> changed(merged.incoming, false);  // by the source draw's place
   for (DrawRecord& draw : local) {
     std::string identity = issue_identity(draw.issue);
     if (const auto found = from_source.find(identity); found != from_source.end()) {
-      if (!same_draw(merged.draws[found->second], draw)) changed.insert(std::move(identity));
+      if (!same_draw(merged.draws[found->second], draw)) changed[found->second] = true;
       continue;
     }
     if (!seen_locally.insert(std::move(identity)).second) continue;
     merged.draws.push_back(std::move(draw));
     ++merged.kept;
   }
-  order_by_date_then_issue(merged.draws);
+  const std::vector<OrderKey> order = newest_first(merged.draws);
   // Named newest first, as the list shows them.
-  for (std::size_t i = 0; i < merged.draws.size() && merged.changed.size() < changed.size(); ++i) {
-    if (changed.contains(issue_identity(merged.draws[i].issue))) {
-      merged.changed.push_back(merged.draws[i].issue);
+  for (const OrderKey& key : order) {
+    if (key.place < merged.incoming && changed[key.place]) {
+      merged.changed.push_back(merged.draws[key.place].issue);
     }
   }
+  reorder(merged.draws, order);
   return merged;
 }
 

@@ -17,6 +17,9 @@ namespace tarvelio {
 // By date first, so that draws numbered YYNNN and YYYYNNN fall into place together.
 void order_by_date_then_issue(std::vector<DrawRecord>& draws);
 
+// Whether two draws have the same date and numbers, their issues aside.
+bool same_draw(const DrawRecord& a, const DrawRecord& b);
+
 struct MergedDraws {
   std::vector<DrawRecord> draws;     // ordered by order_by_date_then_issue
   std::size_t incoming = 0;          // draws of the source, after dropping repeats of an issue

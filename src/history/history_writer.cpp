@@ -3,10 +3,10 @@
 
 #include "core/atomic_file.h"
 #include "core/file_lock.h"
-#include "core/text_utils.h"
 #include "history/download_failure.h"
 #include "history/draw_file_import.h"
 #include "history/history_file.h"
+#include "history/lenient_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,36 +20,12 @@ namespace tarvelio {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // What an update finds in the history file before it writes.
 struct HeldHistory {
   std::vector<DrawRecord> draws;
   bool needs_backup = false;  // the file does not read as written: it is kept before replacing
   std::vector<std::string> notes;
 };
-
-// Every draw line that reads once bad bytes are replaced, whatever else the text holds; lines
-// that are neither a draw, a comment nor blank are counted.
-std::vector<DrawRecord> read_leniently(std::string_view text, SkippedLines& skipped) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  std::vector<DrawRecord> draws;
-  for (std::size_t number = 1; !text.empty(); ++number) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    const std::string repaired = text::sanitize_utf8(line);
-    HistoryLine read = read_history_line(repaired);
-    if (read.kind == HistoryLineKind::draw) {
-      draws.push_back(std::move(read.record));
-      continue;
-    }
-    const std::string_view trimmed = text::trim(repaired);
-    if (!trimmed.empty() && !trimmed.starts_with('#')) skipped.add(number);
-  }
-  return draws;
-}
 
 HeldHistory read_held_history(const std::string& path) {
   HeldHistory held;
@@ -68,7 +44,7 @@ HeldHistory read_held_history(const std::string& path) {
   }
   held.needs_backup = true;
   SkippedLines skipped;
-  held.draws = read_leniently(*bytes, skipped);
+  held.draws = read_draws_leniently(*bytes, &skipped);
   std::string note = "本地历史数据文件格式有误（" + strict.error() + "），已读取其中的" +
                      std::to_string(held.draws.size()) + "期";
   if (skipped.count > 0) {

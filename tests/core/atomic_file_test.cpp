@@ -367,21 +367,22 @@ TEST_F(AtomicFile, NextSaveRemovesOnlyItsOwnStaleTemporaries) {
   write_bytes(at("other.txt"), "old");
   const std::string ours = interrupted_save(dir_.path(), at("history.txt"));
   const std::string theirs = interrupted_save(dir_.path(), at("other.txt"));
-  write_bytes(at("history.txt.tmp-Ab12Cd"), "from an earlier version");
+  write_bytes(at("history.txt.tmp-Ab12Cd"), "the user's");
   write_bytes(at("history.txt.tmp-backup.txt"), "the user's");
   write_bytes(at("notes.txt"), "the user's");
 
   std::string error;
   ASSERT_TRUE(save_file(at("history.txt"), "new", error)) << error;
   EXPECT_EQ(entries(dir_.path()),
-            (std::set<std::string>{"history.txt", "other.txt", theirs, "history.txt.tmp-backup.txt",
-                                   "notes.txt"}));
+            (std::set<std::string>{"history.txt", "other.txt", theirs, "history.txt.tmp-Ab12Cd",
+                                   "history.txt.tmp-backup.txt", "notes.txt"}));
   EXPECT_EQ(read_bytes(at("history.txt")), "new");
   EXPECT_FALSE(ours.empty());
 
   ASSERT_TRUE(save_file(at("other.txt"), "new", error)) << error;
   EXPECT_EQ(entries(dir_.path()).count(theirs), 0u);
   fs::remove(at("history.txt.tmp-backup.txt"));
+  fs::remove(at("history.txt.tmp-Ab12Cd"));
 }
 
 // A temporary that another save still holds (and so still writes) is not stale.
