@@ -86,7 +86,7 @@ std::string compound_line(const CompoundResult& result) {
 std::string build_report(const Ticket& draw, std::size_t total,
                          const std::vector<WinningEntry>& winners, const Tallies& tallies,
                          long long total_prize, const std::vector<CompoundResult>& compounds,
-                         const std::vector<UnreadLine>& unread) {
+                         const UnreadLines& unread) {
   std::string r = "\n";
   add_heading(r, "七星彩预测结果比对报告");
   r += "实际开奖号码：" + normal_form(draw) + "\n";

@@ -330,7 +330,7 @@ PastedTickets read_pasted_tickets(std::string_view text) {
       if (count > kMaxCompoundTickets || expanded + count > kMaxPastedTickets) {
         const auto reason = count > kMaxCompoundTickets ? UnreadLine::Reason::compound_too_large
                                                         : UnreadLine::Reason::text_too_large;
-        pasted.unread.push_back(UnreadLine{number, std::string(line), reason, count});
+        pasted.unread.add(UnreadLine{number, std::string(line), reason, count});
         return;
       }
       expanded += count;
@@ -338,7 +338,7 @@ PastedTickets read_pasted_tickets(std::string_view text) {
     } else if (!reading.tickets.empty()) {
       pasted.tickets.insert(pasted.tickets.end(), reading.tickets.begin(), reading.tickets.end());
     } else {
-      if (looks_like_ticket(line)) pasted.unread.push_back(UnreadLine{number, std::string(line)});
+      if (looks_like_ticket(line)) pasted.unread.add(UnreadLine{number, std::string(line)});
       return;
     }
     pasted.lines.push_back(ReadLine{number, std::string(line), std::move(reading.compound), first,
@@ -377,19 +377,19 @@ FormatCleaning clean_format(std::string_view text) {
       const std::uint64_t count = ticket_count(*reading.compound);
       if (count > kMaxCompoundTickets) {
         // Kept as typed: it is no mistake, only too large to compare.
-        result.unread.push_back(
+        result.unread.add(
             UnreadLine{number, std::string(line), UnreadLine::Reason::compound_too_large, count});
         keep(line);
         return;
       }
       keep(normal_form(*reading.compound));
-      result.recognized += static_cast<int>(count);
+      result.recognized += static_cast<std::int64_t>(count);
       return;
     }
     for (const Ticket& ticket : reading.tickets) keep(normal_form(ticket));
-    result.recognized += static_cast<int>(reading.tickets.size());
+    result.recognized += static_cast<std::int64_t>(reading.tickets.size());
     if (reading.recognized()) return;
-    if (looks_like_ticket(line)) result.unread.push_back(UnreadLine{number, std::string(line)});
+    if (looks_like_ticket(line)) result.unread.add(UnreadLine{number, std::string(line)});
     if (begins_like_ticket(line)) {
       ++result.skipped;
     } else {
@@ -399,11 +399,10 @@ FormatCleaning clean_format(std::string_view text) {
   return result;
 }
 
-std::string unread_lines_text(const std::vector<UnreadLine>& unread, std::size_t shown) {
+std::string unread_lines_text(const UnreadLines& unread) {
   if (unread.empty()) return {};
-  std::string text = "未能识别的号码行（共" + std::to_string(unread.size()) + "行）：\n";
-  for (std::size_t i = 0; i < unread.size() && i < shown; ++i) {
-    const UnreadLine& line = unread[i];
+  std::string text = "未能识别的号码行（共" + std::to_string(unread.count) + "行）：\n";
+  for (const UnreadLine& line : unread.first) {
     text += "第" + std::to_string(line.line) + "行：" + shortened(line.source);
     switch (line.reason) {
       case UnreadLine::Reason::not_recognized:
@@ -419,8 +418,8 @@ std::string unread_lines_text(const std::vector<UnreadLine>& unread, std::size_t
     }
     text += '\n';
   }
-  if (unread.size() > shown) {
-    text += "……另有" + std::to_string(unread.size() - shown) + "行未列出\n";
+  if (unread.count > unread.first.size()) {
+    text += "……另有" + std::to_string(unread.count - unread.first.size()) + "行未列出\n";
   }
   return text;
 }

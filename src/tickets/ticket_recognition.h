@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarvelio {
@@ -67,6 +68,22 @@ struct UnreadLine {
   friend bool operator==(const UnreadLine&, const UnreadLine&) = default;
 };
 
+// The unread lines of a text: the first few in full, the rest only counted, so that a long text
+// of them takes no room.
+struct UnreadLines {
+  static constexpr std::size_t kKept = 5;
+  std::vector<UnreadLine> first;  // at most kKept, in line order
+  std::size_t count = 0;          // all of them
+
+  void add(UnreadLine line) {
+    if (first.size() < kKept) first.push_back(std::move(line));
+    ++count;
+  }
+  bool empty() const { return count == 0; }
+
+  friend bool operator==(const UnreadLines&, const UnreadLines&) = default;
+};
+
 // A line that gave tickets, and where they stand in PastedTickets::tickets.
 struct ReadLine {
   std::size_t line = 0;  // counting from 1
@@ -84,7 +101,7 @@ inline constexpr std::uint64_t kMaxPastedTickets = 1'000'000;
 struct PastedTickets {
   std::vector<Ticket> tickets;  // in line order
   std::vector<ReadLine> lines;
-  std::vector<UnreadLine> unread;
+  UnreadLines unread;
 };
 
 PastedTickets read_pasted_tickets(std::string_view text);
@@ -93,10 +110,10 @@ PastedTickets read_pasted_tickets(std::string_view text);
 std::vector<RecognizedTicket> extract_all_numbers(std::string_view text);
 
 struct FormatCleaning {
-  std::string text;                  // the kept lines joined by line feeds, none after the last
-  int recognized = 0;                // tickets (注) written in normal form
-  int skipped = 0;                   // dropped lines that looked like tickets
-  std::vector<UnreadLine> unread{};  // lines that look like tickets and gave none, dropped or kept
+  std::string text;             // the kept lines joined by line feeds, none after the last
+  std::int64_t recognized = 0;  // tickets (注) written in normal form
+  int skipped = 0;              // dropped lines that looked like tickets
+  UnreadLines unread{};         // lines that look like tickets and gave none, dropped or kept
 
   friend bool operator==(const FormatCleaning&, const FormatCleaning&) = default;
 };
@@ -106,9 +123,9 @@ struct FormatCleaning {
 // like tickets, and keeps every other line, 复式 lines refused for their size among them.
 FormatCleaning clean_format(std::string_view text);
 
-// "第3行：762913+15" lines for the first `shown` unread lines, then how many more there are;
-// headed by how many there are in all. Empty when there are none.
-std::string unread_lines_text(const std::vector<UnreadLine>& unread, std::size_t shown = 5);
+// "第3行：762913+15" for each kept unread line, then how many more there are; headed by how many
+// there are in all. Empty when there are none.
+std::string unread_lines_text(const UnreadLines& unread);
 
 // What the prediction area holds when the dialog opens: fourteen lines, no final line feed.
 inline constexpr std::string_view kExampleText =

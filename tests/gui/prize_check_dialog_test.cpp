@@ -256,8 +256,9 @@ TEST_F(PrizeCheck, PasteAppendsTheClipboardAndCleansEverything) {
   EXPECT_EQ(plain_text_of(predictions(dialog)),
             QStringLiteral("762913+11\n123456+7\n860115+2\n664388+2\n801343+7\n762913+11\n"
                            "123456+7\n123456+0\n备注\u00a0123"));
-  EXPECT_EQ(dialogs->shown.back(),
-            (Shown{"information", "清理完成", "已识别 8 注号码\n跳过 1 行无效数据"}));
+  EXPECT_EQ(dialogs->shown.back(), (Shown{"information", "清理完成",
+                                          "已识别 8 注号码\n跳过 1 行无效数据\n\n"
+                                          "未能识别的号码行（共1行）：\n第16行：(05) 1234"}));
 
   click(dialog, "clear_btn");
   QGuiApplication::clipboard()->setText(QStringLiteral("7 6 2 9 1 3 + 11"));

@@ -215,7 +215,7 @@ TEST(Cleaning, DropsHeadingsAndTicketLikeLinesAndKeepsTheRest) {
   EXPECT_EQ(cleaned.recognized, 1);
   EXPECT_EQ(cleaned.skipped, 4);
   // Lines of four digits or more that gave no ticket are named; fewer make a note.
-  EXPECT_EQ(cleaned.unread, (std::vector<UnreadLine>{{2, "(05) 1234"}, {9, "12 34"}}));
+  EXPECT_EQ(cleaned.unread.first, (std::vector<UnreadLine>{{2, "(05) 1234"}, {9, "12 34"}}));
   EXPECT_EQ(clean_format(""), (FormatCleaning{"", 0, 0}));
   EXPECT_EQ(clean_format(" \n\r\n\u3000"), (FormatCleaning{"", 0, 0}));
 }
@@ -230,17 +230,21 @@ TEST(Cleaning, WritesEachTicketOfALineAndCompoundTicketsInNormalForm) {
   EXPECT_EQ(cleaned.text, "762913+11\n123456+7\n14|4|2|6|9|5+5,7\n" + too_large + "\n123456+7");
   EXPECT_EQ(cleaned.recognized, 2 + 4 + 1);  // tickets (注), not lines
   EXPECT_EQ(cleaned.skipped, 1);
-  EXPECT_EQ(cleaned.unread, (std::vector<UnreadLine>{
-                                {3, "762913+15"},
-                                {4, too_large, UnreadLine::Reason::compound_too_large, 200'000}}));
+  EXPECT_EQ(
+      cleaned.unread.first,
+      (std::vector<UnreadLine>{{3, "762913+15"},
+                               {4, too_large, UnreadLine::Reason::compound_too_large, 200'000}}));
 }
 
 TEST(UnreadLines, NamesTheFirstFiveThenCountsTheRest) {
-  std::vector<UnreadLine> unread;
-  for (std::size_t line = 1; line <= 7; ++line) unread.push_back({line, "762913+15"});
-  unread[1].source = std::string(45, '7');
-  unread[2] = {3, "1|2|3", UnreadLine::Reason::compound_too_large, 150'000};
-  unread[3] = {4, "1|2|3", UnreadLine::Reason::text_too_large, 90'000};
+  UnreadLines unread;
+  EXPECT_EQ(unread_lines_text(unread), "");
+  unread.add({1, "762913+15"});
+  unread.add({2, std::string(45, '7')});
+  unread.add({3, "1|2|3", UnreadLine::Reason::compound_too_large, 150'000});
+  unread.add({4, "1|2|3", UnreadLine::Reason::text_too_large, 90'000});
+  for (std::size_t line = 5; line <= 7; ++line) unread.add({line, "762913+15"});
+  EXPECT_EQ(unread.first.size(), 5u);
   EXPECT_EQ(unread_lines_text(unread),
             "未能识别的号码行（共7行）：\n"
             "第1行：762913+15\n"
@@ -251,7 +255,6 @@ TEST(UnreadLines, NamesTheFirstFiveThenCountsTheRest) {
                 "第4行：1|2|3（复式共90000注，合计超过1000000注的上限）\n"
                 "第5行：762913+15\n"
                 "……另有2行未列出\n");
-  EXPECT_EQ(unread_lines_text({}), "");
 }
 
 TEST(Pasting, ExpandsCompoundTicketsWithinTheLimitsAndNamesWhatItCannotRead) {
@@ -269,8 +272,9 @@ TEST(Pasting, ExpandsCompoundTicketsWithinTheLimitsAndNamesWhatItCannotRead) {
   EXPECT_EQ(pasted.lines[1].count, 4u);
   EXPECT_EQ(pasted.tickets.size(), 1u + 4u + 9u * 100'000u);
   EXPECT_EQ(pasted.tickets[4], (Ticket{{4, 4, 2, 6, 9, 5}, 7}));
-  EXPECT_EQ(pasted.unread, (std::vector<UnreadLine>{
-                               {4, "762913+15"},
+  EXPECT_EQ(
+      pasted.unread.first,
+      (std::vector<UnreadLine>{{4, "762913+15"},
                                {15, big, UnreadLine::Reason::text_too_large, 100'000},
                                {16, big + ",1", UnreadLine::Reason::compound_too_large, 200'000}}));
   // The flat list gives every ticket its line.
