@@ -26,8 +26,6 @@ struct PrizeOdds {
   double expected_return_share;  // of the 2 元 stake
 };
 
-inline constexpr int kTicketPriceYuan = 2;
-
 // How many of the 15,000,000 tickets meet `rule` against a fixed draw.
 std::int64_t tickets_meeting(const PrizeRule& rule);
 

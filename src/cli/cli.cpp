@@ -308,6 +308,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   auto* check = app.add_subcommand("check", "开奖比对：逐行识别号码，与开奖号码比对并输出中奖报告");
   check->add_option("--draw", options.draw_entry, "开奖号码，任意格式（如 762913+11）")->required();
   add_input_file(check, options);
+  check->footer(std::string(kCompoundNotationHelp));
 
   auto* exports = app.add_subcommand("export", "导出分析结果到文件");
   exports->require_subcommand(1);

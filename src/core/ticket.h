@@ -18,6 +18,7 @@ inline constexpr int kFrontCombinations = 1'000'000;
 inline constexpr int kTicketCount = 15'000'000;  // sequence numbers 1-15,000,000
 inline constexpr int kGroupSize = 10'000;        // sequence numbers per ten-thousand group
 inline constexpr int kGroupCount = 1'500;
+inline constexpr int kTicketPriceYuan = 2;  // one 注
 
 // Six front digits 0-9 in position order and a back number 0-14.
 struct Ticket {

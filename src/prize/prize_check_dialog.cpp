@@ -180,8 +180,14 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   set_min_width_in_chars(paste_btn, 15);
   pred_text_ = text_area(kPredictionLines, "pred_text", pred_box);
   pred_text_->setPlainText(text_of(kExampleText));
+  // How 复式 tickets are written: nothing in the example text shows it.
+  auto* notation = new QLabel(text_of(kCompoundNotationHelp), pred_box);
+  notation->setObjectName(QStringLiteral("notation"));
+  notation->setWordWrap(true);
+  notation->setStyleSheet(QStringLiteral("color: gray;"));
   Packer pred_packer(pred_layout);
   pred_packer.add(row_of({{clean_btn, 2}, {paste_btn, 2}}), 0, 5);
+  pred_packer.add(notation, 2, 5);
   pred_packer.add(pred_text_, 0, 0, 1);
   pred_packer.finish(false);
   frame.add(pred_box, 5, 5, 1);

@@ -6,9 +6,13 @@
 namespace tarvelio {
 
 DialogMessage cleaning_message(const FormatCleaning& cleaning) {
-  return {MessageKind::info, "清理完成",
-          "已识别 " + std::to_string(cleaning.recognized) + " 注号码\n跳过 " +
-              std::to_string(cleaning.skipped) + " 行无效数据"};
+  std::string text = "已识别 " + std::to_string(cleaning.recognized) + " 注号码\n跳过 " +
+                     std::to_string(cleaning.skipped) + " 行无效数据";
+  if (!cleaning.unread.empty()) {
+    text += "\n\n" + unread_lines_text(cleaning.unread);
+    text.pop_back();  // a message box's text has no final line feed
+  }
+  return {MessageKind::info, "清理完成", std::move(text)};
 }
 
 DialogMessage fetched_draw_message(const LatestDraw& draw) {

@@ -11,7 +11,8 @@
 
 namespace tarvelio {
 
-// "清理完成": how many lines were recognised and how many skipped.
+// "清理完成": how many tickets were recognised and how many lines skipped, then the lines that
+// look like tickets but gave none.
 DialogMessage cleaning_message(const FormatCleaning& cleaning);
 
 // "成功": the newest draw has been put into the draw entry.

@@ -57,10 +57,36 @@ void add_heading(std::string& r, std::string_view title) {
   r.append(kRule).append("\n").append(title).append("\n").append(kRule).append("\n\n");
 }
 
+using Tallies = std::array<std::size_t, kPrizeTiers.size()>;
+
+// What a 复式 line won, for its line of the report.
+struct CompoundResult {
+  const ReadLine* line;
+  Tallies tallies{};
+};
+
+// "第8行 14|4|2|6|9|5+5,7：4注，8元，中奖：二等奖1注、六等奖2注", or "……，未中奖".
+std::string compound_line(const CompoundResult& result) {
+  const ReadLine& line = *result.line;
+  std::string text = "第" + std::to_string(line.line) + "行 " + normal_form(*line.compound) + "：" +
+                     std::to_string(line.count) + "注，" +
+                     std::to_string(static_cast<long long>(line.count) * kTicketPriceYuan) + "元，";
+  bool any = false;
+  for (const PrizeTier tier : kPrizeTiers) {
+    const std::size_t count = result.tallies[tier_index(tier)];
+    if (count == 0) continue;
+    text.append(any ? "、" : "中奖：").append(facts(tier).name);
+    text.append(std::to_string(count)).append("注");
+    any = true;
+  }
+  if (!any) text += "未中奖";
+  return text + "\n";
+}
+
 std::string build_report(const Ticket& draw, std::size_t total,
-                         const std::vector<WinningEntry>& winners,
-                         const std::array<std::size_t, kPrizeTiers.size()>& tallies,
-                         long long total_prize) {
+                         const std::vector<WinningEntry>& winners, const Tallies& tallies,
+                         long long total_prize, const std::vector<CompoundResult>& compounds,
+                         const UnreadLines& unread) {
   std::string r = "\n";
   add_heading(r, "七星彩预测结果比对报告");
   r += "实际开奖号码：" + normal_form(draw) + "\n";
@@ -68,6 +94,12 @@ std::string build_report(const Ticket& draw, std::size_t total,
   r += "中奖号码数：" + std::to_string(winners.size()) + "注\n";
   const double rate = static_cast<double>(winners.size()) / static_cast<double>(total) * 100.0;
   r += "中奖率：" + two_decimals(rate) + "%\n\n";
+
+  if (!compounds.empty()) {
+    add_heading(r, "复式号码");
+    for (const CompoundResult& compound : compounds) r += compound_line(compound);
+    r += "\n";
+  }
 
   add_heading(r, "中奖等级统计");
   bool any_tier = false;
@@ -78,7 +110,12 @@ std::string build_report(const Ticket& draw, std::size_t total,
     any_tier = true;
   }
   if (!any_tier) r += "无中奖号码\n";
-  r += "\n预估总奖金：" + std::to_string(total_prize) + "元\n\n";
+  r += "\n预估总奖金：" + std::to_string(total_prize) + "元";
+  // The floating prizes are not known in advance; they are named rather than counted as 0.
+  const std::size_t floating =
+      tallies[tier_index(PrizeTier::first)] + tallies[tier_index(PrizeTier::second)];
+  if (floating > 0) r += "（另有浮动奖" + std::to_string(floating) + "注，未计入）";
+  r += "\n\n";
 
   if (winners.empty()) {
     r += "很遗憾，没有中奖号码\n";
@@ -94,6 +131,7 @@ std::string build_report(const Ticket& draw, std::size_t total,
   }
   r.append("\n").append(kRule).append("\n");
   r += "温馨提示：彩票是随机事件，请理性购彩\n";
+  if (!unread.empty()) r.append("\n").append(unread_lines_text(unread));
   return r;
 }
 
@@ -124,25 +162,36 @@ ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view 
     outcome.message = DialogMessage{MessageKind::warning, "警告", "请输入预测号码"};
     return outcome;
   }
-  const std::vector<RecognizedTicket> tickets = extract_all_numbers(predictions);
-  if (tickets.empty()) {
-    outcome.message = DialogMessage{MessageKind::warning, "警告", "未在文本中找到有效的七星彩号码"};
+  const PastedTickets pasted = read_pasted_tickets(predictions);
+  if (pasted.tickets.empty()) {
+    std::string text = "未在文本中找到有效的七星彩号码";
+    if (!pasted.unread.empty()) {
+      text += "\n\n" + unread_lines_text(pasted.unread);
+      text.pop_back();  // a message box's text has no final line feed
+    }
+    outcome.message = DialogMessage{MessageKind::warning, "警告", std::move(text)};
     return outcome;
   }
 
   std::vector<WinningEntry> winners;
-  std::array<std::size_t, kPrizeTiers.size()> tallies{};
+  Tallies tallies{};
+  std::vector<CompoundResult> compounds;
   long long total_prize = 0;
-  for (std::size_t i = 0; i < tickets.size(); ++i) {
-    const Ticket& t = tickets[i].ticket;
-    const auto verdict =
-        check_qxc_prize(t.front_numbers, t.back_number, draw->front_numbers, draw->back_number);
-    if (!verdict) continue;
-    winners.push_back(WinningEntry{i + 1, normal_form(t), *verdict, tickets[i].source_text});
-    ++tallies[tier_index(verdict->tier)];
-    total_prize += facts(verdict->tier).fixed_yuan;
+  for (const ReadLine& line : pasted.lines) {
+    if (line.compound) compounds.push_back(CompoundResult{&line});
+    for (std::size_t i = line.first; i < line.first + line.count; ++i) {
+      const Ticket& t = pasted.tickets[i];
+      const auto verdict =
+          check_qxc_prize(t.front_numbers, t.back_number, draw->front_numbers, draw->back_number);
+      if (!verdict) continue;
+      winners.push_back(WinningEntry{i + 1, normal_form(t), *verdict, line.source});
+      ++tallies[tier_index(verdict->tier)];
+      if (line.compound) ++compounds.back().tallies[tier_index(verdict->tier)];
+      total_prize += facts(verdict->tier).fixed_yuan;
+    }
   }
-  outcome.report = build_report(*draw, tickets.size(), winners, tallies, total_prize);
+  outcome.report = build_report(*draw, pasted.tickets.size(), winners, tallies, total_prize,
+                                compounds, pasted.unread);
   return outcome;
 }
 

@@ -36,8 +36,10 @@ struct ComparisonOutcome {
   std::string report;  // begins with a line feed; every line ends with one
 };
 
-// Reads the drawn ticket from `draw_entry` and every ticket of `predictions`, grades them and
-// builds the report. Prints the two debug lines about the draw entry on `console` first.
+// Reads the drawn ticket from `draw_entry` and every ticket of `predictions` (复式 tickets
+// expanded), grades them and builds the report: each 复式 line's 注, cost and wins before the
+// totals, and after it the lines that look like tickets but gave none. Prints the two debug lines
+// about the draw entry on `console` first.
 ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view predictions,
                                   std::ostream& console = std::cout);
 

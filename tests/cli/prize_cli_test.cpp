@@ -45,7 +45,10 @@ TEST_F(PrizeCli, CleanPrintsTheCleanedTextAndCountsOnStderr) {
     r = cli(args, input);
     ASSERT_EQ(r.status, 0) << args.size() << r.err;
     EXPECT_EQ(r.out, "123456+0\n备注\uFFFD\n") << args.size();
-    EXPECT_EQ(r.err, "已识别 1 注号码\n跳过 1 行无效数据\n") << args.size();
+    EXPECT_EQ(r.err,
+              "已识别 1 注号码\n跳过 1 行无效数据\n\n未能识别的号码行（共1行）：\n"
+              "第2行：(05) 1234\n")
+        << args.size();
   }
 
   r = cli({"clean"});
@@ -85,6 +88,37 @@ TEST_F(PrizeCli, CheckStopsOnTheMessageBoxes) {
   r = cli({"check", "--draw", "762913+11", "headings.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.ends_with("\n警告：未在文本中找到有效的七星彩号码\n")) << r.err;
+}
+
+TEST_F(PrizeCli, CompoundTicketsAreCleanedCheckedAndExplainedInTheHelp) {
+  write("tickets.txt", "41/4/2/6/9/5 + 7、5\n762913+15\n762913+11 123456+7\n");
+  Output r = cli({"clean", "tickets.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "14|4|2|6|9|5+5,7\n762913+11\n123456+7\n");
+  EXPECT_EQ(r.err,
+            "已识别 6 注号码\n跳过 1 行无效数据\n\n未能识别的号码行（共1行）：\n"
+            "第2行：762913+15\n");
+
+  r = cli({"check", "--draw", "142695+5", "tickets.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n提取号码总数：6注\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n第1行 14|4|2|6|9|5+5,7：4注，8元，中奖：一等奖1注、二等奖1注、三等奖1注、"
+                       "四等奖1注\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n预估总奖金：3500元（另有浮动奖2注，未计入）\n"), std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("\n未能识别的号码行（共1行）：\n第2行：762913+15\n")) << r.out;
+
+  // Beyond 100,000 注 a line is refused, and the report says why.
+  write("large.txt", "762913+11\n0123456789|0123456789|0123456789|0123456789|0123456789|01+0\n");
+  r = cli({"check", "--draw", "762913+11", "large.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n提取号码总数：1注\n"), std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("（复式共200000注，超过每行100000注的上限）\n")) << r.out;
+
+  r = cli({"check", "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(std::string(kCompoundNotationHelp)), std::string::npos) << r.out;
 }
 
 TEST_F(PrizeCli, UnreadableInputAndUsageErrors) {

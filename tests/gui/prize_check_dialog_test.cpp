@@ -256,8 +256,9 @@ TEST_F(PrizeCheck, PasteAppendsTheClipboardAndCleansEverything) {
   EXPECT_EQ(plain_text_of(predictions(dialog)),
             QStringLiteral("762913+11\n123456+7\n860115+2\n664388+2\n801343+7\n762913+11\n"
                            "123456+7\n123456+0\n备注\u00a0123"));
-  EXPECT_EQ(dialogs->shown.back(),
-            (Shown{"information", "清理完成", "已识别 8 注号码\n跳过 1 行无效数据"}));
+  EXPECT_EQ(dialogs->shown.back(), (Shown{"information", "清理完成",
+                                          "已识别 8 注号码\n跳过 1 行无效数据\n\n"
+                                          "未能识别的号码行（共1行）：\n第16行：(05) 1234"}));
 
   click(dialog, "clear_btn");
   QGuiApplication::clipboard()->setText(QStringLiteral("7 6 2 9 1 3 + 11"));
@@ -265,6 +266,35 @@ TEST_F(PrizeCheck, PasteAppendsTheClipboardAndCleansEverything) {
   EXPECT_EQ(predictions(dialog)->toPlainText(), QStringLiteral("762913+11"));
   EXPECT_EQ(dialogs->shown.back(),
             (Shown{"information", "清理完成", "已识别 1 注号码\n跳过 0 行无效数据"}));
+}
+
+TEST_F(PrizeCheck, ShowsTheCompoundNotationAndGradesACompoundPaste) {
+  open_window();
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(in_dialog<QLabel>(dialog, "notation")->text(),
+            QString::fromUtf8(kCompoundNotationHelp.data(), kCompoundNotationHelp.size()));
+
+  click(dialog, "clear_btn");
+  QGuiApplication::clipboard()->setText(QStringLiteral("41/4/2/6/9/5 + 7、5\n762913+15\n"));
+  click(dialog, "paste_btn");
+  EXPECT_EQ(predictions(dialog)->toPlainText(), QStringLiteral("14|4|2|6|9|5+5,7"));
+  EXPECT_EQ(dialogs->shown.back(), (Shown{"information", "清理完成",
+                                          "已识别 4 注号码\n跳过 1 行无效数据\n\n"
+                                          "未能识别的号码行（共1行）：\n第3行：762913+15"}));
+
+  QTest::keyClicks(entry(dialog), QStringLiteral("142695+5"));
+  {
+    const CapturedStdout console;
+    click(dialog, "check_btn");
+  }
+  const QString report = results(dialog)->toPlainText();
+  EXPECT_TRUE(report.contains(QStringLiteral("\n提取号码总数：4注\n中奖号码数：4注\n")));
+  EXPECT_TRUE(report.contains(QStringLiteral(
+      "\n第1行 14|4|2|6|9|5+5,7：4注，8元，中奖：一等奖1注、二等奖1注、三等奖1注、四等奖1注\n")));
+  EXPECT_TRUE(report.contains(QStringLiteral("\n预估总奖金：3500元（另有浮动奖2注，未计入）\n")));
+  EXPECT_TRUE(report.contains(
+      QStringLiteral("\n(04) 442695+7 → 四等奖 (5+0) - 固定500元\n     原文：14|4|2|6|9|5+5,7\n")));
 }
 
 struct FetchCase {

@@ -111,7 +111,7 @@ TEST(Comparison, WorkedReportOfTheExampleText) {
             "二等奖：1注\n"
             "六等奖：3注\n"
             "\n"
-            "预估总奖金：15元\n"
+            "预估总奖金：15元（另有浮动奖1注，未计入）\n"
             "\n"
             "======================================================================\n"
             "中奖号码详情\n"
@@ -129,12 +129,13 @@ TEST(Comparison, WorkedReportOfTheExampleText) {
             "温馨提示：彩票是随机事件，请理性购彩\n");
 }
 
-TEST(Comparison, FloatingPrizesAddNothingAndNormalFormsGetNoSourceLine) {
+TEST(Comparison, FloatingPrizesAreNamedNotCountedAndNormalFormsGetNoSourceLine) {
   const std::string report = compare("第2026001期 762913+11", kExampleText).outcome.report;
   EXPECT_NE(report.find("实际开奖号码：762913+11\n提取号码总数：7注\n中奖号码数：2注\n"
                         "中奖率：28.57%\n"),
             std::string::npos);
-  EXPECT_NE(report.find("\n\n一等奖：2注\n\n预估总奖金：0元\n"), std::string::npos);
+  EXPECT_NE(report.find("\n\n一等奖：2注\n\n预估总奖金：0元（另有浮动奖2注，未计入）\n"),
+            std::string::npos);
   EXPECT_NE(report.find("\n\n(01) 762913+11 → 一等奖 (6+1全中) - 浮动奖，最高500万\n"
                         "(06) 762913+11 → 一等奖 (6+1全中) - 浮动奖，最高500万\n"
                         "     原文：7 6 2 9 1 3 + 11\n\n"),
@@ -148,6 +149,38 @@ TEST(Comparison, TalliesFollowTierOrderAndSumTheFixedPrizes) {
   EXPECT_NE(report.find("\n\n三等奖：1注\n四等奖：2注\n五等奖：1注\n六等奖：1注\n\n"
                         "预估总奖金：4035元\n"),
             std::string::npos);
+}
+
+TEST(Comparison, CompoundLinesGetTheirOwnLinesThenTheTotalsAndUnreadLinesFollow) {
+  const std::string r(70, '=');
+  const Comparison c =
+      compare("142695+5", "14|4|2|6|9|5+5,7\n762913+15\n123456+7\n0/0/0/0/0/0+1、0\n");
+  ASSERT_EQ(c.outcome.message, std::nullopt);
+  const std::string source = "     原文：14|4|2|6|9|5+5,7\n";
+  EXPECT_EQ(
+      c.outcome.report,
+      "\n" + r + "\n七星彩预测结果比对报告\n" + r +
+          "\n\n"
+          "实际开奖号码：142695+5\n"
+          "提取号码总数：7注\n"
+          "中奖号码数：4注\n"
+          "中奖率：57.14%\n\n" +
+          r + "\n复式号码\n" + r +
+          "\n\n"
+          "第1行 14|4|2|6|9|5+5,7：4注，8元，中奖：一等奖1注、二等奖1注、三等奖1注、四等奖1注\n"
+          "第4行 0|0|0|0|0|0+0,1：2注，4元，未中奖\n\n" +
+          r + "\n中奖等级统计\n" + r +
+          "\n\n"
+          "一等奖：1注\n二等奖：1注\n三等奖：1注\n四等奖：1注\n\n"
+          "预估总奖金：3500元（另有浮动奖2注，未计入）\n\n" +
+          r + "\n中奖号码详情\n" + r +
+          "\n\n"
+          "(01) 142695+5 → 一等奖 (6+1全中) - 浮动奖，最高500万\n" +
+          source + "(02) 142695+7 → 二等奖 (6+0) - 浮动奖\n" + source +
+          "(03) 442695+5 → 三等奖 (5+1) - 固定3000元\n" + source +
+          "(04) 442695+7 → 四等奖 (5+0) - 固定500元\n" + source + "\n" + r +
+          "\n温馨提示：彩票是随机事件，请理性购彩\n"
+          "\n未能识别的号码行（共1行）：\n第2行：762913+15\n");
 }
 
 TEST(Comparison, RateHasTwoDecimals) {
@@ -199,6 +232,18 @@ TEST(Comparison, StopsOnAMessageBox) {
             "调试：开奖号码输入 = '\uFF17\uFF16\uFF12\uFF19\uFF11\uFF13+\uFF11\uFF11'\n"
             "调试：输入长度 = 9\n");
   EXPECT_EQ(c.outcome.message, (DialogMessage{MessageKind::warning, "警告", "请输入预测号码"}));
+
+  // A draw is one ticket: neither two tickets nor a 复式 ticket is one.
+  for (const char* draw : {"762913+11 123456+7", "14|4|2|6|9|5+5,7", "762913+15", "76291399"}) {
+    c = compare(draw, "762913+11");
+    ASSERT_TRUE(c.outcome.message) << draw;
+    EXPECT_EQ(c.outcome.message->title, "错误") << draw;
+  }
+
+  c = compare("762913+11", "762913+15\n备注\n");
+  EXPECT_EQ(c.outcome.message, (DialogMessage{MessageKind::warning, "警告",
+                                              "未在文本中找到有效的七星彩号码\n\n"
+                                              "未能识别的号码行（共1行）：\n第1行：762913+15"}));
 
   c = compare("762913+11", "支持多种格式，系统会自动识别：\n\n标准格式：\n预测\n空格分隔格式：");
   EXPECT_EQ(c.outcome.message,
