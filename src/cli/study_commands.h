@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands that measure rather than predict: odds, backtest and stats.
+// The study commands, those that measure rather than predict: one table of them (name, help,
+// options, task), from which the parser's subcommands are made and the tests learn which exist.
 #pragma once
 
 #include "workflow/study_tasks.h"
 
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -14,9 +18,46 @@ class App;
 
 namespace tarvelio {
 
+// The options a study command may take, each read into its own field of the request.
+enum class StudyOption {
+  steps,      // --steps: backtest steps
+  period,     // --period: the window's period field
+  rounding,   // --round: none, thousand or ten-thousand, with its own help
+  condition,  // --condition: the window's count condition field
+  max,        // --max: the window's maximum field
+  seed,       // --seed: the seed of the rounding's random suffixes
+};
+
+struct StudyOptionRow {
+  StudyOption option;
+  std::string_view help;  // empty for --round, whose help is the same everywhere
+};
+
+// What a command's task is given: the history's draws (none unless the command needs them), the
+// options as read, and the form of the report.
+struct StudyInput {
+  const DrawList& draws;
+  const BacktestRequest& request;
+  ReportForm form;
+};
+
+struct StudyCommand {
+  std::string_view name;
+  std::string_view help;
+  std::vector<StudyOptionRow> options;  // in the order the help lists them
+  // The help's last lines, given the name of today's rules: which rules the figures are for.
+  std::string (*footer)(const std::string& current_rules);
+  bool needs_history;  // reads the history file; without draws the task says "请先更新数据"
+  bool json;           // takes --json: the same figures as one JSON object
+  TaskEnd (*task)(const StudyInput& input, TaskSink& sink);
+};
+
+// Every study command, in the order the help lists them.
+std::span<const StudyCommand> study_commands();
+
 class StudyCommands {
  public:
-  // Adds the three commands and their options to `app`.
+  // Adds every study command and its options to `app`.
   explicit StudyCommands(CLI::App& app);
   ~StudyCommands();
   StudyCommands(const StudyCommands&) = delete;

@@ -63,7 +63,7 @@ constexpr std::string_view rule_era_name(RuleEra era) {
   return era == RuleEra::current ? "现行规则（后区0-14）" : "旧规则（7位数字均为0-9）";
 }
 
-// "2020-10-13（第20100期）起的现行规则": what the prize table, the odds and the backtest are for.
+// "2020-10-13（第20100期）起的现行规则": the rules the prize table and today's figures are for.
 inline std::string current_rules_since() {
   return kCurrentRulesStart.to_string() + "（第" + std::string(kCurrentRulesFirstIssue) +
          "期）起的现行规则";

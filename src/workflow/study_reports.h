@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The reports of the odds, the backtest and the position statistics: a text for people and the
+// The reports of the study commands: a text for people and the
 // same figures as one JSON object for other programs. Every observed figure stands beside the
 // value that independent, uniform draws would give.
 #pragma once

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tasks behind the odds, backtest and position-statistics commands: they read the window's
+// The tasks behind the study commands of the command line: they read the window's
 // parameters as the prediction does and log a text report, or the same figures as JSON.
 #pragma once
 

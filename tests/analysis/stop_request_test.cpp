@@ -5,12 +5,12 @@
 #include "analysis/position_stats.h"
 #include "analysis/qxc_prediction_module.h"
 #include "core/stop_check.h"
+#include "support/random_draws.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <stop_token>
 #include <string>
@@ -26,17 +26,7 @@ struct StopCase {
 };
 
 const std::vector<DrawRecord>& many_draws() {
-  static const std::vector<DrawRecord> draws = [] {
-    std::mt19937 random(11);
-    std::vector<DrawRecord> made(20'000);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-      made[i].issue = std::to_string(100'000 - i);  // newest first
-      made[i].date = Date{2026, 1, 1};
-      for (auto& digit : made[i].front_numbers) digit = static_cast<std::int64_t>(random() % 10);
-      made[i].back_number = static_cast<std::int64_t>(random() % 15);
-    }
-    return made;
-  }();
+  static const std::vector<DrawRecord> draws = test::uniform_random_draws(20'000, 11, 100'000);
   return draws;
 }
 

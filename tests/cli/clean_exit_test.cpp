@@ -3,6 +3,7 @@
 // with readable limits (status 2), one JSON object for --json whatever went wrong, and messages
 // that show a control character in outside text instead of stopping at it.
 #include "cli/cli_runner.h"
+#include "cli/study_commands.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 
@@ -91,10 +92,11 @@ TEST_F(CliCleanExit, JsonCommandsAnswerInJsonOnEveryError) {
   for (const auto& h : histories) {
     std::filesystem::remove_all(history);
     h.make(history);
-    for (const char* command : {"stats", "backtest"}) {
-      const test::CliRun r = run({command, "--json"});
-      EXPECT_EQ(r.status, 1) << h.name << ' ' << command;
-      EXPECT_EQ(r.out, "{\"error\":\"请先更新数据\"}\n") << h.name << ' ' << command;
+    for (const StudyCommand& command : study_commands()) {
+      if (!command.needs_history || !command.json) continue;
+      const test::CliRun r = run({std::string(command.name), "--json"});
+      EXPECT_EQ(r.status, 1) << h.name << ' ' << command.name;
+      EXPECT_EQ(r.out, "{\"error\":\"请先更新数据\"}\n") << h.name << ' ' << command.name;
     }
   }
 

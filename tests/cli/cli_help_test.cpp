@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The help of the command line reads in Chinese, the parser's own words included.
+// The help of the command line reads in Chinese, the parser's own words included, and every
+// command it lists has its entry in the manual page and in README.
+#include "cli/study_commands.h"
 #include "cli_runner.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,7 +55,7 @@ TEST(CliHelp, HasNoEnglishParserWords) {
     path.push_back(commands.size() % 2 == 0 ? "--help" : "-h");
     commands.push_back(std::move(path));
   }
-  // The top level, update, sequence … stats, export's three and the ones that come later.
+  // The top level, every command and export's own; a walk that found none would check nothing.
   EXPECT_GE(commands.size(), 15u);
   const std::vector<std::string> english{
       "Usage",        "Options",  "OPTIONS",  "SUBCOMMAND", "Subcommands", "Positionals",
@@ -100,11 +105,90 @@ TEST(CliHelp, DescriptionsLineUpBehindChineseValueTypes) {
 
 TEST(CliHelp, StudyCommandsNameTheRulesTheirFiguresAreFor) {
   const test::TempDir folder;
-  for (const char* command : {"odds", "backtest", "stats"}) {
+  for (const StudyCommand& study : study_commands()) {
+    const std::string command(study.name);
     const std::string help = test::run_cli_in(folder.path(), {command, "--help"}).out;
     EXPECT_NE(help.find("2020-10-13（第20100期）起的现行规则"), std::string::npos)
         << command << ":\n"
         << help;
+  }
+}
+
+// A line of the manual page as it reads: without its macro, font changes, quotes, break marks
+// and escaped hyphens (".BI \"update \\-\\-from\" \" 文件\"" reads "update --from 文件").
+std::string without_roff(std::string line) {
+  if (line.starts_with('.')) line.erase(0, std::min(line.find(' '), line.size() - 1) + 1);
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') continue;
+    if (line[i] == '\\' && i + 1 < line.size()) {
+      const char escaped = line[++i];
+      if (escaped == '-') text += '-';
+      if (escaped == 'f') ++i;  // a font change: one letter follows
+      continue;                 // "\:" marks where a line may break
+    }
+    text += line[i];
+  }
+  return text;
+}
+
+// The entries of the manual page's 命令 section, each the term it explains ("export abs 文件
+// [选项]").
+std::vector<std::string> manual_entries(const std::string& page) {
+  std::vector<std::string> entries;
+  std::istringstream lines(page);
+  bool in_commands = false;
+  bool term_next = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".SH ")) in_commands = line == ".SH 命令";
+    if (!in_commands) continue;
+    if (term_next) entries.push_back(without_roff(line));
+    term_next = line == ".TP";
+  }
+  return entries;
+}
+
+// The commands of README's list, each without the program's name ("abs --period 100 …").
+std::vector<std::string> readme_entries(const std::string& readme) {
+  std::vector<std::string> entries;
+  std::istringstream lines(readme);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("tarvelio-cli ")) entries.push_back(line.substr(line.find(' ') + 1));
+  }
+  return entries;
+}
+
+// Whether one of `entries` is about the command `path` ("export abs" names export too).
+bool names(const std::vector<std::string>& entries, const std::vector<std::string>& path) {
+  std::string command;
+  for (const std::string& word : path) command += (command.empty() ? "" : " ") + word;
+  for (const std::string& entry : entries) {
+    if (entry == command || entry.starts_with(command + " ")) return true;
+  }
+  return false;
+}
+
+// Every command the parser knows has its entry in the manual page and in README's list, and the
+// manual page explains no command that does not exist.
+TEST(CliHelp, ManualPageAndReadmeNameEveryCommand) {
+  const test::TempDir folder;
+  const std::vector<std::string> manual = manual_entries(test::read_bytes(TARVELIO_CLI_MANUAL));
+  const std::vector<std::string> readme = readme_entries(test::read_bytes(TARVELIO_README));
+  ASSERT_FALSE(manual.empty());
+  ASSERT_FALSE(readme.empty());
+  const std::vector<std::string> top_level = listed_subcommands(folder, {});
+  for (const std::vector<std::string>& path : every_command(folder)) {
+    if (path.empty()) continue;
+    std::string command;
+    for (const std::string& word : path) command += word + " ";
+    EXPECT_TRUE(names(manual, path)) << command << "has no entry in " << TARVELIO_CLI_MANUAL;
+    EXPECT_TRUE(names(readme, path))
+        << command << "is not in the command list of " << TARVELIO_README;
+  }
+  for (const std::string& entry : manual) {
+    const std::string first_word = entry.substr(0, entry.find(' '));
+    EXPECT_NE(std::find(top_level.begin(), top_level.end(), first_word), top_level.end())
+        << "the manual page explains \"" << entry << "\", which is no command";
   }
 }
 

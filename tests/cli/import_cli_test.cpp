@@ -4,11 +4,10 @@
 #include "cli/cli_runner.h"
 #include "history/draw_source.h"
 #include "history/history_file.h"
+#include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <cstdlib>
 
@@ -30,15 +29,13 @@ const std::string kSavedSource =
 
 class CliImport : public ::testing::Test {
  protected:
-  // Nothing listens there: a command that tried to download would fail.
-  void SetUp() override { ::setenv(kDrawSourceUrlVariable, "http://127.0.0.1:1/", 1); }
-  void TearDown() override { ::unsetenv(kDrawSourceUrlVariable); }
-
   test::CliRun run(const std::vector<std::string>& args) {
     return test::run_cli_in(dir.path(), args);
   }
 
   TempDir dir;
+  // Nothing listens there: a command that tried to download would fail.
+  test::ScopedVariable source{kDrawSourceUrlVariable, "http://127.0.0.1:1/"};
 };
 
 TEST_F(CliImport, UpdateFromAFileThenEveryAnalysisWorksOffline) {

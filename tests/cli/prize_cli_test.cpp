@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs tarvelio-cli's prize-check commands, clean and check, in a temporary folder: in-process,
+// Runs tarvelio-cli's prize-check commands in a temporary folder: in-process,
 // and once through the built program with its standard input redirected from a file.
 #include "cli/cli_runner.h"
 #include "support/temp_dir.h"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The odds, backtest and stats commands in-process: text by default, one JSON object with
-// --json, the window's parameter rules, and the figures of the engines underneath.
+// The study commands in-process: text by default, one JSON object with --json, the window's
+// parameter rules, and the figures of the engines underneath.
 #include "analysis/backtest.h"
 #include "cli/cli_runner.h"
+#include "cli/study_commands.h"
 #include "history/history_file.h"
 #include "support/random_draws.h"
 #include "support/real_draws.h"
@@ -16,13 +17,18 @@ namespace {
 
 using nlohmann::json;
 
+// `draws` as the history file of `dir`, written as the program writes it.
+void write_history(const test::TempDir& dir, const std::vector<DrawRecord>& draws) {
+  const auto text = format_history_text(draws);
+  ASSERT_TRUE(text.ok()) << text.error();
+  test::write_bytes(dir.file(kHistoryFileName), *text);
+}
+
 class StudyCli : public ::testing::Test {
  protected:
   void SetUp() override {
     draws = test::uniform_random_draws(400, 99, 26000);
-    const auto text = format_history_text(draws);
-    ASSERT_TRUE(text.ok());
-    test::write_bytes(dir.file(kHistoryFileName), *text);
+    write_history(dir, draws);
   }
   test::CliRun run(const std::vector<std::string>& args) {
     return test::run_cli_in(dir.path(), args);
@@ -85,11 +91,27 @@ TEST_F(StudyCli, FailuresAndMissingHistory) {
   EXPECT_EQ(bad_max.out, "错误：最大预测数必须是整数，当前输入：“abc”\n");
   EXPECT_EQ(run({"backtest", "--round", "half"}).status, 2);
 
+  // Without a history file a command that needs one says so; the others run.
   test::TempDir empty;
-  for (const char* command : {"backtest", "stats"}) {
-    const auto none = test::run_cli_in(empty.path(), {command});
-    EXPECT_EQ(none.status, 1) << command;
-    EXPECT_EQ(none.out, "请先更新数据\n") << command;
+  for (const StudyCommand& command : study_commands()) {
+    const test::CliRun none = test::run_cli_in(empty.path(), {std::string(command.name)});
+    if (command.needs_history) {
+      EXPECT_EQ(none.status, 1) << command.name;
+      EXPECT_EQ(none.out, "请先更新数据\n") << command.name;
+    } else {
+      EXPECT_EQ(none.status, 0) << command.name << ": " << none.err;
+    }
+  }
+}
+
+// On a history, every command that takes --json prints one object and nothing else.
+TEST_F(StudyCli, EveryJsonCommandPrintsOneObject) {
+  for (const StudyCommand& command : study_commands()) {
+    if (!command.json) continue;
+    const auto data = run({std::string(command.name), "--json"});
+    EXPECT_EQ(data.status, 0) << command.name << ": " << data.err;
+    EXPECT_TRUE(json::accept(data.out)) << command.name << ":\n" << data.out;
+    EXPECT_TRUE(data.out.starts_with('{')) << command.name;
   }
 }
 
@@ -108,9 +130,7 @@ TEST_F(StudyCli, StatsOverAPeriod) {
 // The real draws of 2019-2021, 250 of them under the earlier rules.
 TEST(StudyCliRealDraws, StatsAndBacktestFollowTheRulesOfEachDraw) {
   test::TempDir dir;
-  const auto text = format_history_text(test::real_draws_2019_2021());
-  ASSERT_TRUE(text.ok());
-  test::write_bytes(dir.file(kHistoryFileName), *text);
+  write_history(dir, test::real_draws_2019_2021());
 
   const auto stats = test::run_cli_in(dir.path(), {"stats", "--json"});
   ASSERT_EQ(stats.status, 0) << stats.err;

@@ -29,17 +29,10 @@ namespace tarvelio {
 namespace {
 
 namespace fs = std::filesystem;
+using test::names_in;
 using test::TempDir;
 
 constexpr const char* kScratchPrefix = "tarvelio-workbook-";
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // `tarvelio-cli export groups TARGET` on the real draws, with TMPDIR pointing at `temporary`,
 // SIGINT and SIGTERM at their defaults whatever this process has, and its output discarded.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/user_data_dir.h"
 
+#include "support/fake_environment.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <vector>
 
@@ -16,20 +16,10 @@ namespace tarvelio {
 namespace {
 
 namespace fs = std::filesystem;
+using test::environment_of;
+using test::write_bytes;
 
 constexpr const char* kCarried = "qxc_history_data.txt";
-
-EnvironmentLookup environment_of(std::map<std::string, std::string> variables) {
-  return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
-    const auto it = variables.find(name);
-    if (it == variables.end() || it->second.empty()) return std::nullopt;
-    return it->second;
-  };
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 unsigned mode_of(const fs::path& path) {
   struct stat status {};
@@ -79,7 +69,7 @@ class UserDataPreparation : public ::testing::Test {
 };
 
 TEST_F(UserDataPreparation, MakesAPrivateFolderAndCopiesTheHomeHistoryOnce) {
-  write_text(home / kCarried, "# 旧数据\n2026001 2026-01-03 5 0 8 2 7 4 9\n");
+  write_bytes((home / kCarried).string(), "# 旧数据\n2026001 2026-01-03 5 0 8 2 7 4 9\n");
 
   const auto first = prepare_user_data_folder(kCarried, environment);
   ASSERT_TRUE(first.ok()) << first.error();
@@ -93,7 +83,7 @@ TEST_F(UserDataPreparation, MakesAPrivateFolderAndCopiesTheHomeHistoryOnce) {
   EXPECT_TRUE(fs::exists(home / kCarried)) << "the user's own file stays";
 
   // The folder has its history now: a later start neither copies nor says anything.
-  write_text(home / kCarried, "changed\n");
+  write_bytes((home / kCarried).string(), "changed\n");
   const auto second = prepare_user_data_folder(kCarried, environment);
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(second->note, std::nullopt);
@@ -129,7 +119,7 @@ TEST_F(UserDataPreparation, EntersTheFolderOrSaysWhyItCannotBeMade) {
   EXPECT_EQ(now, folder);
 
   // A file where a folder must go: no folder, no fallback, no change of directory.
-  write_text(scratch.path() / "plain", "");
+  write_bytes((scratch.path() / "plain").string(), "");
   const auto blocked = enter_user_data_folder(
       kCarried, environment_of({{"HOME", home.string()},
                                 {"XDG_DATA_HOME", (scratch.path() / "plain" / "data").string()}}));

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "history/history_file.h"
+#include "support/fake_environment.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,7 @@ namespace tarvelio {
 namespace {
 
 using namespace std::chrono_literals;
-
-EnvironmentLookup environment_of(std::map<std::string, std::string> variables) {
-  return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
-    const auto it = variables.find(name);
-    if (it == variables.end() || it->second.empty()) return std::nullopt;
-    return it->second;
-  };
-}
+using test::environment_of;
 
 // No X server listens on this display, so connecting to it fails at once.
 const std::string kNoSuchDisplay = ":4242";

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The odds, backtest and statistics reports: the JSON reads back with the engines' figures, and
+// The study commands' reports: the JSON reads back with the engines' figures, and
 // the text shows each observed figure beside its expected value.
 #include "workflow/study_reports.h"
 
