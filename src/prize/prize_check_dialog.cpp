@@ -275,7 +275,8 @@ void QXCPrizeCheckDialog::_fetch_latest() {
   set_fetching(true);
   // Only the browser's name: the download's own headers are not sent here.
   auto job = [request = HttpRequest{source_url_, {{"User-Agent", "Mozilla/5.0"}}, 10s},
-              dialog = this](std::stop_token) -> Worker::Completion {
+              dialog = this](std::stop_token stop) mutable -> Worker::Completion {
+    request.stop = std::move(stop);  // closing the dialog ends the download within moments
     return [dialog, outcome = fetch_outcome(request)] {
       dialog->finish_fetch(outcome.draw, outcome.message);
     };
