@@ -224,8 +224,8 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
 }
 
 QXCPrizeCheckDialog::~QXCPrizeCheckDialog() {
-  // A fetch still running is left to end on its own (the download cannot be interrupted): the
-  // worker drops its answer and the application joins its thread.
+  // A fetch still running is asked to stop and ends within moments: the worker drops its answer
+  // and the application joins its thread.
   if (fetching_) QCoreApplication::instance()->removeEventFilter(this);
 }
 

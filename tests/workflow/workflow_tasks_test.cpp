@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workflow/workflow_tasks.h"
 #include "analysis/qxc_prediction_module.h"
+#include "core/stop_check.h"
 #include "recording_sink.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace tarvelio {
@@ -51,6 +53,21 @@ TEST_F(Tasks, UpdateStoresSavesBuildsEnginesThenReportsInOrder) {
               sink.engines.ten_thousand_analyzer);
   EXPECT_EQ(sink.engines.predictor->converter, sink.engines.converter);
   EXPECT_EQ(fetcher.load_from_file(dir.file("h.txt")), *sink.draws);
+}
+
+// An update asked to stop reports nothing and writes nothing: the runner lets Stopped through
+// to whoever asked.
+TEST_F(Tasks, UpdateAskedToStopReportsAndWritesNothing) {
+  LoopbackHttpServer server({ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\n")});
+  test::TempDir dir;
+  const QXCDataFetcher fetcher(server.url(), console);
+  sink.stop.request_stop();
+  EXPECT_THROW(
+      run_task(sink, [&] { return update_task(fetcher, sink, console, dir.file("h.txt")); }),
+      Stopped);
+  EXPECT_TRUE(sink.events.empty());
+  EXPECT_EQ(server.request_count(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("h.txt")));
 }
 
 // A download that brings no draws names its cause, adds the caller's hint and changes nothing:
