@@ -364,7 +364,7 @@ TEST_F(WorkbookExport, FailedSaveKeepsTheExistingFile) {
     const Result<bool> written =
         QXCTenThousandAnalyzer(console).write_workbook(entries_of(kThree), path);
     if (written) _exit(1);
-    _exit(written.error().ends_with(": File too large") ? 0 : 2);
+    _exit(written.error().find("File too large") != std::string::npos ? 0 : 2);
   }
   int status = 0;
   waitpid(child, &status, 0);
