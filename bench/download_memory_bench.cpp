@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::ostringstream console;
     const tarvelio::QXCDataFetcher fetcher(
         "http://127.0.0.1:" + std::to_string(served[i]) + "/7xc_asc.txt", console,
-        tarvelio::DownloadOptions{std::chrono::seconds(15), [](int) {}});
+        tarvelio::DownloadOptions{std::chrono::seconds(15), [](int, std::stop_token) {}});
     std::size_t count = 0;
     const long long growth = peak_growth([&] { count = fetcher.fetch_qxc_data(1).size(); });
     if (count != draws) {

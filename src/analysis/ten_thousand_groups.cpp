@@ -156,14 +156,17 @@ void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
 
 // Builds the workbook in a scratch folder, then puts its bytes in place with an atomic replace:
 // whatever fails, an existing file under `filename` is either the old one or the new one whole.
-void save_workbook(const GroupCounts& counts, const GroupSummary& summary,
-                   const std::string& filename) {
+Result<void> save_workbook(const GroupCounts& counts, const GroupSummary& summary,
+                           const std::string& filename) {
+  const auto failure = [&](const std::string& description) {
+    return Failure{filename + ": " + description};
+  };
   auto scratch = ScratchFolder::create(kScratchPrefix, kScratchFile);
-  if (!scratch) throw WorkbookSaveError(filename, scratch.error());
+  if (!scratch) return failure(scratch.error());
 
   std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> workbook(
       workbook_new(scratch->file().c_str()), &lxw_workbook_free);
-  if (!workbook) throw WorkbookSaveError(filename, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  if (!workbook) return failure(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
   fill_worksheet(workbook.get(), counts, summary);
 
   errno = 0;
@@ -171,27 +174,24 @@ void save_workbook(const GroupCounts& counts, const GroupSummary& summary,
   if (closed != LXW_NO_ERROR) {
     std::string description = lxw_strerror(closed);
     if (errno != 0) description += " (" + errno_description(errno) + ")";
-    throw WorkbookSaveError(filename, description);
+    return failure(description);
   }
 
   std::error_code size_error;
   const auto size = std::filesystem::file_size(scratch->file(), size_error);
-  if (size_error) throw WorkbookSaveError(filename, size_error.message());
+  if (size_error) return failure(size_error.message());
   std::string bytes(static_cast<std::size_t>(size), '\0');
   std::ifstream in(scratch->file(), std::ios::binary);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    throw WorkbookSaveError(filename, errno_description(errno != 0 ? errno : EIO));
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    return failure(errno_description(errno != 0 ? errno : EIO));
+  }
 
   const auto saved = write_file_atomically(filename, bytes);
-  if (!saved) throw WorkbookSaveError(filename, saved.error());
+  if (!saved) return failure(saved.error());
+  return {};
 }
 
 }  // namespace
-
-WorkbookSaveError::WorkbookSaveError(const std::string& filename, const std::string& description)
-    : std::runtime_error(filename + ": " + description),
-      filename_(filename),
-      description_(description) {}
 
 QXCTenThousandAnalyzer::QXCTenThousandAnalyzer(std::ostream& console) : console_(&console) {}
 
@@ -235,8 +235,8 @@ std::optional<GroupSummary> QXCTenThousandAnalyzer::get_statistics_summary(
   return summarize(counts, sequence_numbers.size());
 }
 
-bool QXCTenThousandAnalyzer::export_to_excel(const std::vector<SequenceEntry>& sequence_numbers,
-                                             const std::string& filename) const {
+Result<bool> QXCTenThousandAnalyzer::write_workbook(
+    const std::vector<SequenceEntry>& sequence_numbers, const std::string& filename) const {
   if (sequence_numbers.empty()) {
     // Both the counting and the summary say so, as when each is asked alone.
     *console_ << kNoData << '\n' << kNoData << '\n';
@@ -248,9 +248,19 @@ bool QXCTenThousandAnalyzer::export_to_excel(const std::vector<SequenceEntry>& s
   // alone, and before the workbook is written: a failed save reaches the caller after it.
   const std::string report = group_report(counts, sequence_numbers.size());
   *console_ << report << report;
-  save_workbook(counts, summary, filename);
+  if (auto saved = save_workbook(counts, summary, filename); !saved) return Failure{saved.error()};
   *console_ << "Excel文件已保存：" << filename << '\n';
   return true;
+}
+
+bool QXCTenThousandAnalyzer::export_to_excel(const std::vector<SequenceEntry>& sequence_numbers,
+                                             const std::string& filename) const {
+  const Result<bool> written = write_workbook(sequence_numbers, filename);
+  if (!written) {
+    *console_ << "导出结果失败：" << written.error() << '\n';
+    return false;
+  }
+  return *written;
 }
 
 }  // namespace tarvelio

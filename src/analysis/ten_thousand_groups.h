@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/date.h"
+#include "core/result.h"
 #include "core/sequence_entry.h"
 
 #include <cstddef>
@@ -11,7 +12,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,19 +41,6 @@ struct GroupSummary {
   std::vector<int> least_frequent_groups;  // ascending
 };
 
-// The workbook could not be written. what() is "<file>: <description>"; description() is the
-// platform's (or the workbook library's) own wording of the cause.
-class WorkbookSaveError : public std::runtime_error {
- public:
-  WorkbookSaveError(const std::string& filename, const std::string& description);
-  const std::string& filename() const { return filename_; }
-  const std::string& description() const { return description_; }
-
- private:
-  std::string filename_;
-  std::string description_;
-};
-
 class QXCTenThousandAnalyzer {
  public:
   explicit QXCTenThousandAnalyzer(std::ostream& console = std::cout);
@@ -75,16 +62,19 @@ class QXCTenThousandAnalyzer {
   std::optional<GroupSummary> get_statistics_summary(
       const std::vector<SequenceEntry>& sequence_numbers) const;
 
-  // Writes the counts as a one-sheet workbook under `filename`, replacing an existing file.
-  // Returns false, writing nothing, for an empty list. The engine links libxlsxwriter like any
-  // other library (a system without it cannot start the program), so there is no "writer
-  // missing" outcome.
-  //
-  // Throws WorkbookSaveError when the file cannot be saved: the one failure of this engine that
-  // reaches the caller as an exception. The library builds the workbook in a private scratch
-  // folder (core/scratch_folder.h: gone even when SIGINT or SIGTERM ends the program), whose
-  // bytes are then written beside the target under a temporary name and renamed over it, so a
-  // failed save leaves an existing file untouched.
+  // Writes the counts as a one-sheet workbook under `filename`, replacing an existing file, and
+  // prints what export_to_excel prints on success; false, writing nothing, for an empty list.
+  // The engine links libxlsxwriter like any other library (a system without it cannot start the
+  // program), so there is no "writer missing" outcome. A file that cannot be saved is a failure
+  // "<file>: <description>", the description in the platform's (or the workbook library's)
+  // own words. The library builds the workbook in a private scratch folder
+  // (core/scratch_folder.h: gone even when SIGINT or SIGTERM ends the program), whose bytes are
+  // then written beside the target under a temporary name and renamed over it, so a failed save
+  // leaves an existing file untouched.
+  Result<bool> write_workbook(const std::vector<SequenceEntry>& sequence_numbers,
+                              const std::string& filename) const;
+
+  // write_workbook, with false for a failure too, whose reason goes to the console.
   bool export_to_excel(const std::vector<SequenceEntry>& sequence_numbers,
                        const std::string& filename) const;
 

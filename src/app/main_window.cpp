@@ -31,6 +31,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -93,8 +94,8 @@ constexpr const char* kHelpText = R"(Tarvelio - 使用说明
 // Runs on the worker; touches nothing of the window itself.
 class QXCLotteryAnalysisGUI::WindowSink : public TaskSink {
  public:
-  WindowSink(std::shared_ptr<UiPoster> poster, QXCLotteryAnalysisGUI* window)
-      : poster_(std::move(poster)), window_(window) {}
+  WindowSink(std::shared_ptr<UiPoster> poster, QXCLotteryAnalysisGUI* window, std::stop_token stop)
+      : poster_(std::move(poster)), window_(window), stop_(std::move(stop)) {}
 
   void log(const std::string& text) override {
     post([w = window_, t = text_of(text)] { w->_log(t); });
@@ -116,12 +117,14 @@ class QXCLotteryAnalysisGUI::WindowSink : public TaskSink {
       w->dialogs_->information(w, ti, te);
     });
   }
+  std::stop_token stop_token() const override { return stop_; }
 
  private:
   void post(std::function<void()> action) { poster_->post(std::move(action)); }
 
   std::shared_ptr<UiPoster> poster_;
   QXCLotteryAnalysisGUI* window_;
+  std::stop_token stop_;
 };
 
 QXCLotteryAnalysisGUI::QXCLotteryAnalysisGUI(WindowOptions options)
@@ -402,11 +405,12 @@ void QXCLotteryAnalysisGUI::_run_in_thread(Task task_func) {
 }
 
 void QXCLotteryAnalysisGUI::start_worker(Runner runner, Task task) {
-  // The tasks themselves cannot be interrupted; a stop only drops what they post.
+  // A download ends early on a stop; the other tasks run to their end. Either way a stop drops
+  // whatever they post.
   auto job = [runner, task = std::move(task), poster = worker_.poster(),
-              window = this](std::stop_token) mutable -> Worker::Completion {
+              window = this](std::stop_token stop) mutable -> Worker::Completion {
     {
-      WindowSink sink(poster, window);
+      WindowSink sink(poster, window, std::move(stop));
       runner(sink, [&] { return task(sink); });
     }
     return [window] { window->_task_done(); };

@@ -3,27 +3,16 @@
 #include "app/qxc_gui.h"
 #include "app/startup.h"
 #include "gui/chinese_ui.h"
-#include "gui/worker.h"
 #include "history/history_file.h"
 
 #include <QApplication>
 
-#include <unistd.h>
-#include <chrono>
-#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-namespace {
-
-// How long the program waits at exit for work that cannot be interrupted.
-constexpr std::chrono::milliseconds kExitGrace{2000};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tarvelio;
@@ -75,15 +64,9 @@ int main(int argc, char** argv) {
   window->show();
   const int status = app.exec();
 
-  // The windows go first: their workers stop what can be stopped and drop every result. A
-  // computation ends within moments; a download cannot be interrupted and may take until its
-  // time-outs, which exit does not wait for: after the grace it leaves at once, keeping what
-  // the console was told, so that no thread races with the static destructors.
+  // The windows go first: their workers ask their jobs to stop and drop every result. Every job
+  // ends within moments then, a download included; the application joins what is left of them
+  // as it goes, before anything static is torn down.
   window.reset();
-  if (!finish_abandoned_jobs(kExitGrace)) {
-    std::cout.flush();
-    std::fflush(nullptr);
-    _exit(status);
-  }
   return status;
 }

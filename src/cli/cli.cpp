@@ -82,20 +82,22 @@ void add_input_file(CLI::App* command, Options& options) {
   command->add_option("FILE", options.input_file, "输入文件（UTF-8；省略或 - 为标准输入）");
 }
 
-// The whole input as UTF-8 (see read_ticket_input), or nothing after a message on `err` when it
-// cannot be read.
-std::optional<std::string> read_input(const std::string& path, std::ostream& err) {
+// The whole input as UTF-8 (see read_ticket_input), or why it cannot be read.
+Result<std::string> read_input(const std::string& path) {
   Result<std::string> input = read_ticket_input(path, std::cin);
-  if (!input) {
-    err << "错误：无法读取文件 " << path << "：" << input.error() << '\n';
-    return std::nullopt;
-  }
-  return std::move(*input);
+  if (!input) return Failure{"无法读取文件 " + path + "：" + input.error()};
+  return input;
+}
+
+// The status of a command that stops at `failure`, which it prints as it stands.
+int failed(const std::string& failure, std::ostream& err) {
+  err << "错误：" << failure << '\n';
+  return 1;
 }
 
 int run_clean(const Options& options, std::ostream& out, std::ostream& err) {
-  const auto input = read_input(options.input_file, err);
-  if (!input) return 1;
+  const auto input = read_input(options.input_file);
+  if (!input) return failed(input.error(), err);
   const FormatCleaning cleaning = clean_format(*input);
   out << cleaning.text << '\n';
   err << cleaning_message(cleaning).text << '\n';
@@ -103,8 +105,8 @@ int run_clean(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int run_check(const Options& options, std::ostream& out, std::ostream& err) {
-  const auto input = read_input(options.input_file, err);
-  if (!input) return 1;
+  const auto input = read_input(options.input_file);
+  if (!input) return failed(input.error(), err);
   const ComparisonOutcome outcome =
       compare_tickets(text::sanitize_utf8(options.draw_entry), *input, err);
   if (outcome.message) {
@@ -399,11 +401,11 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
     if (end != TaskEnd::completed) return 1;
     return session.engines.predictor->export_predictions(tickets, options.export_file) ? 0 : 1;
   }
-  // What the workbook writer throws is reported by run_cli.
   if (export_groups->parsed()) {
-    return session.engines.ten_thousand_analyzer->export_to_excel(*sequences, options.export_file)
-               ? 0
-               : 1;
+    const Result<bool> written =
+        session.engines.ten_thousand_analyzer->write_workbook(*sequences, options.export_file);
+    if (!written) return report_failure(written.error(), json, out, err);
+    return *written ? 0 : 1;
   }
   return 2;
 }

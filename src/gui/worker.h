@@ -33,8 +33,8 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
   // Drops whatever is still on its way, requests the job's stop and joins its thread; a job that
-  // has not ended yet (a download cannot be interrupted) is joined by the application instead,
-  // so that closing a window never waits for a network time-out.
+  // has not ended yet is joined by the application instead, so that closing a window never
+  // waits for the job to see its stop.
   ~Worker();
 
   // For the job's own posts (log lines and the like), which arrive in order before its

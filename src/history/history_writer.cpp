@@ -99,8 +99,8 @@ std::string lock_path_of(const std::string& path) {
 
 Result<void> save(const std::vector<DrawRecord>& draws, const std::string& path,
                   const QXCDataFetcher& fetcher) {
-  if (std::string error; !fetcher.save_to_file(draws, path, &error)) {
-    return Failure{save_failure_text(error)};
+  if (const Result<void> saved = fetcher.save_draws(draws, path); !saved) {
+    return Failure{save_failure_text(saved.error())};
   }
   return {};
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/http_client.h"
 
+#include "core/stop_check.h"
 #include "history/download_failure.h"
 
 #include <curl/curl.h>
@@ -37,6 +38,9 @@ CURLcode initialise_curl() {
 
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
 };
 struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -287,6 +291,52 @@ RequestAddress failed_address(CURL* curl, const std::string& url) {
   return request_address(url);
 }
 
+// How long one wait for the network may last at most: libcurl shortens it to its own next
+// time-out, and a requested stop wakes it at once.
+constexpr int kLongestWaitMs = 1000;
+
+CURLcode library_code(CURLMcode code) {
+  return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+}
+
+// curl_easy_perform, except that a requested stop wakes the wait for data and ends the transfer
+// (nothing then). libcurl's own loop can only be left from its progress callback, which it calls
+// about once a second while a server keeps silent.
+std::optional<CURLcode> perform(CURL* curl, const std::stop_token& stop) {
+  const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  if (const CURLMcode added = curl_multi_add_handle(multi.get(), curl); added != CURLM_OK) {
+    return library_code(added);
+  }
+  std::optional<CURLcode> result;
+  {
+    // Runs on the thread that requests the stop (or here, if it already was).
+    const std::stop_callback wake(stop, [waiting = multi.get()] { curl_multi_wakeup(waiting); });
+    while (!stop.stop_requested()) {
+      int running = 0;
+      if (const CURLMcode code = curl_multi_perform(multi.get(), &running); code != CURLM_OK) {
+        result = library_code(code);
+        break;
+      }
+      if (running == 0) {
+        int left = 0;
+        result = CURLE_FAILED_INIT;  // unless libcurl says how the transfer ended
+        while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+          if (message->msg == CURLMSG_DONE) result = message->data.result;
+        }
+        break;
+      }
+      if (const CURLMcode code = curl_multi_poll(multi.get(), nullptr, 0, kLongestWaitMs, nullptr);
+          code != CURLM_OK) {
+        result = library_code(code);
+        break;
+      }
+    }
+  }
+  curl_multi_remove_handle(multi.get(), curl);
+  return result;
+}
+
 }  // namespace
 
 std::string_view trusted_body(const HttpResponse& response) {
@@ -370,7 +420,9 @@ HttpResult http_get(const HttpRequest& request) {
   }
 
   const Clock::time_point start = Clock::now();
-  const CURLcode code = curl_easy_perform(curl);
+  const std::optional<CURLcode> performed = perform(curl, request.stop);
+  if (!performed) throw Stopped{};
+  const CURLcode code = *performed;
   switch (transfer.stop) {
     case Stop::idle:
       return failure(idle_timeout_text(request.timeout));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A small HTTP client for fetching the draw source: GET with the caller's headers, time-outs on
 // connecting and on every wait for data, a minimum speed, an overall deadline and a size cap,
-// redirects followed; safe to call from any thread.
+// redirects followed, and a stop that any thread may request; safe to call from any thread.
 #pragma once
 
 #include "core/result.h"
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,9 @@ struct HttpRequest {
   TransferLimits limits{};
   // PEM file of the certificates to trust for https; empty: the system's.
   std::string ca_file{};
+  // Once requested, the transfer ends within moments, whatever it waits for, and http_get
+  // throws Stopped.
+  std::stop_token stop{};
 };
 
 struct HttpResponse {
@@ -64,7 +68,8 @@ struct HttpResponse {
 std::string_view trusted_body(const HttpResponse& response);
 
 // A response of any status, or the description of why none arrived (no connection, a name
-// that does not resolve, a time-out, a transfer broken off, too many redirects...).
+// that does not resolve, a time-out, a transfer broken off, too many redirects...). A request
+// whose stop was requested has neither: it throws Stopped (core/stop_check.h).
 using HttpResult = Result<HttpResponse>;
 
 HttpResult http_get(const HttpRequest& request);

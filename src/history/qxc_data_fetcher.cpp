@@ -2,15 +2,17 @@
 #include "history/qxc_data_fetcher.h"
 
 #include "core/atomic_file.h"
+#include "core/stop_check.h"
 #include "history/download_failure.h"
 #include "history/draw_source.h"
 
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 namespace tarvelio {
 
@@ -23,7 +25,12 @@ constexpr int kPauseFactorAfterTooMany = 2;  // seconds per attempt number
 
 }  // namespace
 
-void sleep_seconds(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+void sleep_seconds(int seconds, std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  std::unique_lock lock(mutex);
+  woken.wait_for(lock, stop, std::chrono::seconds(seconds), [] { return false; });
+}
 
 QXCDataFetcher::QXCDataFetcher(std::ostream& console)
     : QXCDataFetcher(draw_source_url(), console) {}
@@ -36,20 +43,23 @@ QXCDataFetcher::QXCDataFetcher(std::string url, std::ostream& console, DownloadO
       console_(&console),
       sleep_(options.sleep ? std::move(options.sleep) : Sleeper(sleep_seconds)) {}
 
-Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries) const {
+Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries,
+                                                            std::stop_token stop) const {
   if (max_retries <= 0) return Failure{"没有进行下载：尝试次数为 " + std::to_string(max_retries)};
+  const StopCheck check(stop);
   std::string error;
   for (int attempt = 1; attempt <= max_retries; ++attempt) {
+    check.now();  // also after every pause
     *console_ << "正在获取七星彩数据 (尝试 " << attempt << "/" << max_retries << ")..." << '\n';
     try {
-      HttpResult result = http_get(HttpRequest{qxc_url, headers, timeout, limits});
+      HttpResult result = http_get(HttpRequest{qxc_url, headers, timeout, limits, {}, stop});
       if (!result) error = result.error();
       if (result) {
         const long status = result->status;
         if (status == kHttpTooManyRequests) {
           const int wait = kPauseFactorAfterTooMany * attempt;
           *console_ << "请求过于频繁，等待 " << wait << " 秒后重试..." << '\n';
-          sleep_(wait);
+          sleep_(wait, stop);
           error = http_status_text(status);
           continue;
         }
@@ -68,14 +78,17 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries) con
         }
         error = ordered.error();
       }
+    } catch (const Stopped&) {
+      throw;
     } catch (const std::bad_alloc&) {  // a huge body: a failed attempt
       error = "内存不足";
     } catch (const std::exception& e) {
       error = e.what();
     }
     *console_ << "获取七星彩数据出错：" << error << '\n';
-    if (attempt < max_retries) sleep_(kPauseAfterFailure);
+    if (attempt < max_retries) sleep_(kPauseAfterFailure, stop);
   }
+  check.now();  // a stop during the last pause
   return Failure{after_attempts(error, max_retries)};
 }
 
@@ -85,34 +98,38 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
   return std::move(*draws);
 }
 
-bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data, const std::string& filename,
-                                  std::string* failure) const {
+Result<void> QXCDataFetcher::save_draws(const std::vector<DrawRecord>& data,
+                                        const std::string& filename) const {
   const auto contents = format_history_text(data);
-  const Result<void> saved =
+  Result<void> saved =
       contents ? write_file_atomically(filename, *contents) : Failure{contents.error()};
   if (!saved) {
     *console_ << save_failure_text(saved.error()) << '\n';
-    if (failure) *failure = saved.error();
-    return false;
+    return saved;
   }
   *console_ << "数据已保存到 " << filename << '\n';
-  return true;
+  return {};
+}
+
+bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data,
+                                  const std::string& filename) const {
+  return save_draws(data, filename).ok();
+}
+
+Result<std::vector<DrawRecord>> QXCDataFetcher::load_draws(const std::string& filename) const {
+  std::error_code ec;
+  if (!std::filesystem::exists(filename, ec) && !ec) return Failure{"文件不存在：" + filename};
+  const auto bytes = read_history_file(filename);
+  if (!bytes) return Failure{"读取数据失败：" + bytes.error()};
+  auto records = parse_history_text(*bytes);
+  if (!records) return Failure{"读取数据失败：" + records.error()};
+  return std::move(*records);
 }
 
 std::vector<DrawRecord> QXCDataFetcher::load_from_file(const std::string& filename) const {
-  std::error_code ec;
-  if (!std::filesystem::exists(filename, ec) && !ec) {
-    *console_ << "文件不存在：" << filename << '\n';
-    return {};
-  }
-  const auto bytes = read_history_file(filename);
-  if (!bytes) {
-    *console_ << "读取数据失败：" << bytes.error() << '\n';
-    return {};
-  }
-  auto records = parse_history_text(*bytes);
+  Result<std::vector<DrawRecord>> records = load_draws(filename);
   if (!records) {
-    *console_ << "读取数据失败：" << records.error() << '\n';
+    *console_ << records.error() << '\n';
     return {};
   }
   return std::move(*records);

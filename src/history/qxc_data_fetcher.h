@@ -13,16 +13,20 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 namespace tarvelio {
 
-// Pauses the calling thread for whole seconds; the download's waits between attempts go
-// through it so that tests can record them instead of waiting.
-using Sleeper = std::function<void(int seconds)>;
+// Pauses the calling thread for whole seconds, or until `stop` is requested; the download's
+// waits between attempts go through it so that tests can record them instead of waiting.
+using Sleeper = std::function<void(int seconds, std::stop_token stop)>;
 
-void sleep_seconds(int seconds);
+void sleep_seconds(int seconds, std::stop_token stop);
+
+// How many attempts a download makes unless told otherwise.
+inline constexpr int kDownloadAttempts = 3;
 
 struct DownloadOptions {
   // For connecting and for each wait for data.
@@ -44,21 +48,28 @@ class QXCDataFetcher {
   // of attempts made when there were several. Makes up to `max_retries` attempts, pausing
   // between them; an attempt beyond its `limits` fails like any other. A body that only the
   // connection's close ended may have been cut, so its last line counts only when a line feed
-  // ends it. Reports every step on the console and never throws.
-  Result<std::vector<DrawRecord>> fetch_draws(int max_retries = 3) const;
+  // ends it. Reports every step on the console. Once `stop` is requested the transfer or pause
+  // under way ends within moments and Stopped is thrown, with nothing more reported; nothing
+  // else is thrown.
+  Result<std::vector<DrawRecord>> fetch_draws(int max_retries = kDownloadAttempts,
+                                              std::stop_token stop = {}) const;
 
   // fetch_draws, with an empty list for a failure.
-  std::vector<DrawRecord> fetch_qxc_data(int max_retries = 3) const;
+  std::vector<DrawRecord> fetch_qxc_data(int max_retries = kDownloadAttempts) const;
 
-  // Writes the two header lines and one line per record, in list order. The file is
-  // replaced atomically: a failed save leaves the previous file as it was. The reason of a
-  // failure also goes to `error` when given.
+  // Writes the two header lines and one line per record, in list order, and says so on the
+  // console, or why it could not. The file is replaced atomically: a failed save leaves the
+  // previous file as it was.
+  Result<void> save_draws(const std::vector<DrawRecord>& data,
+                          const std::string& filename = kHistoryFileName) const;
+  // save_draws, with true for success.
   bool save_to_file(const std::vector<DrawRecord>& data,
-                    const std::string& filename = kHistoryFileName,
-                    std::string* error = nullptr) const;
+                    const std::string& filename = kHistoryFileName) const;
 
-  // The records in file order; empty when the file is missing, unreadable, not UTF-8, or
-  // holds a malformed draw line anywhere.
+  // The records in file order, or why there are none: the file is missing, unreadable, not
+  // UTF-8, or holds a malformed draw line anywhere. Prints nothing.
+  Result<std::vector<DrawRecord>> load_draws(const std::string& filename = kHistoryFileName) const;
+  // load_draws, with an empty list for a failure, whose reason goes to the console.
   std::vector<DrawRecord> load_from_file(const std::string& filename = kHistoryFileName) const;
 
   const std::string lottery_type = "qxc";

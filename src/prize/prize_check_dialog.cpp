@@ -230,8 +230,8 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
 }
 
 QXCPrizeCheckDialog::~QXCPrizeCheckDialog() {
-  // A fetch still running is left to end on its own (the download cannot be interrupted): the
-  // worker drops its answer and the application joins its thread.
+  // A fetch still running is asked to stop and ends within moments: the worker drops its answer
+  // and the application joins its thread.
   if (fetching_) QCoreApplication::instance()->removeEventFilter(this);
 }
 
@@ -281,7 +281,8 @@ void QXCPrizeCheckDialog::_fetch_latest() {
   set_fetching(true);
   // Only the browser's name: the download's own headers are not sent here.
   auto job = [request = HttpRequest{source_url_, {{"User-Agent", "Mozilla/5.0"}}, 10s},
-              dialog = this](std::stop_token) -> Worker::Completion {
+              dialog = this](std::stop_token stop) mutable -> Worker::Completion {
+    request.stop = std::move(stop);  // closing the dialog ends the download within moments
     return [dialog, outcome = fetch_outcome(request)] {
       dialog->finish_fetch(outcome.draw, outcome.message);
     };

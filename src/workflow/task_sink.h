@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvelio {
@@ -40,12 +42,24 @@ class TaskSink {
   virtual void update_info() = 0;
   // An information message box.
   virtual void show_info(const std::string& title, const std::string& text) = 0;
+  // Whether whoever runs the task wants it to end early (the window is closing). A task that
+  // waits on something slow polls it and then leaves by throwing Stopped (core/stop_check.h)
+  // before it changes anything. The default never asks.
+  virtual std::stop_token stop_token() const { return {}; }
 };
 
 // A task's failure with a description for the user; anything else thrown counts as one too.
+// The one exception of the engine that carries an outcome: tasks throw it, the runners turn it
+// into text.
 class TaskFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TaskFailure(const std::string& message, std::string trace = {})
+      : std::runtime_error(message), trace_(std::move(trace)) {}
+  // The steps that led to the failure, for a diagnostic trace; empty when none were kept.
+  const std::string& trace() const { return trace_; }
+
+ private:
+  std::string trace_;
 };
 
 enum class TaskEnd {

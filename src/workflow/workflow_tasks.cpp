@@ -7,6 +7,7 @@
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "core/large_pages.h"
 #include "core/qxc_core_algorithm.h"
+#include "core/stop_check.h"
 #include "core/text_utils.h"
 #include "history/download_failure.h"
 #include "history/draw_file_import.h"
@@ -33,17 +34,6 @@ std::string type_name(const std::exception& e) {
   return name;
 }
 
-// A prediction failure with the steps that led to it, for the diagnostic trace.
-class PredictionFailure : public std::runtime_error {
- public:
-  PredictionFailure(const std::string& message, std::string trace)
-      : std::runtime_error(message), trace_(std::move(trace)) {}
-  const std::string& trace() const { return trace_; }
-
- private:
-  std::string trace_;
-};
-
 // Remembers which step of the prediction runs, so that a failure can say where it arose.
 class StepTrail {
  public:
@@ -57,7 +47,7 @@ class StepTrail {
       trace += i + 1 == steps_.size() ? "  <- 出错位置\n" : "\n";
     }
     trace += "  异常类型：" + type_name(e);
-    throw PredictionFailure(e.what(), std::move(trace));
+    throw TaskFailure(e.what(), std::move(trace));
   }
 
  private:
@@ -81,6 +71,8 @@ const char* rounding_mode(const AnalysisParameters& p) {
 TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task) {
   try {
     return task();
+  } catch (const Stopped&) {
+    throw;  // for whoever asked for the stop: the task has no outcome to report
   } catch (const std::exception& e) {
     sink.log(std::string("错误：") + e.what());
   } catch (...) {
@@ -92,11 +84,16 @@ TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task) {
 TaskEnd run_prediction_task(TaskSink& sink, const std::function<TaskEnd()>& task) {
   try {
     return task();
-  } catch (const PredictionFailure& e) {
-    sink.log(std::string("预测失败：") + e.what() + "\n" + e.trace());
+  } catch (const Stopped&) {
+    throw;
   } catch (const std::exception& e) {
-    sink.log(std::string("预测失败：") + e.what() + "\n诊断信息：\n  任务：第四步：预测分析\n" +
-             "  异常类型：" + type_name(e));
+    const auto* traced = dynamic_cast<const TaskFailure*>(&e);
+    if (traced && !traced->trace().empty()) {
+      sink.log(std::string("预测失败：") + e.what() + "\n" + traced->trace());
+    } else {
+      sink.log(std::string("预测失败：") + e.what() + "\n诊断信息：\n  任务：第四步：预测分析\n" +
+               "  异常类型：" + type_name(e));
+    }
   } catch (...) {
     sink.log("预测失败：未知错误\n诊断信息：\n  任务：第四步：预测分析");
   }
@@ -161,7 +158,9 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream&
                     const std::string& history_file, std::string_view fallback_hint) {
   // What the download brought, or why it brought nothing, is the source's fault (or the
   // network's), which a file imported by hand gets around.
-  Result<std::vector<DrawRecord>> fetched = fetcher.fetch_draws();
+  const StopCheck check(sink.stop_token());
+  Result<std::vector<DrawRecord>> fetched = fetcher.fetch_draws(kDownloadAttempts, check.token());
+  check.now();  // a download that ended as the stop came: its draws are not written
   if (!fetched) throw TaskFailure(with_hint(empty_download_text(fetched.error()), fallback_hint));
   if (fetched->empty()) {
     throw TaskFailure(with_hint(empty_download_text(no_draws_text()), fallback_hint));
@@ -310,7 +309,7 @@ TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
     sink.log(prediction_report(tickets));
     if (tickets_out) *tickets_out = tickets;
     return TaskEnd::completed;
-  } catch (const PredictionFailure&) {
+  } catch (const Stopped&) {
     throw;
   } catch (const std::exception& e) {
     trail.fail(e);

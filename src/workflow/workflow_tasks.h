@@ -34,7 +34,8 @@ struct AnalysisParameters {
 // "万位", "千位" or "否": the rounding chosen, as reports name it.
 const char* rounding_mode(const AnalysisParameters& parameters);
 
-// Runs a task; a failure becomes "错误：{message}" in the sink.
+// Runs a task; a failure becomes "错误：{message}" in the sink. Stopped passes through: a task
+// that was asked to stop has no outcome to report.
 TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task);
 
 // Runs the prediction task; a failure becomes "预测失败：{message}" followed by a trace.
@@ -61,7 +62,8 @@ TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
 // and changed. A download that fails or brings no draws, or a history that cannot be saved,
 // fails with its cause and changes nothing: the draws, engines and sequences held stay in use.
 // When the download itself is at fault, `fallback_hint` (how to import a file instead, in the
-// caller's words) follows the cause on a line of its own.
+// caller's words) follows the cause on a line of its own. A stop requested through the sink
+// ends the download within moments; the task then throws Stopped, having written nothing.
 TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console = std::cout,
                     const std::string& history_file = kHistoryFileName,

@@ -323,7 +323,9 @@ TEST_F(WorkbookExport, ThreeEntriesReadBackFromDisk) {
   }
 }
 
-TEST_F(WorkbookExport, UnwritableTargetThrowsWithTheSystemsDescription) {
+// The failure names the file and the system's description of the cause; export_to_excel says
+// the same on the console and returns false.
+TEST_F(WorkbookExport, UnwritableTargetFailsWithTheSystemsDescription) {
   test::write_bytes(dir_.file("plain"), "a regular file, not a folder");
   const std::pair<std::string, std::string> cases[] = {
       {dir_.file("missing/groups.xlsx"), "No such file or directory"},
@@ -331,17 +333,17 @@ TEST_F(WorkbookExport, UnwritableTargetThrowsWithTheSystemsDescription) {
   };
   for (const auto& [path, description] : cases) {
     SCOPED_TRACE(path);
-    try {
-      analyzer_.export_to_excel(entries_of(kThree), path);
-      ADD_FAILURE() << "no exception";
-    } catch (const WorkbookSaveError& error) {
-      EXPECT_EQ(error.description(), description);
-      EXPECT_EQ(error.filename(), path);
-      EXPECT_EQ(std::string(error.what()), path + ": " + description);
-    }
+    const Result<bool> written = analyzer_.write_workbook(entries_of(kThree), path);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), path + ": " + description);
     EXPECT_FALSE(std::filesystem::exists(path));
+
+    std::ostringstream console;
+    EXPECT_FALSE(QXCTenThousandAnalyzer(console).export_to_excel(entries_of(kThree), path));
+    EXPECT_THAT(console.str(),
+                ::testing::EndsWith("导出结果失败：" + path + ": " + description + "\n"));
   }
-  // Each attempt still printed its report twice before the failure reached the caller.
+  // Each attempt still printed its report twice before the failure.
   EXPECT_EQ(occurrences(console_.str(), "  第124组 (1,230,001-1,240,000): 1次 (33.33%)\n"), 4u);
   EXPECT_THAT(console_.str(), ::testing::Not(HasSubstr("Excel文件已保存")));
   EXPECT_EQ(files_in(dir_.path()), 1u);
@@ -359,12 +361,10 @@ TEST_F(WorkbookExport, FailedSaveKeepsTheExistingFile) {
     const rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     std::ostringstream console;
-    try {
-      QXCTenThousandAnalyzer(console).export_to_excel(entries_of(kThree), path);
-    } catch (const WorkbookSaveError& error) {
-      _exit(error.description().find("File too large") != std::string::npos ? 0 : 2);
-    }
-    _exit(1);
+    const Result<bool> written =
+        QXCTenThousandAnalyzer(console).write_workbook(entries_of(kThree), path);
+    if (written) _exit(1);
+    _exit(written.error().find("File too large") != std::string::npos ? 0 : 2);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -2,6 +2,7 @@
 #include "app/qxc_gui.h"
 #include "charts/charts_window.h"
 #include "gui/widget_layout.h"
+#include "gui/worker.h"
 
 #include "history/draw_source.h"
 #include "support/loopback_http_server.h"
@@ -82,15 +83,17 @@ class MainWindow : public test::WindowTest {
 
   // The download's console lines stay with the fetcher, which a worker may hold for longer than
   // the test, instead of filling the test's output.
-  std::shared_ptr<const QXCDataFetcher> fetcher_for(const std::string& url) {
+  // By default no pauses between attempts: a failing download ends at once.
+  std::shared_ptr<const QXCDataFetcher> fetcher_for(const std::string& url,
+                                                    DownloadOptions options = {
+                                                        5s, [](int, std::stop_token) {}}) {
     struct QuietFetcher {
-      explicit QuietFetcher(const std::string& url)
-          // No pauses between attempts: a failing download ends at once.
-          : fetcher(url, console, DownloadOptions{5s, [](int) {}}) {}
+      QuietFetcher(const std::string& url, DownloadOptions options)
+          : fetcher(url, console, std::move(options)) {}
       std::ostringstream console;
       QXCDataFetcher fetcher;
     };
-    const auto quiet = std::make_shared<QuietFetcher>(url);
+    const auto quiet = std::make_shared<QuietFetcher>(url, std::move(options));
     return std::shared_ptr<const QXCDataFetcher>(quiet, &quiet->fetcher);
   }
 
@@ -405,6 +408,26 @@ TEST_F(MainWindow, AWorkerOutlivingItsWindowReachesNothing) {
   // The worker lets go of the fetcher when it has ended.
   ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher.use_count() == 1; }, kWaitMs));
   QTest::qWait(0);  // deliver anything that was posted
+}
+
+// The program ends as main does: the window goes, then the jobs it left are waited for. A
+// download that stalls, with the program's own limits, ends at once instead of holding the exit
+// until its time-outs, and leaves no history file behind.
+TEST_F(MainWindow, ClosingDuringAStalledDownloadEndsItAtOnce) {
+  LoopbackHttpServer server({ScriptedResponse::ok(source_text(fixture_draws())).delayed(60s)});
+  const auto fetcher = fetcher_for(server.url(), DownloadOptions{});
+  ASSERT_EQ(fetcher->timeout, 15s);
+  open(WindowOptions{.data_fetcher = fetcher});
+  QTest::mouseClick(child<QPushButton>("btn_update"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.request_count() == 1; }, kWaitMs));
+
+  window->close();
+  window.reset();
+  EXPECT_TRUE(finish_abandoned_jobs(5s));  // one wait for data alone would last 15 s
+  EXPECT_EQ(fetcher.use_count(), 1);
+  EXPECT_EQ(server.request_count(), 1u);  // no further attempt
+  EXPECT_FALSE(std::filesystem::exists(kHistoryFileName));
+  QTest::qWait(0);
 }
 
 }  // namespace

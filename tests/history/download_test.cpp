@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/stop_check.h"
 #include "history/issue_number.h"
 #include "history/qxc_data_fetcher.h"
 
@@ -6,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <sstream>
+#include <stop_token>
+#include <thread>
 
 namespace tarvelio {
 namespace {
@@ -42,9 +47,9 @@ class Download : public ::testing::Test {
   LoopbackHttpServer server;
   std::ostringstream console;
   std::vector<int> pauses;
-  QXCDataFetcher fetcher{server.url(), console, DownloadOptions{5000ms, [this](int seconds) {
-                                                                  pauses.push_back(seconds);
-                                                                }}};
+  QXCDataFetcher fetcher{
+      server.url(), console,
+      DownloadOptions{5000ms, [this](int seconds, std::stop_token) { pauses.push_back(seconds); }}};
 
   std::vector<DrawRecord> fetch(std::vector<ScriptedResponse> script, int max_retries = 3) {
     server.set_script(std::move(script));
@@ -304,6 +309,38 @@ TEST_F(Download, NoAttemptsSendNothingAndPrintNothing) {
   EXPECT_EQ(server.request_count(), 0u);
   EXPECT_EQ(console.str(), "");
   EXPECT_TRUE(pauses.empty());
+}
+
+// A stop ends a download within moments, in a transfer or in the pause between attempts, and
+// reports nothing more on the console: no failure, no further attempt.
+TEST(DownloadStop, EndsTheTransferOrThePauseAtOnce) {
+  for (const bool in_pause : {false, true}) {
+    SCOPED_TRACE(in_pause ? "in the pause" : "in the transfer");
+    // A failed attempt when pausing; otherwise an answer that never comes.
+    LoopbackHttpServer server({in_pause ? ScriptedResponse::with_status(429)
+                                        : ScriptedResponse::ok("late").delayed(60s)});
+    std::ostringstream console;
+    std::atomic<bool> pausing{false};
+    const QXCDataFetcher fetcher(server.url(), console,
+                                 DownloadOptions{30s, [&](int seconds, std::stop_token stop) {
+                                                   pausing = true;
+                                                   sleep_seconds(seconds * 60, stop);
+                                                 }});
+    std::stop_source stop;
+    auto outcome = std::async(std::launch::async, [&] {
+      return fetcher.fetch_draws(kDownloadAttempts, stop.get_token());
+    });
+    while (in_pause ? !pausing : server.request_count() == 0) {
+      std::this_thread::sleep_for(10ms);
+    }
+    stop.request_stop();
+    ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
+    EXPECT_THROW(outcome.get(), Stopped);
+    EXPECT_EQ(server.request_count(), 1u);
+    const std::string expected =
+        attempt_line(1, 3) + "\n" + (in_pause ? "请求过于频繁，等待 2 秒后重试...\n" : "");
+    EXPECT_EQ(console.str(), expected);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/http_client.h"
 
+#include "core/stop_check.h"
 #include "history/download_failure.h"
 
 #include "support/loopback_http_server.h"
@@ -10,6 +11,7 @@
 
 #include <future>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -437,6 +439,38 @@ TEST(HttpClient, ServerStoppedDuringAWaitEndsTheRequest) {
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(*outcome);
   EXPECT_FALSE(outcome->error().empty());
+}
+
+// A stop ends the request within moments, whatever it waits for: the answer, the rest of the
+// body, or (requested before it began) everything.
+TEST(HttpClient, AStopEndsAStalledRequestAtOnce) {
+  struct Case {
+    const char* name;
+    ScriptedResponse response;
+    bool before = false;
+  };
+  const Case cases[] = {
+      {"no answer", ScriptedResponse::ok("late").delayed(60s)},
+      {"body stalls", ScriptedResponse::ok(std::string(4000, '7')).pausing_at(2000, 60s)},
+      {"stopped before", ScriptedResponse::ok("never asked"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttpServer server({c.response});
+    HttpRequest request{server.url(), {}, 30s};
+    std::stop_source stop;
+    request.stop = stop.get_token();
+    if (c.before) stop.request_stop();
+    auto outcome = std::async(std::launch::async, [request] { return http_get(request); });
+    if (!c.before) {
+      while (server.request_count() == 0) std::this_thread::sleep_for(10ms);
+      stop.request_stop();
+    }
+    // Far below the 30 s that the request would otherwise wait.
+    ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
+    EXPECT_THROW(outcome.get(), Stopped);
+    EXPECT_EQ(server.request_count(), c.before ? 0u : 1u);
+  }
 }
 
 }  // namespace

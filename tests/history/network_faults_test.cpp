@@ -58,7 +58,7 @@ void expect_outcome(const Fault& fault) {
   std::vector<int> pauses;
   const bool stalls = std::ranges::find(fault.lines, kStalled) != fault.lines.end();
   const DownloadOptions options{stalls ? kStallTimeout : kGenerousTimeout,
-                                [&](int s) { pauses.push_back(s); }, fault.limits};
+                                [&](int s, std::stop_token) { pauses.push_back(s); }, fault.limits};
 
   std::optional<LoopbackHttpServer> server;
   std::optional<test::RefusingPort> refusing;

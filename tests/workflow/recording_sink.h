@@ -4,6 +4,7 @@
 
 #include "workflow/task_sink.h"
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class RecordingSink : public TaskSink {
   void show_info(const std::string& title, const std::string& text) override {
     events.push_back("box:" + title + ":" + text);
   }
+  std::stop_token stop_token() const override { return stop.get_token(); }
 
   // The texts logged, in order.
   std::vector<std::string> logs() const {
@@ -42,6 +44,7 @@ class RecordingSink : public TaskSink {
   DrawList draws;
   SequenceList sequences;
   EngineSet engines;
+  std::stop_source stop;  // what the task is told through stop_token()
 };
 
 }  // namespace tarvelio::test

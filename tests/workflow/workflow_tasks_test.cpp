@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workflow/workflow_tasks.h"
 #include "analysis/qxc_prediction_module.h"
+#include "core/stop_check.h"
 #include "recording_sink.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace tarvelio {
@@ -38,8 +40,8 @@ TEST_F(Tasks, UpdateStoresSavesBuildsEnginesThenReportsInOrder) {
   LoopbackHttpServer server({ScriptedResponse::ok(
       "2026001 2026-01-03 5 0 8 2 7 4 9\n2026002 2026-01-06 1 2 3 4 5 6 7\n")});
   test::TempDir dir;
-  const QXCDataFetcher fetcher(server.url(), console,
-                               DownloadOptions{std::chrono::seconds(5), [](int) {}});
+  const QXCDataFetcher fetcher(
+      server.url(), console, DownloadOptions{std::chrono::seconds(5), [](int, std::stop_token) {}});
   EXPECT_EQ(run_task(sink, [&] { return update_task(fetcher, sink, console, dir.file("h.txt")); }),
             TaskEnd::completed);
   EXPECT_EQ(sink.events,
@@ -51,6 +53,21 @@ TEST_F(Tasks, UpdateStoresSavesBuildsEnginesThenReportsInOrder) {
               sink.engines.ten_thousand_analyzer);
   EXPECT_EQ(sink.engines.predictor->converter, sink.engines.converter);
   EXPECT_EQ(fetcher.load_from_file(dir.file("h.txt")), *sink.draws);
+}
+
+// An update asked to stop reports nothing and writes nothing: the runner lets Stopped through
+// to whoever asked.
+TEST_F(Tasks, UpdateAskedToStopReportsAndWritesNothing) {
+  LoopbackHttpServer server({ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\n")});
+  test::TempDir dir;
+  const QXCDataFetcher fetcher(server.url(), console);
+  sink.stop.request_stop();
+  EXPECT_THROW(
+      run_task(sink, [&] { return update_task(fetcher, sink, console, dir.file("h.txt")); }),
+      Stopped);
+  EXPECT_TRUE(sink.events.empty());
+  EXPECT_EQ(server.request_count(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("h.txt")));
 }
 
 // A download that brings no draws names its cause, adds the caller's hint and changes nothing:
@@ -84,8 +101,9 @@ TEST_F(Tasks, UpdateThatDownloadsNothingNamesTheCauseAndChangesNothing) {
     } else {
       server.emplace(c.script);
     }
-    const QXCDataFetcher fetcher(server ? server->url() : refusing->url(), console,
-                                 DownloadOptions{std::chrono::seconds(5), [](int) {}});
+    const QXCDataFetcher fetcher(
+        server ? server->url() : refusing->url(), console,
+        DownloadOptions{std::chrono::seconds(5), [](int, std::stop_token) {}});
     test::TempDir dir;
     test::write_bytes(dir.file("h.txt"), local);
     RecordingSink recorded;
@@ -99,8 +117,8 @@ TEST_F(Tasks, UpdateThatDownloadsNothingNamesTheCauseAndChangesNothing) {
   }
   // Without a hint the cause stands alone.
   LoopbackHttpServer server({ScriptedResponse::with_status(404)});
-  const QXCDataFetcher fetcher(server.url(), console,
-                               DownloadOptions{std::chrono::seconds(5), [](int) {}});
+  const QXCDataFetcher fetcher(
+      server.url(), console, DownloadOptions{std::chrono::seconds(5), [](int, std::stop_token) {}});
   run_task(sink, [&] { return update_task(fetcher, sink); });
   EXPECT_EQ(sink.events,
             std::vector<std::string>{"log:错误：数据为空：服务器返回 HTTP 状态码 404"});
@@ -134,8 +152,9 @@ TEST_F(Tasks, UpdateMergesTheDownloadIntoTheHistory) {
     test::TempDir dir;
     test::write_bytes(dir.file("h.txt"), draw_lines(2026001, 2026010));
     LoopbackHttpServer server({ScriptedResponse::ok(c.body)});
-    const QXCDataFetcher fetcher(server.url(), console,
-                                 DownloadOptions{std::chrono::seconds(5), [](int) {}});
+    const QXCDataFetcher fetcher(
+        server.url(), console,
+        DownloadOptions{std::chrono::seconds(5), [](int, std::stop_token) {}});
     RecordingSink recorded;
     EXPECT_EQ(run_task(recorded,
                        [&] { return update_task(fetcher, recorded, console, dir.file("h.txt")); }),
@@ -155,8 +174,8 @@ TEST_F(Tasks, UpdateMergesTheDownloadIntoTheHistory) {
 
 TEST_F(Tasks, UpdateWhoseHistoryFileCannotBeWrittenFailsAndChangesNothing) {
   LoopbackHttpServer server({ScriptedResponse::ok(draw_lines(2026001, 2026003))});
-  const QXCDataFetcher fetcher(server.url(), console,
-                               DownloadOptions{std::chrono::seconds(5), [](int) {}});
+  const QXCDataFetcher fetcher(
+      server.url(), console, DownloadOptions{std::chrono::seconds(5), [](int, std::stop_token) {}});
   test::TempDir dir;
   test::write_bytes(dir.file("plain"), "a file, not a folder");
   EXPECT_EQ(run_task(sink,
