@@ -153,7 +153,8 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
       request.seed = seed;
     }
     const StudyInput input{draws, request, arguments.json ? ReportForm::json : ReportForm::text};
-    const TaskEnd end = run_task(sink, [&] { return row->task(input, sink); });
+    const auto task = row->task;  // a lambda cannot name a structured binding before clang 16
+    const TaskEnd end = run_task(sink, [&] { return task(input, sink); });
     return end == TaskEnd::completed ? 0 : 1;
   }
   return 2;

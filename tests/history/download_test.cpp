@@ -335,7 +335,7 @@ TEST(DownloadStop, EndsTheTransferOrThePauseAtOnce) {
     }
     stop.request_stop();
     ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
-    EXPECT_THROW(outcome.get(), Stopped);
+    EXPECT_THROW((void)outcome.get(), Stopped);
     EXPECT_EQ(server.request_count(), 1u);
     const std::string expected =
         attempt_line(1, 3) + "\n" + (in_pause ? "请求过于频繁，等待 2 秒后重试...\n" : "");

@@ -468,7 +468,7 @@ TEST(HttpClient, AStopEndsAStalledRequestAtOnce) {
     }
     // Far below the 30 s that the request would otherwise wait.
     ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
-    EXPECT_THROW(outcome.get(), Stopped);
+    EXPECT_THROW((void)outcome.get(), Stopped);
     EXPECT_EQ(server.request_count(), c.before ? 0u : 1u);
   }
 }
