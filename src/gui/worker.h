@@ -60,8 +60,9 @@ class Worker {
   std::jthread thread_;
 };
 
-// The application's thread, after the windows are gone: waits up to `grace` for the jobs that
-// outlived their workers and joins their threads; false when one is still running then.
+// For tests, after the windows are gone: waits up to `grace` for the jobs that outlived their
+// workers and joins their threads; false when one is still running then. The program itself
+// needs no call: the application joins them as it closes.
 bool finish_abandoned_jobs(std::chrono::milliseconds grace);
 // How many jobs that outlived their workers are still running (for tests).
 std::size_t abandoned_jobs_running();
