@@ -164,8 +164,13 @@ Result<void> save_workbook(const GroupCounts& counts, const GroupSummary& summar
   auto scratch = ScratchFolder::create(kScratchPrefix, kScratchFile);
   if (!scratch) return failure(scratch.error());
 
+  // The library's own temporary files go into the scratch folder as well, so that whatever
+  // removes the folder removes them too.
+  std::string library_temporary = scratch->folder();
+  lxw_workbook_options options{};
+  options.tmpdir = library_temporary.data();
   std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> workbook(
-      workbook_new(scratch->file().c_str()), &lxw_workbook_free);
+      workbook_new_opt(scratch->file().c_str(), &options), &lxw_workbook_free);
   if (!workbook) return failure(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
   fill_worksheet(workbook.get(), counts, summary);
 

@@ -52,6 +52,7 @@ struct Slot {
   std::atomic<int> state{kFree};
   char folder[PATH_MAX];
   char file[PATH_MAX];
+  int descriptor = -1;  // the folder, open, for listing what the library put beside the file
 };
 
 // Scratch folders open at once in one program; beyond that a folder is left to the next clean-up.
@@ -60,13 +61,35 @@ Slot slots[kSlotCount];
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM};
 
+// The library's own temporary files live in the folder too, each there only for a moment
+// between its making and its unlinking; a signal in that moment leaves one, so the handler
+// empties the folder. opendir allocates; getdents64 is the bare system call.
+void empty_folder_in_handler(int folder) {
+  alignas(dirent64) char buffer[4096];
+  if (::lseek(folder, 0, SEEK_SET) != 0) return;
+  for (;;) {
+    const ssize_t read = ::getdents64(folder, buffer, sizeof buffer);
+    if (read <= 0) return;
+    for (ssize_t at = 0; at < read;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      ::unlinkat(folder, name, 0);
+    }
+  }
+}
+
 extern "C" void remove_scratch_folders_and_end(int signal_number) {
   const int saved_errno = errno;
   for (Slot& slot : slots) {
     int armed = kArmed;
     if (!slot.state.compare_exchange_strong(armed, kBusy)) continue;
     ::unlink(slot.file);
-    ::rmdir(slot.folder);
+    if (::rmdir(slot.folder) != 0 && slot.descriptor >= 0) {
+      empty_folder_in_handler(slot.descriptor);
+      ::rmdir(slot.folder);
+    }
   }
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -146,13 +169,14 @@ class EndingSignalsHeld {
   sigset_t previous_{};
 };
 
-Slot* take_slot(const std::string& folder, const std::string& file) {
+Slot* take_slot(const std::string& folder, const std::string& file, int descriptor) {
   if (folder.size() >= PATH_MAX || file.size() >= PATH_MAX) return nullptr;
   for (Slot& slot : slots) {
     int unused = kFree;
     if (!slot.state.compare_exchange_strong(unused, kBusy)) continue;
     std::memcpy(slot.folder, folder.c_str(), folder.size() + 1);
     std::memcpy(slot.file, file.c_str(), file.size() + 1);
+    slot.descriptor = descriptor;
     slot.state.store(kArmed);
     return &slot;
   }
@@ -266,7 +290,7 @@ Result<ScratchFolder> ScratchFolder::create(std::string_view prefix, std::string
     held->file = path + "/" + std::string(file_name);
     held->folder = std::move(path);
     held->lock = std::move(lock);
-    held->slot = take_slot(held->folder, held->file);
+    held->slot = take_slot(held->folder, held->file, held->lock.get());
     return ScratchFolder(std::move(held));
   }
   return system_failure(EEXIST);

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -130,6 +131,25 @@ TEST_F(ScratchFolderTest, SignalsAreHandledOnlyWhileAFolderExistsAndIgnoredOnesS
   EXPECT_EQ(handler_of(SIGTERM), SIG_DFL);
   EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
   ::sigaction(SIGINT, &previous_int, nullptr);
+}
+
+// The workbook library makes temporary files of its own in the folder and unlinks each at once;
+// a signal between the two finds one there, and the folder must still go. Hundreds of names take
+// the handler's listing past one read of the folder.
+TEST_F(ScratchFolderTest, AnEndingSignalTakesTheFolderWithEverythingInIt) {
+  EXPECT_EXIT(
+      {
+        auto scratch = ScratchFolder::create("tarvelio-test-", "workbook.xlsx");
+        if (!scratch.ok()) std::_Exit(1);
+        write_bytes(scratch->file(), "PK");
+        for (int i = 0; i < 300; ++i) {
+          write_bytes(scratch->folder() + "/tmp.library-file-" + std::to_string(i), "x");
+        }
+        ::raise(SIGTERM);
+        std::_Exit(2);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(names_in(temporary()), std::set<std::string>{});
 }
 
 }  // namespace
