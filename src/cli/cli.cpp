@@ -7,14 +7,17 @@
 #include "cli/rounding_option.h"
 #include "cli/study_commands.h"
 #include "cli/usage_errors.h"
+#include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "core/user_data_dir.h"
 #include "history/draw_source.h"
+#include "history/issue_number.h"
 #include "history/qxc_data_fetcher.h"
 #include "tickets/prize_check_messages.h"
 #include "tickets/prize_evaluation.h"
 #include "tickets/ticket_input.h"
 #include "tickets/ticket_recognition.h"
+#include "workflow/history_check.h"
 #include "workflow/study_reports.h"
 #include "workflow/workflow_tasks.h"
 
@@ -22,6 +25,7 @@
 #include <unicode/utf8.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +74,8 @@ struct Options {
   AnalysisParameters parameters;
   std::string input_file = "-";
   std::string draw_entry;
+  std::string draw_issue;   // check --issue
+  bool all_draws = false;   // check --all-draws
   std::string import_file;  // update --from
   bool replace = false;     // update --from FILE --replace
   bool user_data = false;
@@ -104,17 +110,43 @@ int run_clean(const Options& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int run_check(const Options& options, std::ostream& out, std::ostream& err) {
-  const auto input = read_input(options.input_file);
-  if (!input) return failed(input.error(), err);
-  const ComparisonOutcome outcome =
-      compare_tickets(text::sanitize_utf8(options.draw_entry), *input, err);
+// A comparison's outcome: the report on `out`, or the message that stopped it on `err`.
+int print_outcome(const ComparisonOutcome& outcome, std::ostream& out, std::ostream& err) {
   if (outcome.message) {
     err << outcome.message->title << "：" << outcome.message->text << '\n';
     return 1;
   }
   out << outcome.report;
   return 0;
+}
+
+DrawList load_draws(const Options& options, std::ostream& err) {
+  const QXCDataFetcher fetcher(err);
+  return std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(options.history));
+}
+
+int run_check(const Options& options, std::ostream& out, std::ostream& err) {
+  const auto input = read_input(options.input_file);
+  if (!input) return failed(input.error(), err);
+  if (options.draw_issue.empty() && !options.all_draws) {
+    return print_outcome(compare_tickets(text::sanitize_utf8(options.draw_entry), *input, err), out,
+                         err);
+  }
+  const DrawList draws = load_draws(options, err);
+  if (options.all_draws) return print_outcome(check_against_history(*input, *draws), out, err);
+  // 26096, 026096 and 2026096 name the same draw, as the history's merge has it.
+  const std::string wanted = issue_identity(text::trim(options.draw_issue));
+  const auto found = std::find_if(draws->begin(), draws->end(), [&](const DrawRecord& draw) {
+    return issue_identity(draw.issue) == wanted;
+  });
+  if (found == draws->end()) {
+    return failed(
+        "历史数据中没有第" + std::string(text::visible(text::trim(options.draw_issue))) + "期",
+        err);
+  }
+  return print_outcome(compare_tickets(ticket_text(found->front_numbers, found->back_number),
+                                       *input, err, DrawContext{draws.get(), found->issue}),
+                       out, err);
 }
 
 void add_period(CLI::App* command, Options& options) {
@@ -135,10 +167,7 @@ struct Session {
 };
 
 Session load_session(const Options& options, std::ostream& err) {
-  const QXCDataFetcher fetcher(err);
-  auto draws =
-      std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(options.history));
-  return Session{std::move(draws), make_engine_set(err)};
+  return Session{load_draws(options, err), make_engine_set(err)};
 }
 
 SequenceList number_quietly(const Session& session) {
@@ -308,7 +337,16 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
       app.add_subcommand("clean", "自动清理格式：能识别的号码行改写为标准格式（如 762913+11）");
   add_input_file(clean, options);
   auto* check = app.add_subcommand("check", "开奖比对：逐行识别号码，与开奖号码比对并输出中奖报告");
-  check->add_option("--draw", options.draw_entry, "开奖号码，任意格式（如 762913+11）")->required();
+  auto* check_draw =
+      check->add_option("--draw", options.draw_entry, "开奖号码，任意格式（如 762913+11）");
+  auto* check_issue =
+      check->add_option("--issue", options.draw_issue,
+                        "改用历史数据中这一期的开奖号码（如 26096），报告注明期号与日期");
+  auto* check_all = check->add_flag("--all-draws", options.all_draws,
+                                    "历史比对：与历史数据中" + current_rules_since() +
+                                        "下的每一期开奖比对，各奖级次数附随机号码的平均次数");
+  check_draw->excludes(check_issue)->excludes(check_all);
+  check_issue->excludes(check_all);
   add_input_file(check, options);
   check->footer(std::string(kCompoundNotationHelp));
 
@@ -337,6 +375,10 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
     return 2;
   }
   json = study.parsed() && study.json_asked();
+  if (check->parsed() && check_draw->count() + check_issue->count() + check_all->count() == 0) {
+    err << "错误：须给出 --draw、--issue 或 --all-draws 之一\n" << help_hint(app) << '\n';
+    return 2;
+  }
   // Only the history moves into the data folder; files named on the command line stay where the
   // caller's working directory puts them.
   if (options.user_data) {

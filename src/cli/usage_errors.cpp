@@ -142,6 +142,13 @@ std::string usage_error_text(const CLI::ParseError& error, const std::vector<std
       text = argument_name(what.substr(0, requires_at)) + " 须与 " +
              text::visible(what.substr(requires_at + 10)) + " 一起使用";
     }
+  } else if (dynamic_cast<const CLI::ExcludesError*>(&error)) {
+    // "--draw excludes --issue"
+    const auto excludes_at = what.find(" excludes ");
+    if (excludes_at != std::string_view::npos) {
+      text = argument_name(what.substr(0, excludes_at)) + " 不能与 " +
+             text::visible(what.substr(excludes_at + 10)) + " 一起使用";
+    }
   } else if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
     const auto colon = what.find(": ");
     if (colon != std::string_view::npos) {

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prize/prize_check_dialog.h"
 
+#include "core/stop_check.h"
+#include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
 #include "gui/worker.h"
 #include "history/draw_source.h"
 #include "history/http_client.h"
 #include "tickets/latest_draw.h"
 #include "tickets/prize_check_messages.h"
+#include "workflow/history_check.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
@@ -18,9 +24,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
+#include <QStringListModel>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -36,6 +45,11 @@ using namespace std::chrono_literals;
 
 const QString kFetchCaption = QStringLiteral("🌐 联网更新");
 const QString kFetchBusyCaption = QStringLiteral("更新中...");
+const QString kHistoryCaption = QStringLiteral("历史比对");
+const QString kHistoryBusyCaption = QStringLiteral("比对中...");
+// The prescribed colours, kept wherever they read on the palette in use.
+const QColor kHeadingColour(0x1a, 0x73, 0xe8);
+const QColor kQuietColour(Qt::gray);
 
 constexpr int kPredictionLines = 12;
 constexpr int kResultLines = 15;
@@ -129,6 +143,38 @@ FetchOutcome fetch_outcome(const HttpRequest& request) {
   }
 }
 
+// "第21151期  2021-12-31  613661+13": one loaded draw in the list.
+QString draw_choice_text(const DrawRecord& draw) {
+  return text_of("第" + draw.issue + "期  " + draw.date.to_string() + "  " +
+                 ticket_text(draw.front_numbers, draw.back_number));
+}
+
+// The loaded draws, newest first, to pick from or search by any part of the line (期号, date or
+// numbers).
+QComboBox* draw_choice(const std::vector<DrawRecord>& draws, QWidget* parent) {
+  auto* choice = new QComboBox(parent);
+  choice->setObjectName(QStringLiteral("draw_choice"));
+  choice->setEditable(true);
+  choice->setInsertPolicy(QComboBox::NoInsert);
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(draws.size()));
+  for (const DrawRecord& draw : draws) lines << draw_choice_text(draw);
+  auto* model = new QStringListModel(lines, choice);
+  // All lines are of one height; the list then never measures 3,000 of them.
+  if (auto* list = qobject_cast<QListView*>(choice->view())) list->setUniformItemSizes(true);
+  choice->setModel(model);
+  auto* completer = new QCompleter(model, choice);
+  completer->setFilterMode(Qt::MatchContains);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  choice->setCompleter(completer);
+  choice->lineEdit()->setPlaceholderText(QStringLiteral("选择或搜索已加载的开奖"));
+  // Wide enough for a whole line of the list.
+  choice->setMinimumContentsLength(26);
+  choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  return choice;
+}
+
 }  // namespace
 
 QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
@@ -151,11 +197,10 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   frame_layout->setContentsMargins(10, 10, 10, 10);
   Packer frame(frame_layout);
 
-  auto* heading = new QLabel(QStringLiteral("🎯 七星彩预测结果比对"), this);
-  heading->setObjectName(QStringLiteral("heading"));
-  heading->setFont(QFont(QStringLiteral("Microsoft YaHei UI"), 14, QFont::Bold));
-  heading->setStyleSheet(QStringLiteral("color: #1a73e8;"));
-  frame.add(heading, 0, 10, 0, Qt::AlignHCenter);
+  heading_ = new QLabel(QStringLiteral("🎯 七星彩预测结果比对"), this);
+  heading_->setObjectName(QStringLiteral("heading"));
+  heading_->setFont(QFont(QStringLiteral("Microsoft YaHei UI"), 14, QFont::Bold));
+  frame.add(heading_, 0, 10, 0, Qt::AlignHCenter);
 
   // The draw: entry and fetch button.
   const auto [draw_box, draw_layout] = captioned_frame("最新一期开奖号码", this);
@@ -168,6 +213,14 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   draw_packer.add(new QLabel(QStringLiteral("自动识别，支持任意格式："), draw_box), 0, 10);
   draw_packer.add(latest_entry_, 5, 5);
   draw_packer.add(fetch_btn_, 5, 5);
+  // With draws loaded, the entry starts with the newest and any other can be picked.
+  if (!qxc_data_->empty()) {
+    draw_choice_ = draw_choice(*qxc_data_, draw_box);
+    draw_packer.add(draw_choice_, 5, 5);
+    const DrawRecord& newest = qxc_data_->front();
+    latest_entry_->setText(text_of(ticket_text(newest.front_numbers, newest.back_number)));
+    chosen_issue_ = newest.issue;
+  }
   draw_packer.finish(true);
   draw_layout->addLayout(draw_row);
   frame.add(draw_box, 5, 5);
@@ -181,13 +234,12 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   pred_text_ = text_area(kPredictionLines, "pred_text", pred_box);
   pred_text_->setPlainText(text_of(kExampleText));
   // How 复式 tickets are written: nothing in the example text shows it.
-  auto* notation = new QLabel(text_of(kCompoundNotationHelp), pred_box);
-  notation->setObjectName(QStringLiteral("notation"));
-  notation->setWordWrap(true);
-  notation->setStyleSheet(QStringLiteral("color: gray;"));
+  notation_ = new QLabel(text_of(kCompoundNotationHelp), pred_box);
+  notation_->setObjectName(QStringLiteral("notation"));
+  notation_->setWordWrap(true);
   Packer pred_packer(pred_layout);
   pred_packer.add(row_of({{clean_btn, 2}, {paste_btn, 2}}), 0, 5);
-  pred_packer.add(notation, 2, 5);
+  pred_packer.add(notation_, 2, 5);
   pred_packer.add(pred_text_, 0, 0, 1);
   pred_packer.finish(false);
   frame.add(pred_box, 5, 5, 1);
@@ -195,11 +247,15 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   // Compare and clear on the left, close on the right.
   QPushButton* check_btn = button("开始比对", "check_btn", this);
   QPushButton* clear_btn = button("清空", "clear_btn", this);
+  history_btn_ = button("历史比对", "history_btn", this);
+  history_btn_->setToolTip(
+      QStringLiteral("把这些号码与已加载的每一期现行规则开奖比对，附随机号码的平均中奖次数"));
   QPushButton* close_btn = button("关闭", "close_btn", this);
   auto* command_row = new QHBoxLayout;
   Packer command_packer(command_row);
   command_packer.add(check_btn, 5, 5);
   command_packer.add(clear_btn, 5, 5);
+  command_packer.add(history_btn_, 5, 5);
   command_packer.finish(true);
   command_packer.add(close_btn, 5, 5);
   command_packer.finish(false);
@@ -211,19 +267,29 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   result_layout->addWidget(result_text_);
   frame.add(result_box, 5, 5, 1);
 
-  auto* rules =
-      new QLabel(QStringLiteral("七星彩规则：前6位按位匹配 + 后区匹配，位置必须对应"), this);
-  rules->setObjectName(QStringLiteral("rules"));
-  rules->setFont(QFont(QStringLiteral("Arial"), 9));
-  rules->setStyleSheet(QStringLiteral("color: gray;"));
-  frame.add(rules, 5, 0, 0, Qt::AlignHCenter);
+  rules_ = new QLabel(QStringLiteral("七星彩规则：前6位按位匹配 + 后区匹配，位置必须对应"), this);
+  rules_->setObjectName(QStringLiteral("rules"));
+  rules_->setFont(QFont(QStringLiteral("Arial"), 9));
+  frame.add(rules_, 5, 0, 0, Qt::AlignHCenter);
   frame.finish(false);
+  apply_colours();
 
   connect(fetch_btn_, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_fetch_latest);
   connect(clean_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_clean_format);
   connect(paste_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_paste_and_recognize);
   connect(check_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_check_result);
   connect(clear_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_clear);
+  connect(history_btn_, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_check_history);
+  if (draw_choice_ != nullptr) {
+    connect(draw_choice_, &QComboBox::activated, this, &QXCPrizeCheckDialog::_choose_draw);
+    // A line picked from the search's list names its draw; the list's rows are the draws'.
+    connect(draw_choice_->completer(), qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) {
+              const QModelIndex row =
+                  draw_choice_->completer()->completionModel()->index(index.row(), 0);
+              _choose_draw(draw_choice_->findText(row.data().toString()));
+            });
+  }
   connect(close_btn, &QPushButton::clicked, this, &QDialog::close);
 
   show();
@@ -249,6 +315,21 @@ void QXCPrizeCheckDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void QXCPrizeCheckDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) apply_colours();
+}
+
+void QXCPrizeCheckDialog::apply_colours() {
+  const auto colour_sheet = [](const QColor& colour) {
+    return QStringLiteral("color: %1;").arg(colour.name());
+  };
+  heading_->setStyleSheet(colour_sheet(readable_on_window(kHeadingColour, palette())));
+  const QString quiet = colour_sheet(readable_on_window(kQuietColour, palette()));
+  notation_->setStyleSheet(quiet);
+  rules_->setStyleSheet(quiet);
 }
 
 void QXCPrizeCheckDialog::show_message(const DialogMessage& message) {
@@ -327,8 +408,9 @@ void QXCPrizeCheckDialog::_clean_format() {
 }
 
 void QXCPrizeCheckDialog::_check_result() {
-  const ComparisonOutcome outcome = compare_tickets(utf8_of(latest_entry_->text()),
-                                                    utf8_of(plain_text_of(pred_text_)), *console_);
+  const ComparisonOutcome outcome =
+      compare_tickets(utf8_of(latest_entry_->text()), utf8_of(plain_text_of(pred_text_)), *console_,
+                      DrawContext{qxc_data_.get(), chosen_issue_});
   if (outcome.message) {
     show_message(*outcome.message);
     return;
@@ -339,6 +421,50 @@ void QXCPrizeCheckDialog::_check_result() {
 void QXCPrizeCheckDialog::_clear() {
   replace_all(pred_text_, QString());
   replace_all(result_text_, QString());
+}
+
+void QXCPrizeCheckDialog::_choose_draw(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= qxc_data_->size()) return;
+  const DrawRecord& draw = (*qxc_data_)[static_cast<std::size_t>(index)];
+  latest_entry_->setText(text_of(ticket_text(draw.front_numbers, draw.back_number)));
+  chosen_issue_ = draw.issue;
+}
+
+void QXCPrizeCheckDialog::_check_history() {
+  if (worker_->busy()) return;
+  checking_history_ = true;
+  history_btn_->setEnabled(false);
+  history_btn_->setText(kHistoryBusyCaption);
+  fetch_btn_->setEnabled(false);
+  auto job = [predictions = utf8_of(plain_text_of(pred_text_)), draws = qxc_data_,
+              dialog = this](std::stop_token stop) -> Worker::Completion {
+    ComparisonOutcome outcome;
+    try {
+      outcome = check_against_history(predictions, *draws, std::move(stop));
+    } catch (const Stopped&) {
+      throw;
+    } catch (const std::exception& e) {
+      outcome.message = DialogMessage{MessageKind::error, "错误", e.what()};
+    }
+    return [dialog, outcome = std::move(outcome)] { dialog->finish_history_check(outcome); };
+  };
+  if (const auto started = worker_->start(std::move(job)); !started) {
+    finish_history_check(
+        ComparisonOutcome{DialogMessage{MessageKind::error, "错误", started.error()}, {}});
+  }
+}
+
+void QXCPrizeCheckDialog::finish_history_check(const ComparisonOutcome& outcome) {
+  if (!checking_history_) return;
+  checking_history_ = false;
+  history_btn_->setEnabled(true);
+  history_btn_->setText(kHistoryCaption);
+  fetch_btn_->setEnabled(true);
+  if (outcome.message) {
+    show_message(*outcome.message);
+    return;
+  }
+  result_text_->setPlainText(text_of(outcome.report));
 }
 
 }  // namespace tarvelio

@@ -22,8 +22,10 @@
 #include <string_view>
 #include <vector>
 
+class QComboBox;
 class QEvent;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -86,9 +88,15 @@ class QXCPrizeCheckDialog : public QDialog {
   void _check_result();
   // Empties the prediction and result areas; the draw entry stays.
   void _clear();
+  // Starts grading the prediction area against every loaded draw under today's rules and
+  // returns at once; the report replaces the result area when the worker is done.
+  void _check_history();
+  // Puts the loaded draw at `index` (newest first) into the draw entry.
+  void _choose_draw(int index);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -100,6 +108,10 @@ class QXCPrizeCheckDialog : public QDialog {
   // unless the dialog was closed meanwhile, and leaves the busy state.
   void finish_fetch(const std::optional<std::string>& draw,
                     const std::optional<DialogMessage>& message);
+  // UI thread: shows the history check's report or message and makes its button ready again.
+  void finish_history_check(const ComparisonOutcome& outcome);
+  // The texts' colours, chosen against the palette in use.
+  void apply_colours();
 
   DrawList qxc_data_;
   std::string source_url_;
@@ -108,9 +120,17 @@ class QXCPrizeCheckDialog : public QDialog {
   // Runs the fetch and carries its answer back; drops it when the dialog goes.
   std::unique_ptr<Worker> worker_;
   bool fetching_ = false;
+  bool checking_history_ = false;
+  // The issue of the draw picked from the list (or put in at opening), for naming it.
+  std::string chosen_issue_;
 
   QLineEdit* latest_entry_ = nullptr;
   QPushButton* fetch_btn_ = nullptr;
+  QComboBox* draw_choice_ = nullptr;
+  QPushButton* history_btn_ = nullptr;
+  QLabel* heading_ = nullptr;
+  QLabel* notation_ = nullptr;
+  QLabel* rules_ = nullptr;
   QPlainTextEdit* pred_text_ = nullptr;
   QPlainTextEdit* result_text_ = nullptr;
 };

@@ -2,16 +2,13 @@
 #include "tickets/prize_evaluation.h"
 
 #include "core/text_utils.h"
+#include "tickets/prize_report_format.h"
 
-#include <charconv>
 #include <vector>
 
 namespace tarvelio {
 
 namespace {
-
-constexpr std::string_view kRule =
-    "======================================================================";
 
 const std::string_view kUnreadableDraw =
     "无法识别开奖号码\n"
@@ -37,24 +34,6 @@ std::string unreadable_draw_text(std::string_view entry) {
   const std::string_view placeholder = "{text}";
   text.replace(text.find(placeholder), placeholder.size(), entry);
   return text;
-}
-
-// Always with a "." and two decimals, whatever locale the process runs under.
-std::string two_decimals(double value) {
-  std::array<char, 32> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, 2);
-  return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
-}
-
-std::string two_digit_index(std::size_t index) {
-  std::string text = std::to_string(index);
-  if (text.size() < 2) text.insert(0, "0");
-  return text;
-}
-
-void add_heading(std::string& r, std::string_view title) {
-  r.append(kRule).append("\n").append(title).append("\n").append(kRule).append("\n\n");
 }
 
 using Tallies = std::array<std::size_t, kPrizeTiers.size()>;
@@ -83,25 +62,27 @@ std::string compound_line(const CompoundResult& result) {
   return text + "\n";
 }
 
-std::string build_report(const Ticket& draw, std::size_t total,
+std::string build_report(const Ticket& draw, const DrawRecord* named, std::size_t total,
                          const std::vector<WinningEntry>& winners, const Tallies& tallies,
                          long long total_prize, const std::vector<CompoundResult>& compounds,
                          const UnreadLines& unread) {
   std::string r = "\n";
-  add_heading(r, "七星彩预测结果比对报告");
-  r += "实际开奖号码：" + normal_form(draw) + "\n";
+  add_prize_heading(r, "七星彩预测结果比对报告");
+  r += "实际开奖号码：" + normal_form(draw);
+  if (named != nullptr) r += "（第" + named->issue + "期，" + named->date.to_string() + "）";
+  r += "\n";
   r += "提取号码总数：" + std::to_string(total) + "注\n";
   r += "中奖号码数：" + std::to_string(winners.size()) + "注\n";
   const double rate = static_cast<double>(winners.size()) / static_cast<double>(total) * 100.0;
   r += "中奖率：" + two_decimals(rate) + "%\n\n";
 
   if (!compounds.empty()) {
-    add_heading(r, "复式号码");
+    add_prize_heading(r, "复式号码");
     for (const CompoundResult& compound : compounds) r += compound_line(compound);
     r += "\n";
   }
 
-  add_heading(r, "中奖等级统计");
+  add_prize_heading(r, "中奖等级统计");
   bool any_tier = false;
   for (const PrizeTier tier : kPrizeTiers) {
     const std::size_t count = tallies[tier_index(tier)];
@@ -120,7 +101,7 @@ std::string build_report(const Ticket& draw, std::size_t total,
   if (winners.empty()) {
     r += "很遗憾，没有中奖号码\n";
   } else {
-    add_heading(r, "中奖号码详情");
+    add_prize_heading(r, "中奖号码详情");
     for (const WinningEntry& w : winners) {
       r.append("(").append(two_digit_index(w.index)).append(") ").append(w.number);
       const PrizeTierFacts& tier = facts(w.verdict.tier);
@@ -129,7 +110,7 @@ std::string build_report(const Ticket& draw, std::size_t total,
       if (w.source != w.number) r.append("     原文：").append(w.source).append("\n");
     }
   }
-  r.append("\n").append(kRule).append("\n");
+  r.append("\n").append(kPrizeReportRule).append("\n");
   r += "温馨提示：彩票是随机事件，请理性购彩\n";
   if (!unread.empty()) r.append("\n").append(unread_lines_text(unread));
   return r;
@@ -146,8 +127,43 @@ std::optional<PrizeVerdict> check_qxc_prize(const std::array<int, 6>& front_numb
   return PrizeVerdict{rule->tier, rule->condition};
 }
 
+const DrawRecord* named_draw(const Ticket& drawn, const DrawContext& context) {
+  if (context.draws == nullptr) return nullptr;
+  const auto is_drawn = [&](const DrawRecord& record) {
+    for (int i = 0; i < kFrontDigitCount; ++i) {
+      if (record.front_numbers[i] != drawn.front_numbers[i]) return false;
+    }
+    return record.back_number == drawn.back_number;
+  };
+  const DrawRecord* newest = nullptr;
+  for (const DrawRecord& record : *context.draws) {
+    if (!is_drawn(record)) continue;
+    if (!context.chosen_issue.empty() && record.issue == context.chosen_issue) return &record;
+    if (newest == nullptr) newest = &record;
+  }
+  return newest;
+}
+
+PredictionsReading read_predictions(std::string_view predictions) {
+  PredictionsReading reading;
+  if (text::trim(predictions).empty()) {
+    reading.message = DialogMessage{MessageKind::warning, "警告", "请输入预测号码"};
+    return reading;
+  }
+  reading.pasted = read_pasted_tickets(predictions);
+  if (reading.pasted.tickets.empty()) {
+    std::string text = "未在文本中找到有效的七星彩号码";
+    if (!reading.pasted.unread.empty()) {
+      text += "\n\n" + unread_lines_text(reading.pasted.unread);
+      text.pop_back();  // a message box's text has no final line feed
+    }
+    reading.message = DialogMessage{MessageKind::warning, "警告", std::move(text)};
+  }
+  return reading;
+}
+
 ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view predictions,
-                                  std::ostream& console) {
+                                  std::ostream& console, const DrawContext& context) {
   const std::string_view entry = text::trim(draw_entry);
   console << "调试：开奖号码输入 = '" << entry << "'\n";
   console << "调试：输入长度 = " << text::code_point_count(entry) << "\n";
@@ -158,20 +174,9 @@ ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view 
     outcome.message = DialogMessage{MessageKind::error, "错误", unreadable_draw_text(entry)};
     return outcome;
   }
-  if (text::trim(predictions).empty()) {
-    outcome.message = DialogMessage{MessageKind::warning, "警告", "请输入预测号码"};
-    return outcome;
-  }
-  const PastedTickets pasted = read_pasted_tickets(predictions);
-  if (pasted.tickets.empty()) {
-    std::string text = "未在文本中找到有效的七星彩号码";
-    if (!pasted.unread.empty()) {
-      text += "\n\n" + unread_lines_text(pasted.unread);
-      text.pop_back();  // a message box's text has no final line feed
-    }
-    outcome.message = DialogMessage{MessageKind::warning, "警告", std::move(text)};
-    return outcome;
-  }
+  const PredictionsReading reading = read_predictions(predictions);
+  if (reading.message) return ComparisonOutcome{reading.message, {}};
+  const PastedTickets& pasted = reading.pasted;
 
   std::vector<WinningEntry> winners;
   Tallies tallies{};
@@ -190,8 +195,8 @@ ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view 
       total_prize += facts(verdict->tier).fixed_yuan;
     }
   }
-  outcome.report = build_report(*draw, pasted.tickets.size(), winners, tallies, total_prize,
-                                compounds, pasted.unread);
+  outcome.report = build_report(*draw, named_draw(*draw, context), pasted.tickets.size(), winners,
+                                tallies, total_prize, compounds, pasted.unread);
   return outcome;
 }
 

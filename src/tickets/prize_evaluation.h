@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/prize_tier.h"
+#include "history/draw_record.h"
 #include "tickets/dialog_message.h"
 #include "tickets/ticket_recognition.h"
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelio {
 
@@ -36,11 +38,33 @@ struct ComparisonOutcome {
   std::string report;  // begins with a line feed; every line ends with one
 };
 
+// Where the draw entry may have come from: the loaded history, and the draw the user picked
+// from it (or that the entry was filled with). An entry whose numbers are a draw of the history
+// is named in the report by that draw's issue and date; the picked one wins where several draws
+// have the same numbers, else the newest.
+struct DrawContext {
+  const std::vector<DrawRecord>* draws = nullptr;  // newest first
+  std::string chosen_issue;
+};
+
+// The draw of the history that `drawn` is, as described above, or null.
+const DrawRecord* named_draw(const Ticket& drawn, const DrawContext& context);
+
+// The tickets of the prediction area, or the warning that stops a comparison: "请输入预测号码"
+// for an area of blanks, "未在文本中找到有效的七星彩号码" (with the lines that look like tickets)
+// when none reads.
+struct PredictionsReading {
+  PastedTickets pasted;
+  std::optional<DialogMessage> message;
+};
+PredictionsReading read_predictions(std::string_view predictions);
+
 // Reads the drawn ticket from `draw_entry` and every ticket of `predictions` (复式 tickets
 // expanded), grades them and builds the report: each 复式 line's 注, cost and wins before the
 // totals, and after it the lines that look like tickets but gave none. Prints the two debug lines
 // about the draw entry on `console` first.
 ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view predictions,
-                                  std::ostream& console = std::cout);
+                                  std::ostream& console = std::cout,
+                                  const DrawContext& context = {});
 
 }  // namespace tarvelio

@@ -4,9 +4,13 @@
 #include "gui/widget_layout.h"
 
 #include "support/loopback_http_server.h"
+#include "support/real_draws.h"
 #include "window_fixture.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -121,7 +125,9 @@ TEST_F(PrizeCheck, OpensModalAndCentredWithItsWidgetsAndTheExample) {
     buttons << button->text();
   }
   EXPECT_EQ(buttons, (QStringList{"🌐 联网更新", "🧹 自动清理格式", "📋 粘贴并识别",
-                                  "开始比对", "清空", "关闭"}));
+                                  "开始比对", "清空", "历史比对", "关闭"}));
+  // Without loaded draws there is nothing to pick from.
+  EXPECT_EQ(dialog->findChild<QComboBox*>(), nullptr);
   // Widths in characters, heights in lines.
   const int digit = dialog->fontMetrics().horizontalAdvance(QLatin1Char('0'));
   EXPECT_GE(entry(dialog)->width(), 30 * digit);
@@ -295,6 +301,93 @@ TEST_F(PrizeCheck, ShowsTheCompoundNotationAndGradesACompoundPaste) {
   EXPECT_TRUE(report.contains(QStringLiteral("\n预估总奖金：3500元（另有浮动奖2注，未计入）\n")));
   EXPECT_TRUE(report.contains(
       QStringLiteral("\n(04) 442695+7 → 四等奖 (5+0) - 固定500元\n     原文：14|4|2|6|9|5+5,7\n")));
+}
+
+// With the real draws loaded, the entry starts with the newest draw and names it in the report;
+// any other is picked from the list or found by typing part of its line; a typed draw that is
+// no loaded one is compared unnamed.
+TEST_F(PrizeCheck, TheDrawEntryStartsWithTheNewestDrawAndAnyLoadedOneCanBePicked) {
+  std::ostringstream console;
+  ASSERT_TRUE(
+      QXCDataFetcher("http://127.0.0.1:1/", console).save_to_file(test::real_draws_2019_2021()));
+  open_window();
+  ASSERT_EQ(window->qxc_data()->size(), test::kRealDraws);
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* choice = in_dialog<QComboBox>(dialog, "draw_choice");
+  EXPECT_EQ(entry(dialog)->text(), QStringLiteral("613661+13"));
+  ASSERT_EQ(choice->count(), static_cast<int>(test::kRealDraws));
+  EXPECT_EQ(choice->itemText(0), QStringLiteral("第21151期  2021-12-31  613661+13"));
+  EXPECT_EQ(choice->itemText(434), QStringLiteral("第19001期  2019-01-01  659662+9"));
+
+  const CapturedStdout quiet;
+  const auto report_line = [&] {
+    click(dialog, "check_btn");
+    const QString report = results(dialog)->toPlainText();
+    return report.section(QLatin1Char('\n'), 5, 5);
+  };
+  EXPECT_EQ(report_line(), QStringLiteral("实际开奖号码：613661+13（第21151期，2021-12-31）"));
+
+  // Typing part of a line finds it; picking it from the search's list puts it in the entry.
+  choice->lineEdit()->clear();
+  QTest::keyClicks(choice->lineEdit(), QStringLiteral("2021-12-28"));
+  QAbstractItemView* popup = choice->completer()->popup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+  ASSERT_EQ(choice->completer()->completionCount(), 1);
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_EQ(entry(dialog)->text(), QStringLiteral("884638+5"));
+  EXPECT_EQ(report_line(), QStringLiteral("实际开奖号码：884638+5（第21150期，2021-12-28）"));
+
+  // Picked from the drop-down itself.
+  choice->showPopup();
+  QTest::keyClick(choice->view(), Qt::Key_End);
+  QTest::keyClick(choice->view(), Qt::Key_Return);
+  EXPECT_EQ(entry(dialog)->text(), QStringLiteral("659662+9"));
+  EXPECT_EQ(report_line(), QStringLiteral("实际开奖号码：659662+9（第19001期，2019-01-01）"));
+
+  entry(dialog)->setText(QStringLiteral("123456+7"));
+  EXPECT_EQ(report_line(), QStringLiteral("实际开奖号码：123456+7"));
+}
+
+// 历史比对 runs on the worker and shows every current-rule draw's wins; the draw under the
+// earlier rules is left out and said so.
+TEST_F(PrizeCheck, HistoryCheckGradesThePasteAgainstEveryCurrentRuleDraw) {
+  const std::vector<DrawRecord> draws{
+      {"21003", Date{2021, 1, 5}, {1, 2, 3, 4, 5, 6}, 7},
+      {"21002", Date{2021, 1, 3}, {1, 2, 3, 4, 5, 0}, 7},
+      {"21001", Date{2021, 1, 1}, {9, 9, 9, 9, 9, 9}, 0},
+      {"20099", Date{2020, 10, 11}, {1, 2, 3, 4, 5, 6}, 7},
+  };
+  std::ostringstream console;
+  ASSERT_TRUE(QXCDataFetcher("http://127.0.0.1:1/", console).save_to_file(draws));
+  open_window();
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  predictions(dialog)->setPlainText(QStringLiteral("1|2|3|4|5|6+7,0\n"));
+  auto* history_btn = in_dialog<QPushButton>(dialog, "history_btn");
+  click(dialog, "history_btn");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history_btn->isEnabled(); }));
+  EXPECT_EQ(history_btn->text(), QStringLiteral("历史比对"));
+  EXPECT_TRUE(dialogs->shown.empty());
+  const QString report = results(dialog)->toPlainText();
+  for (const char* line :
+       {"\n比对范围：2020-10-13（第20100期）起的现行规则下的开奖，共3期（第21001期 2021-01-01 至 "
+        "第21003期 2021-01-05）\n未计入旧规则下的开奖：1期\n",
+        "\n提取号码总数：2注（含复式1行，已展开）\n比对次数：6次（2注 × 3期）\n",
+        "\n一等奖：1次 / ", "\n二等奖：1次 / ", "\n三等奖：1次 / ", "\n四等奖：1次 / ",
+        "\n六等奖：1次 / ",
+        "\n第21003期 2021-01-05 开奖123456+7：(02) 123456+7 → 一等奖 (6+1全中)\n"
+        "     原文：1|2|3|4|5|6+7,0\n第21003期 2021-01-05 开奖123456+7：(01) 123456+0 → 二等奖",
+        "\n固定奖金：3505元，返奖率29208.33%\n"}) {
+    EXPECT_TRUE(report.contains(QString::fromUtf8(line))) << line << "\n" << report.toStdString();
+  }
+
+  // Nothing pasted: the comparison's own warning.
+  click(dialog, "clear_btn");
+  click(dialog, "history_btn");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history_btn->isEnabled(); }));
+  EXPECT_EQ(dialogs->shown.back(), (Shown{"warning", "警告", "请输入预测号码"}));
 }
 
 struct FetchCase {

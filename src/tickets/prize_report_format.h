@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the prize reports share in their layout: the 70-character rule, headings between rules,
+// percentages with two decimals and two-digit ticket indexes.
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarvelio {
+
+inline constexpr std::string_view kPrizeReportRule =
+    "======================================================================";
+
+// The rule, the title, the rule and an empty line.
+inline void add_prize_heading(std::string& report, std::string_view title) {
+  report.append(kPrizeReportRule).append("\n").append(title).append("\n");
+  report.append(kPrizeReportRule).append("\n\n");
+}
+
+// Always with a "." and two decimals, whatever locale the process runs under.
+inline std::string two_decimals(double value) {
+  std::array<char, 32> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed, 2);
+  return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
+}
+
+// "07", "12", "123": a ticket's index as the reports write it.
+inline std::string two_digit_index(std::size_t index) {
+  std::string text = std::to_string(index);
+  if (text.size() < 2) text.insert(0, "0");
+  return text;
+}
+
+}  // namespace tarvelio
