@@ -74,9 +74,11 @@ TicketHistory grade_against_history(const std::vector<Ticket>& tickets,
   const std::size_t count = history.draws.size();
   std::vector<std::uint8_t> outcome(count);
   std::array<std::uint64_t, kOutcomes> outcomes{};
-  // Draw indexes grow toward older draws, so the newest comes first within a tier.
-  const auto better = [](const HistoryWin& a, const HistoryWin& b) {
-    return std::tie(a.tier, a.draw, a.ticket) < std::tie(b.tier, b.draw, b.ticket);
+  // Within a tier the newest draw first, by date, whatever order the list is in.
+  const auto better = [&draws](const HistoryWin& a, const HistoryWin& b) {
+    const Date& a_date = draws[a.draw].date;
+    const Date& b_date = draws[b.draw].date;
+    return std::tie(a.tier, b_date, a.draw, a.ticket) < std::tie(b.tier, a_date, b.draw, b.ticket);
   };
   std::vector<HistoryWin> best;
   // Only the best few are kept, however many there are (a made history of equal draws can give

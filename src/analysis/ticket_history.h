@@ -30,7 +30,7 @@ struct HistoryWin {
 struct TicketHistory {
   std::uint64_t tickets = 0;
   // The draws graded against: those from 2020-10-13 on whose numbers follow today's rules,
-  // as indexes into the draw list (newest first).
+  // as indexes into the draw list, in its order.
   std::vector<std::size_t> draws;
   std::uint64_t draws_breaking_rules = 0;  // from 2020-10-13 on, left out
   std::uint64_t earlier_draws = 0;         // under the earlier rules, left out
@@ -39,8 +39,8 @@ struct TicketHistory {
   // What as many uniformly random tickets would win in as many draws, on average.
   std::array<double, kPrizeTiers.size()> expected_wins{};
 
-  // Fourth tier and better: the first kKeptBestWins in order of tier, then newest draw, then
-  // ticket; best_win_count counts all of them.
+  // Fourth tier and better: the first kKeptBestWins in order of tier, then date (newest first),
+  // then ticket; best_win_count counts all of them.
   static constexpr std::size_t kKeptBestWins = 20;
   std::vector<HistoryWin> best_wins;
   std::uint64_t best_win_count = 0;

@@ -41,8 +41,13 @@ const ReadLine& line_of(const PastedTickets& pasted, std::size_t ticket) {
 }
 
 std::string scope_lines(const TicketHistory& history, const std::vector<DrawRecord>& draws) {
-  const DrawRecord& newest = draws[history.draws.front()];
-  const DrawRecord& oldest = draws[history.draws.back()];
+  const auto by_date = [&draws](std::size_t a, std::size_t b) {
+    return draws[a].date < draws[b].date;
+  };
+  const auto [first, last] =
+      std::minmax_element(history.draws.begin(), history.draws.end(), by_date);
+  const DrawRecord& oldest = draws[*first];
+  const DrawRecord& newest = draws[*last];
   std::string r = "比对范围：" + current_rules_since() + "下的开奖，共" +
                   count_text(history.draws.size()) + "期（第" + oldest.issue + "期 " +
                   oldest.date.to_string() + " 至 第" + newest.issue + "期 " +

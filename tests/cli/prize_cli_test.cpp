@@ -2,6 +2,8 @@
 // Runs tarvelio-cli's prize-check commands in a temporary folder: in-process,
 // and once through the built program with its standard input redirected from a file.
 #include "cli/cli_runner.h"
+#include "history/draw_record.h"
+#include "support/real_draws.h"
 #include "support/temp_dir.h"
 #include "tickets/prize_evaluation.h"
 #include "tickets/ticket_recognition.h"
@@ -119,6 +121,56 @@ TEST_F(PrizeCli, CompoundTicketsAreCleanedCheckedAndExplainedInTheHelp) {
   r = cli({"check", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(std::string(kCompoundNotationHelp)), std::string::npos) << r.out;
+}
+
+// The real draws as the history: a draw named by its issue (in either numbering) or every
+// current-rule draw at once, with 复式 tickets.
+TEST_F(PrizeCli, ChecksAgainstADrawOfTheHistoryOrAllOfIt) {
+  std::string history;
+  for (const DrawRecord& draw : test::real_draws_2019_2021()) {
+    history += format_history_line(draw) + "\n";
+  }
+  write("qxc_history_data.txt", history);
+  write("tickets.txt", "6|1|3|6|6|01+13,5\n884638+5\n");
+
+  for (const char* issue : {"21151", "2021151", " 21151 "}) {
+    const Output r = cli({"check", "--issue", issue, "tickets.txt"});
+    ASSERT_EQ(r.status, 0) << issue << r.err;
+    EXPECT_NE(r.out.find("\n实际开奖号码：613661+13（第21151期，2021-12-31）\n提取号码总数：5注\n"),
+              std::string::npos)
+        << issue << r.out;
+    EXPECT_NE(r.out.find("\n预估总奖金：3500元（另有浮动奖2注，未计入）\n"), std::string::npos);
+  }
+  // --draw reads no history: the same draw, unnamed.
+  Output r = cli({"check", "--draw", "613661+13", "tickets.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n实际开奖号码：613661+13\n"), std::string::npos);
+
+  r = cli({"check", "--issue", "21152", "tickets.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("错误：历史数据中没有第21152期\n")) << r.err;
+
+  r = cli({"check", "--all-draws", "tickets.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {
+           "\n比对范围：2020-10-13（第20100期）起的现行规则下的开奖，共185期（第20100期 "
+           "2020-10-13 至 第21151期 2021-12-31）\n未计入旧规则下的开奖：250期\n"
+           "提取号码总数：5注（含复式1行，已展开）\n比对次数：925次（5注 × 185期）\n",
+           "\n一等奖：2次 / 0.000062次\n",
+           "\n第21151期 2021-12-31 开奖613661+13：(04) 613661+13 → 一等奖 (6+1全中)\n"
+           "     原文：6|1|3|6|6|01+13,5\n"
+           "第21150期 2021-12-28 开奖884638+5：(05) 884638+5 → 一等奖 (6+1全中)\n",
+           "\n每期都买这些号码的投入：1850元（925注 × 2元）\n",
+       }) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
+
+  // Without a history there is nothing to compare with.
+  r = cli({"--history", "none.txt", "check", "--all-draws", "tickets.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(
+      r.err.ends_with("警告：没有2020-10-13（第20100期）起的现行规则下的开奖数据，请先更新数据\n"))
+      << r.err;
 }
 
 TEST_F(PrizeCli, UnreadableInputAndUsageErrors) {
