@@ -49,7 +49,7 @@ const QString kHistoryCaption = QStringLiteral("历史比对");
 const QString kHistoryBusyCaption = QStringLiteral("比对中...");
 // The prescribed colours, kept wherever they read on the palette in use.
 const QColor kHeadingColour(0x1a, 0x73, 0xe8);
-const QColor kQuietColour(Qt::gray);
+const QColor kQuietColour(QStringLiteral("gray"));  // as a style sheet names it: #808080
 
 constexpr int kPredictionLines = 12;
 constexpr int kResultLines = 15;

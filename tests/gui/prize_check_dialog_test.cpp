@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prize/qxc_prize_check.h"
 
+#include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
 
 #include "support/loopback_http_server.h"
@@ -8,6 +9,7 @@
 #include "window_fixture.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +28,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace tarvelio {
@@ -388,6 +393,28 @@ TEST_F(PrizeCheck, HistoryCheckGradesThePasteAgainstEveryCurrentRuleDraw) {
   click(dialog, "history_btn");
   ASSERT_TRUE(QTest::qWaitFor([&] { return history_btn->isEnabled(); }));
   EXPECT_EQ(dialogs->shown.back(), (Shown{"warning", "警告", "请输入预测号码"}));
+}
+
+// The heading and the grey notes keep their colours where these read, and are made readable
+// where they do not, in the light and a dark palette, also when the theme changes while the
+// dialog is open.
+TEST_F(PrizeCheck, ItsColouredTextsReadInALightAndADarkPalette) {
+  open_window();
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  const QPalette original = QApplication::palette();
+  for (const QPalette& palette : {fusion->standardPalette(), dark_fusion_palette()}) {
+    QApplication::setPalette(palette);
+    for (const char* name : {"heading", "notation", "rules"}) {
+      auto* label = in_dialog<QLabel>(dialog, name);
+      label->ensurePolished();
+      const QColor text = label->palette().color(QPalette::WindowText);
+      EXPECT_GE(contrast_ratio(text, dialog->palette().color(QPalette::Window)), kMinimumContrast)
+          << name << " " << text.name().toStdString() << (is_dark(palette) ? " dark" : " light");
+    }
+  }
+  QApplication::setPalette(original);
 }
 
 struct FetchCase {
