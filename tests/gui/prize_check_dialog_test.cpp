@@ -406,6 +406,9 @@ TEST_F(PrizeCheck, ItsColouredTextsReadInALightAndADarkPalette) {
   const QPalette original = QApplication::palette();
   for (const QPalette& palette : {fusion->standardPalette(), dark_fusion_palette()}) {
     QApplication::setPalette(palette);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return dialog->palette().color(QPalette::Window) == palette.color(QPalette::Window);
+    }));
     for (const char* name : {"heading", "notation", "rules"}) {
       auto* label = in_dialog<QLabel>(dialog, name);
       label->ensurePolished();
