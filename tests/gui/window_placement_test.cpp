@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the main window goes: its own size and centred place where the screen has room,
-// fitted into the screen's free area where it has not.
+// fitted into the screen's free area, frame included, where it has not.
 #include "gui/widget_layout.h"
 #include "qt_printers.h"
 #include "window_fixture.h"
