@@ -4,12 +4,14 @@
 #include "charts/charts_window.h"
 #include "core/ticket.h"
 #include "gui/chinese_ui.h"
+#include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
 #include "prize/prize_check_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -44,6 +46,11 @@ namespace {
 QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 constexpr int kResultPaneLines = 20;
+
+// The info line's and credit's gray and the slogans' blue, as named colours read them; the labels
+// show them darker or lighter where the theme would make them hard to read.
+const QColor kGrayText(QStringLiteral("gray"));
+const QColor kBlueText(QStringLiteral("blue"));
 
 // The menu entry that imports a history file, which a failed download points to.
 constexpr const char* kFileMenu = "文件";
@@ -173,7 +180,7 @@ void QXCLotteryAnalysisGUI::_create_ui() {
   info_lbl_ = new QLabel(QStringLiteral("暂无数据"), main_frame);
   info_lbl_->setObjectName(QStringLiteral("info_lbl"));
   info_lbl_->setFont(QFont(QStringLiteral("Arial"), 10));
-  info_lbl_->setStyleSheet(QStringLiteral("color: gray;"));
+  keep_text_readable(info_lbl_, kGrayText);
   main_packer.add(info_lbl_, 0, 5, 0, Qt::AlignHCenter);
 
   // 2. Command buttons, two rows.
@@ -279,10 +286,10 @@ void QXCLotteryAnalysisGUI::_create_ui() {
   bottom_layout->setContentsMargins(0, 0, 0, 0);
   auto* credit_lbl = new QLabel(QString::fromUtf8(kMakerCredit), bottom_frame);
   credit_lbl->setObjectName(QStringLiteral("credit_lbl"));
-  credit_lbl->setStyleSheet(QStringLiteral("color: gray;"));
+  keep_text_readable(credit_lbl, kGrayText);
   ad_lbl_ = new QLabel(ads_[0], bottom_frame);
   ad_lbl_->setObjectName(QStringLiteral("ad_lbl"));
-  ad_lbl_->setStyleSheet(QStringLiteral("color: blue;"));
+  keep_text_readable(ad_lbl_, kBlueText);
   bottom_layout->addWidget(credit_lbl);
   bottom_layout->addStretch(1);
   bottom_layout->addWidget(ad_lbl_);
@@ -576,6 +583,7 @@ void QXCLotteryAnalysisGUI::_show_help() {
   text->setPlainText(QString::fromUtf8(kHelpText) + QString::fromUtf8(kCreditLines));
   text->setReadOnly(true);
   layout->addWidget(text);
+  new QShortcut(QKeySequence(Qt::Key_Escape), help, help, &QWidget::close);
   help->show();
 }
 

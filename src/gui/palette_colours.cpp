@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/palette_colours.h"
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +26,34 @@ QColor mixed(const QColor& from, const QColor& to, double share) {
   const QColor b = to.toRgb();
   return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
+
+// Recolours its widget's text on every palette change; lives and dies with the widget.
+class ReadableText : public QObject {
+ public:
+  ReadableText(QWidget* widget, const QColor& wanted) : QObject(widget), wanted_(wanted) {
+    widget->installEventFilter(this);
+    apply(widget);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) apply(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  void apply(QWidget* widget) const {
+    const QPalette& current = widget->palette();
+    const QColor text = readable_on(wanted_, current.color(widget->backgroundRole()));
+    // Setting the same colour again would only send another palette change.
+    if (current.color(widget->foregroundRole()) == text) return;
+    // Only the text role is the widget's own; the rest keeps following the theme.
+    QPalette own;
+    own.setColor(widget->foregroundRole(), text);
+    widget->setPalette(own);
+  }
+
+  QColor wanted_;
+};
 
 }  // namespace
 
@@ -97,5 +129,7 @@ QPalette dark_fusion_palette() {
   dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
   return dark;
 }
+
+void keep_text_readable(QWidget* widget, const QColor& wanted) { new ReadableText(widget, wanted); }
 
 }  // namespace tarvelio

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QPalette>
 
+class QWidget;
+
 namespace tarvelio {
 
 // Text against its background keeps at least this contrast ratio (WCAG AA for normal text).
@@ -37,5 +39,10 @@ bool is_dark(const QPalette& palette);
 
 // A dark palette for the Fusion style, as dark desktop themes set it; for tests and screenshots.
 QPalette dark_fusion_palette();
+
+// Shows `widget`'s text in the hue of `wanted`, readable on the window colour behind it, and
+// chooses it again whenever the palette changes, so that a theme switched while the program runs
+// keeps it readable. The widget keeps its own colour for its text role only.
+void keep_text_readable(QWidget* widget, const QColor& wanted);
 
 }  // namespace tarvelio

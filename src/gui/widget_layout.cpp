@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace tarvelio {
 
 namespace {
@@ -33,10 +35,17 @@ QPoint centred_origin(QSize screen, QSize window) {
 }
 
 QRect window_placement(QSize screen, QRect available, QSize window, QMargins frame) {
-  if (available.width() >= window.width() && available.height() >= window.height()) {
-    return {centred_origin(screen, window), window};
-  }
   const QSize frame_size(frame.left() + frame.right(), frame.top() + frame.bottom());
+  const QSize outer = window + frame_size;
+  if (available.width() >= outer.width() && available.height() >= outer.height()) {
+    // Centred on the whole screen, but pushed off a panel that it would reach into.
+    const QPoint centred = centred_origin(screen, window);
+    const QPoint origin(std::clamp(centred.x(), available.left(),
+                                   available.left() + available.width() - outer.width()),
+                        std::clamp(centred.y(), available.top(),
+                                   available.top() + available.height() - outer.height()));
+    return {origin, window};
+  }
   const QSize fitted = window.boundedTo(available.size() - frame_size);
   return {available.topLeft() + centred_origin(available.size(), fitted + frame_size), fitted};
 }
@@ -53,22 +62,28 @@ void place_window(QWidget* window, QSize screen, QRect available, QSize size) {
   const QRect placed = window_placement(screen, available, size);
   window->resize(placed.size());
   window->move(placed.topLeft());
-  if (placed.size() == size) return;
 
-  // Fits the window again, frame included, as it is first shown.
-  class RefitOnShow : public QObject {
+  // The frame is known only once the window system has framed the window: at once on some,
+  // only after the window is mapped under an X window manager, never without a frame. Until
+  // then the window is placed as if it had none; as soon as it is known the window is placed
+  // once more, frame included, so that no part of it (a status bar at the bottom) is off-screen.
+  class RefitWithFrame : public QObject {
    public:
-    RefitOnShow(QWidget* window, QSize screen, QRect available, QSize size)
+    RefitWithFrame(QWidget* window, QSize screen, QRect available, QSize size)
         : QObject(window), screen_(screen), available_(available), size_(size) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-      auto* window = qobject_cast<QWidget*>(watched);
-      if (event->type() == QEvent::Show && window && window->windowHandle()) {
-        const QRect placed =
-            window_placement(screen_, available_, size_, window->windowHandle()->frameMargins());
+      auto* window = static_cast<QWidget*>(watched);
+      const QWindow* handle = window->windowHandle();
+      if (!handle || !window->isVisible()) return false;
+      const QMargins frame = handle->frameMargins();
+      // A window system that frames the window has done so before it is first painted.
+      if (frame.isNull() && event->type() != QEvent::Paint) return false;
+      window->removeEventFilter(this);
+      deleteLater();
+      if (!frame.isNull()) {
+        const QRect placed = window_placement(screen_, available_, size_, frame);
         window->resize(placed.size());
         window->move(placed.topLeft());
-        window->removeEventFilter(this);
-        deleteLater();
       }
       return false;
     }
@@ -78,7 +93,7 @@ void place_window(QWidget* window, QSize screen, QRect available, QSize size) {
     QRect available_;
     QSize size_;
   };
-  window->installEventFilter(new RefitOnShow(window, screen, available, size));
+  window->installEventFilter(new RefitWithFrame(window, screen, available, size));
 }
 
 Packer::Packer(QBoxLayout* layout) : layout_(layout) { layout_->setSpacing(0); }

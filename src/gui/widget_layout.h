@@ -31,10 +31,11 @@ QPoint centred_origin(QSize screen, QSize window);
 
 // Where a top-level window of `window` size goes on a screen of `screen` size whose free area
 // (without panels and docks) is `available`: the position of its frame's top-left corner and
-// the size of its inside, as move() and resize() take them. Where the free area is at least as
-// large as the window, the window keeps its size, centred on the whole screen. On a smaller
-// area the window and its `frame` are shrunk to fit in it and centred there, so that its title
-// bar and menus never land off-screen.
+// the size of its inside, as move() and resize() take them. Where the free area holds the window
+// and its `frame`, the window keeps its size, centred on the whole screen unless that would put
+// part of it outside the free area (under a panel). On a smaller area the window is shrunk until
+// it fits there with its frame and is centred there, so that neither its title bar and menus nor
+// its bottom bar land off-screen.
 QRect window_placement(QSize screen, QRect available, QSize window, QMargins frame = {});
 
 // The screen a window is placed on and its free area: `given` as a screen entirely free (for
@@ -45,8 +46,8 @@ struct ScreenArea {
 };
 ScreenArea screen_area(std::optional<QSize> given, QSize fallback);
 
-// Moves and sizes `window` by window_placement(). When it had to be fitted, it is fitted again
-// as it is first shown, when the frame the window system gives it is known.
+// Moves and sizes `window` by window_placement(), and places it again, frame included, as soon
+// as the window system has framed it (after it is first shown).
 void place_window(QWidget* window, QSize screen, QRect available, QSize size);
 
 // Lays out children one after another: each child has its own gap before and after it, and the

@@ -315,7 +315,20 @@ TEST_F(ResultTools, EachF1OpensAnotherReadOnlyHelpWindow) {
   QTest::keyClick(helps[0]->findChild<QPlainTextEdit*>(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(help_windows().size(), 2u);
   EXPECT_EQ(saves_asked(), 0u);
-  for (QWidget* help : helps) help->close();
+
+  // Escape closes the help window it is pressed in, and only that one; the main window keeps
+  // Escape to itself.
+  const QPointer<QWidget> first(helps[0]);
+  QTest::keyClick(helps[0]->findChild<QPlainTextEdit*>(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
+  EXPECT_EQ(help_windows(), std::vector<QWidget*>{helps[1]});
+  ASSERT_TRUE(activate(window.get()));
+  QTest::keyClick(txt(), Qt::Key_Escape);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(help_windows().size(), 1u);
+  ASSERT_TRUE(activate(helps[1]));
+  QTest::keyClick(helps[1], Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return help_windows().empty(); }));
 }
 
 TEST_F(ResultTools, CtrlSSavesInAnyCaseButOnlyInTheMainWindow) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the main window goes: its own size and centred place where the screen has room,
-// fitted into the screen's free area where it has not.
+// fitted into the screen's free area, frame included, where it has not.
 #include "gui/widget_layout.h"
 #include "qt_printers.h"
 #include "window_fixture.h"
@@ -8,9 +8,12 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,12 +48,22 @@ TEST(WindowPlacement, KeepsItsSizeAndPlaceWithRoomAndFitsTheFreeAreaWithout) {
     EXPECT_EQ(window_placement(c.screen, c.available, kMainWindowSize), c.placed)
         << "free " << described(c.available);
   }
-  // A fitted window leaves room for its frame; a roomy one keeps its size.
-  const QMargins frame(4, 30, 4, 4);
-  EXPECT_EQ(window_placement({1024, 768}, {0, 32, 1024, 736}, kMainWindowSize, frame),
-            QRect(0, 32, 1016, 702));
-  EXPECT_EQ(window_placement({1920, 1080}, {0, 0, 1920, 1080}, kMainWindowSize, frame),
-            QRect(360, 140, 1200, 800));
+  // With its frame: a fitted window leaves room for it, a roomy one keeps its size, and one that
+  // has room only without its frame is fitted too.
+  const QMargins frame(1, 20, 1, 5);  // openbox's
+  const std::vector<Case> framed{
+      {{1024, 768}, {0, 32, 1024, 736}, {0, 32, 1022, 711}},
+      {{1366, 768}, {0, 0, 1366, 768}, {82, 0, 1200, 743}},
+      {{1920, 1080}, {0, 0, 1920, 1080}, {360, 140, 1200, 800}},
+      {{1200, 800}, {0, 0, 1200, 800}, {0, 0, 1198, 775}},
+      {{1280, 825}, {0, 0, 1280, 825}, {40, 0, 1200, 800}},
+      {{1280, 860}, {0, 0, 1280, 835}, {40, 10, 1200, 800}},   // pushed up off a bottom panel
+      {{1280, 860}, {0, 35, 1280, 825}, {40, 35, 1200, 800}},  // and down off a top one
+  };
+  for (const Case& c : framed) {
+    EXPECT_EQ(window_placement(c.screen, c.available, kMainWindowSize, frame), c.placed)
+        << "framed, free " << described(c.available);
+  }
 }
 
 class MainWindowPlacement : public test::WindowTest {};
@@ -65,20 +78,39 @@ TEST_F(MainWindowPlacement, OnTheGivenScreen) {
   EXPECT_EQ(window->frameGeometry(), QRect(0, 0, 1024, 768));
 }
 
-// Run on screens of several sizes (see CMakeLists.txt): the window on the real primary screen.
+QRect on_screen(const QWidget* widget) {
+  return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+// Run on screens of several sizes, offscreen and under a window manager (see CMakeLists.txt):
+// the window on the real primary screen, its menus and its bottom lines in the free area.
 TEST_F(MainWindowPlacement, OnThePrimaryScreenWithTheMenusReachable) {
   open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   const QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
   const QRect available = screen->availableGeometry();
   SCOPED_TRACE("screen " + described(screen->geometry()) + ", free " + described(available));
-  if (available.width() >= 1200 && available.height() >= 800) {
+  std::vector<const QWidget*> parts{window.get(), window->menuBar()};
+  for (const char* name : {"status", "credit_lbl", "ad_lbl"}) parts.push_back(child<QWidget>(name));
+  const auto inside = [&] {
+    if (!available.contains(window->frameGeometry())) return false;
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const QWidget* part) { return available.contains(on_screen(part)); });
+  };
+  // A window manager frames the window after it is mapped, and the window moves then.
+  EXPECT_TRUE(QTest::qWaitFor(inside, 5000))
+      << "window " << described(window->frameGeometry()) << ", bottom line "
+      << described(on_screen(child<QWidget>("ad_lbl")));
+  const QMargins frame = window->windowHandle()->frameMargins();
+  const QSize framed = kMainWindowSize.grownBy(frame);
+  if (available.width() >= framed.width() && available.height() >= framed.height()) {
     EXPECT_EQ(window->pos(), centred_origin(screen->size(), kMainWindowSize));
     EXPECT_EQ(window->size(), kMainWindowSize);
   } else {
-    EXPECT_TRUE(available.contains(window->frameGeometry())) << described(window->frameGeometry());
-    const QRect menus(window->menuBar()->mapToGlobal(QPoint(0, 0)), window->menuBar()->size());
-    EXPECT_TRUE(available.contains(menus)) << described(menus);
+    // As large as the free area allows.
+    EXPECT_EQ(window->frameGeometry().size(),
+              kMainWindowSize.grownBy(frame).boundedTo(available.size()));
   }
 }
 

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a command on a virtual X screen of the given size with a real window manager (openbox),
+# which frames windows only after they are mapped, as desktop window managers do.
+#   under_window_manager.sh WIDTHxHEIGHT command [arguments...]
+# Ends with 77 (a skipped test) when Xvfb, openbox or xprop is missing.
+set -euo pipefail
+
+size=$1
+shift
+for tool in Xvfb openbox xprop; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed (scripts/install-deps installs xvfb, openbox, x11-utils)"
+    exit 77
+  fi
+done
+
+scratch=$(mktemp -d)
+xvfb=""
+wm=""
+finish() {
+  [[ -n "$wm" ]] && kill "$wm" 2>/dev/null
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap finish EXIT
+
+# Xvfb picks a free display itself and writes its number once it accepts connections, so that
+# tests running side by side never share a screen.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [[ -s "$scratch/display" ]] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ ! -s "$scratch/display" ]]; then
+  echo "Xvfb did not start:" >&2
+  cat "$scratch/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+wm=$!
+# The window manager is ready once it announces itself on the root window.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  kill -0 "$wm" 2>/dev/null || break
+  sleep 0.1
+done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+  echo "openbox did not start:" >&2
+  cat "$scratch/openbox.log" >&2
+  exit 1
+fi
+
+QT_QPA_PLATFORM=xcb "$@"
