@@ -158,8 +158,8 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* parent, std::function<DrawList()> 
 
   issue_from_ = filter_field("issue_from", 8, QStringLiteral("如 21001"), this);
   issue_to_ = filter_field("issue_to", 8, QString(), this);
-  date_from_ = filter_field("date_from", 11, QStringLiteral("如 2021-01-05"), this);
-  date_to_ = filter_field("date_to", 11, QString(), this);
+  date_from_ = filter_field("date_from", 13, QStringLiteral("如 2021-01-05"), this);
+  date_to_ = filter_field("date_to", 13, QString(), this);
   pattern_ = filter_field("pattern", 12, QStringLiteral("如 1?3???+12"), this);
   pattern_->setToolTip(text_of(kNumberPatternHelp));
   QPushButton* clear_btn = button(QStringLiteral("清空筛选"), QStringLiteral("clear_btn"), this);
