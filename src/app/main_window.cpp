@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "charts/charts_window.h"
+#include "charts/draw_history_window.h"
 #include "core/ticket.h"
 #include "gui/chinese_ui.h"
 #include "gui/palette_colours.h"
@@ -323,6 +324,10 @@ void QXCLotteryAnalysisGUI::_create_menu() {
   tools_menu->addAction(QStringLiteral("开奖比对中奖"), this,
                         &QXCLotteryAnalysisGUI::_show_prize_check);
   tools_menu->addAction(QStringLiteral("统计图表"), this, &QXCLotteryAnalysisGUI::_show_charts);
+  tools_menu->addAction(QStringLiteral("开奖历史"), this, [this] {
+    DrawHistoryWindow::show_for(
+        this, [this] { return qxc_data_; }, DrawHistorySettings{dialogs_});
+  });
   QMenu* help_menu = bar->addMenu(QStringLiteral("帮助"));
   help_menu->addAction(QStringLiteral("使用说明 (F1)"), this, &QXCLotteryAnalysisGUI::_show_help);
   help_menu->addSeparator();

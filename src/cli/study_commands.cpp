@@ -62,12 +62,31 @@ const std::vector<StudyCommand> kStudyCommands = {
          [](const StudyInput& in, TaskSink& sink) {
            return stats_task(in.draws, in.request.parameters.period_text, in.form, sink);
          }},
+    {.name = "history",
+     .help = "开奖历史：列出开奖数据（期号、日期、号码、序列号、万位队伍），从新到旧，可按期号、"
+             "日期或号码模式筛选",
+     .options = {{StudyOption::from, "起始期号（含），5位或7位均可，如 21001 或 2021001"},
+                 {StudyOption::to, "截止期号（含）"},
+                 {StudyOption::date_from, "起始日期（含），如 2021-01-05"},
+                 {StudyOption::date_to, "截止日期（含）"},
+                 {StudyOption::pattern, "号码模式，如 1?3???+12（见下方说明）"}},
+     .footer =
+         [](const std::string& rules) {
+           return std::string(kNumberPatternHelp) + "。\n后区号码按每期的规则：" + rules +
+                  "下为0-14；此前为" + std::string(rule_era_name(RuleEra::seven_digits)) +
+                  "，后区号码即第7位数字";
+         },
+     .needs_history = true,
+     .json = true,
+     .task = [](const StudyInput& in,
+                TaskSink& sink) { return history_task(in.draws, in.filter, in.form, sink); }},
 };
 
 // What the options of every study command are read into; only one command runs.
 struct StudyArguments {
   BacktestRequest request;
   std::string seed;  // checked, then read into the request when the command runs
+  DrawFilterFields filter;
   bool json = false;
 };
 
@@ -93,6 +112,21 @@ void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& in
     case StudyOption::seed:
       command.add_option("--seed", into.seed, help)
           ->check(whole_number_up_to(std::numeric_limits<std::uint64_t>::max()));
+      return;
+    case StudyOption::from:
+      command.add_option("--from", into.filter.issue_from, help)->type_name("期号");
+      return;
+    case StudyOption::to:
+      command.add_option("--to", into.filter.issue_to, help)->type_name("期号");
+      return;
+    case StudyOption::date_from:
+      command.add_option("--date-from", into.filter.date_from, help)->type_name("日期");
+      return;
+    case StudyOption::date_to:
+      command.add_option("--date-to", into.filter.date_to, help)->type_name("日期");
+      return;
+    case StudyOption::pattern:
+      command.add_option("--pattern", into.filter.pattern, help)->type_name("模式");
       return;
   }
 }
@@ -152,7 +186,8 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
       std::from_chars(arguments.seed.data(), arguments.seed.data() + arguments.seed.size(), seed);
       request.seed = seed;
     }
-    const StudyInput input{draws, request, arguments.json ? ReportForm::json : ReportForm::text};
+    const StudyInput input{draws, request, arguments.json ? ReportForm::json : ReportForm::text,
+                           arguments.filter};
     const auto task = row->task;  // a lambda cannot name a structured binding before clang 16
     const TaskEnd end = run_task(sink, [&] { return task(input, sink); });
     return end == TaskEnd::completed ? 0 : 1;

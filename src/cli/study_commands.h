@@ -26,6 +26,11 @@ enum class StudyOption {
   condition,  // --condition: the window's count condition field
   max,        // --max: the window's maximum field
   seed,       // --seed: the seed of the rounding's random suffixes
+  from,       // --from: the first issue a list shows
+  to,         // --to: the last issue a list shows
+  date_from,  // --date-from: the first date a list shows
+  date_to,    // --date-to: the last date a list shows
+  pattern,    // --pattern: the number pattern a list's draws fit
 };
 
 struct StudyOptionRow {
@@ -39,6 +44,7 @@ struct StudyInput {
   const DrawList& draws;
   const BacktestRequest& request;
   ReportForm form;
+  const DrawFilterFields& filter;
 };
 
 struct StudyCommand {

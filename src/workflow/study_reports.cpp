@@ -350,4 +350,112 @@ std::string position_stats_json(const PositionStats& stats) {
   return json.finish();
 }
 
+namespace {
+
+// "21001至最新", "最早至2021-12-31": a range as typed, an open end named.
+std::string range_text(std::string_view from, std::string_view to) {
+  const std::string_view low = text::trim(from);
+  const std::string_view high = text::trim(to);
+  return (low.empty() ? std::string("最早") : std::string(low)) + "至" +
+         (high.empty() ? std::string("最新") : std::string(high));
+}
+
+// "筛选：期号：21001至最新 | 号码模式：1?3???+12", naming only the fields that were filled in.
+std::string filter_line(const DrawFilterFields& f) {
+  std::string line;
+  const auto add = [&](const std::string& part) { line += (line.empty() ? "" : " | ") + part; };
+  if (!text::trim(f.issue_from).empty() || !text::trim(f.issue_to).empty()) {
+    add("期号：" + range_text(f.issue_from, f.issue_to));
+  }
+  if (!text::trim(f.date_from).empty() || !text::trim(f.date_to).empty()) {
+    add("开奖日期：" + range_text(f.date_from, f.date_to));
+  }
+  if (!text::trim(f.pattern).empty()) add("号码模式：" + std::string(text::trim(f.pattern)));
+  return line.empty() ? line : "筛选：" + line;
+}
+
+}  // namespace
+
+std::string draw_history_report(std::span<const DrawRecord> draws,
+                                std::span<const std::size_t> shown,
+                                const DrawFilterFields& fields) {
+  using text::pad_right;
+  const std::vector<DrawRow> rows = draw_rows(draws);
+  std::string r = title_block("七星彩开奖历史");
+  r += listing_count_line(draws.size(), shown.size()) + "\n";
+  if (const std::string filter = filter_line(fields); !filter.empty()) r += filter + "\n";
+  constexpr std::array<std::size_t, 4> kWidths = {10, 12, 12, 14};
+  r += "\n";
+  for (std::size_t c = 0; c < kDrawListingColumns.size(); ++c) {
+    r += c < kWidths.size() ? pad_right(kDrawListingColumns[c], kWidths[c])
+                            : std::string(kDrawListingColumns[c]);
+  }
+  r += "\n" + std::string(60, '-') + "\n";
+  std::int64_t earlier = 0;
+  for (const std::size_t i : shown) {
+    const auto cells = row_cells(rows[i]);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      r += c < kWidths.size() ? pad_right(cells[c], kWidths[c]) : cells[c];
+    }
+    r += "\n";
+    if (rule_era(draws[i].date) == RuleEra::seven_digits) ++earlier;
+  }
+  if (earlier > 0) {
+    r += "\n其中" + text::group_thousands(earlier) + "期为" +
+         std::string(rule_era_name(RuleEra::seven_digits)) + "，后区号码即第7位数字\n";
+  }
+  return r;
+}
+
+std::string draw_history_json(std::span<const DrawRecord> draws, std::span<const std::size_t> shown,
+                              const DrawFilterFields& fields) {
+  JsonWriter json;
+  json.begin_object()
+      .key("draws")
+      .value(static_cast<std::int64_t>(draws.size()))
+      .key("shown")
+      .value(static_cast<std::int64_t>(shown.size()))
+      .key("filter")
+      .begin_object()
+      .key("issue_from")
+      .value(text::trim(fields.issue_from))
+      .key("issue_to")
+      .value(text::trim(fields.issue_to))
+      .key("date_from")
+      .value(text::trim(fields.date_from))
+      .key("date_to")
+      .value(text::trim(fields.date_to))
+      .key("pattern")
+      .value(text::trim(fields.pattern))
+      .end_object()
+      .key("rows")
+      .begin_array();
+  const std::vector<DrawRow> rows = draw_rows(draws);
+  for (const std::size_t i : shown) {
+    const DrawRecord& draw = draws[i];
+    const DrawRow& row = rows[i];
+    json.begin_object()
+        .key("issue")
+        .value(row.issue)
+        .key("date")
+        .value(row.date)
+        .key("numbers")
+        .value(row.numbers)
+        .key("front")
+        .begin_array();
+    for (const std::int64_t digit : draw.front_numbers) json.value(digit);
+    json.end_array().key("back").value(draw.back_number);
+    // Left out for a draw that the codec cannot number.
+    if (row.sequence_number) {
+      json.key("sequence_number")
+          .value(*row.sequence_number)
+          .key("group")
+          .value(group_of(*row.sequence_number));
+    }
+    json.key("earlier_rules").value(rule_era(draw.date) == RuleEra::seven_digits).end_object();
+  }
+  json.end_array().end_object();
+  return json.finish();
+}
+
 }  // namespace tarvelio

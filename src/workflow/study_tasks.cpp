@@ -96,4 +96,23 @@ TaskEnd stats_task(const DrawList& draws, const std::string& period_text, Report
   return TaskEnd::completed;
 }
 
+TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, ReportForm form,
+                     TaskSink& sink) {
+  if (!draws || draws->empty()) return need_draws(form, sink);
+  const auto filter = DrawFilter::read(fields);
+  if (!filter && form == ReportForm::json) {
+    log_json(sink, error_json(filter.error()));
+    return TaskEnd::failed;
+  }
+  if (!filter) throw TaskFailure(filter.error());
+  const std::vector<DrawRecord> ordered = newest_first_copy(*draws);
+  const std::vector<std::size_t> shown = matching_draws(ordered, *filter);
+  if (form == ReportForm::json) {
+    log_json(sink, draw_history_json(ordered, shown, fields));
+  } else {
+    sink.log(draw_history_report(ordered, shown, fields));
+  }
+  return TaskEnd::completed;
+}
+
 }  // namespace tarvelio

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/backtest.h"
+#include "analysis/draw_listing.h"
 #include "core/result.h"
 #include "workflow/task_sink.h"
 #include "workflow/workflow_tasks.h"
@@ -38,5 +39,10 @@ TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, Rep
 // without draws, as the backtest.
 TaskEnd stats_task(const DrawList& draws, const std::string& period_text, ReportForm form,
                    TaskSink& sink);
+
+// The draws that the filter lets through, newest first; without draws, as the backtest. A field
+// that does not read fails with the filter's text (in JSON an object {"error":"…"}).
+TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, ReportForm form,
+                     TaskSink& sink);
 
 }  // namespace tarvelio

@@ -162,5 +162,53 @@ TEST(StudyCliRealDraws, StatsAndBacktestFollowTheRulesOfEachDraw) {
       << backtest_text.out;
 }
 
+// The list of the history window, newest first, filtered as the window filters.
+TEST(StudyCliRealDraws, HistoryListsTheDrawsNewestFirst) {
+  test::TempDir dir;
+  write_history(dir, test::real_draws_2019_2021());
+
+  const auto all = test::run_cli_in(dir.path(), {"history", "--json"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const json read = json::parse(all.out);
+  EXPECT_EQ(read["draws"], 435);
+  EXPECT_EQ(read["shown"], 435);
+  ASSERT_EQ(read["rows"].size(), 435u);
+  EXPECT_EQ(read["rows"][0], json::parse(R"({"issue":"21151","date":"2021-12-31",
+      "numbers":"613661+13","front":[6,1,3,6,6,1],"back":13,"sequence_number":9204929,
+      "group":921,"earlier_rules":false})"));
+  EXPECT_EQ(read["rows"][434]["issue"], "19001");
+  EXPECT_EQ(read["rows"][434]["earlier_rules"], true);
+
+  // Issues written both ways across the rule change.
+  const auto range = test::run_cli_in(dir.path(), {"history", "--from", "20099", "--to", "2020101",
+                                                   "--date-from", "2020-10-01", "--json"});
+  ASSERT_EQ(range.status, 0) << range.err;
+  const json shown = json::parse(range.out);
+  EXPECT_EQ(shown["shown"], 3);
+  EXPECT_EQ(shown["rows"][0]["issue"], "20101");
+  EXPECT_EQ(shown["rows"][2]["issue"], "20099");
+  EXPECT_EQ(shown["filter"]["issue_to"], "2020101");
+
+  const auto text = test::run_cli_in(
+      dir.path(), {"history", "--from", "20099", "--to", "2020101", "--pattern", "?????5"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(
+      text.out.find("七星彩开奖历史\n" + std::string(60, '=') +
+                    "\n共435期，显示1期\n筛选：期号：20099至2020101 | 号码模式：?????5\n\n"
+                    "期号        开奖日期        开奖号码        序列号           万位队伍\n" +
+                    std::string(60, '-') +
+                    "\n20099     2020-10-11  238115+0    3,571,726     第358组\n\n"
+                    "其中1期为旧规则（7位数字均为0-9），后区号码即第7位数字\n"),
+      std::string::npos)
+      << text.out;
+
+  const auto bad = test::run_cli_in(dir.path(), {"history", "--date-to", "2021-13-01"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "错误：截止日期应写作“年-月-日”（如 2021-01-05），当前输入：“2021-13-01”\n");
+  const auto bad_json = test::run_cli_in(dir.path(), {"history", "--pattern", "a", "--json"});
+  EXPECT_EQ(bad_json.status, 1);
+  EXPECT_EQ(json::parse(bad_json.out)["error"], "号码模式中有无法识别的字符“a”，当前输入：“a”");
+}
+
 }  // namespace
 }  // namespace tarvelio
