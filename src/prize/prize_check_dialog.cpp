@@ -197,10 +197,10 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   frame_layout->setContentsMargins(10, 10, 10, 10);
   Packer frame(frame_layout);
 
-  heading_ = new QLabel(QStringLiteral("🎯 七星彩预测结果比对"), this);
-  heading_->setObjectName(QStringLiteral("heading"));
-  heading_->setFont(QFont(QStringLiteral("Microsoft YaHei UI"), 14, QFont::Bold));
-  frame.add(heading_, 0, 10, 0, Qt::AlignHCenter);
+  auto* heading = new QLabel(QStringLiteral("🎯 七星彩预测结果比对"), this);
+  heading->setObjectName(QStringLiteral("heading"));
+  heading->setFont(QFont(QStringLiteral("Microsoft YaHei UI"), 14, QFont::Bold));
+  frame.add(heading, 0, 10, 0, Qt::AlignHCenter);
 
   // The draw: entry and fetch button.
   const auto [draw_box, draw_layout] = captioned_frame("最新一期开奖号码", this);
@@ -234,12 +234,12 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   pred_text_ = text_area(kPredictionLines, "pred_text", pred_box);
   pred_text_->setPlainText(text_of(kExampleText));
   // How 复式 tickets are written: nothing in the example text shows it.
-  notation_ = new QLabel(text_of(kCompoundNotationHelp), pred_box);
-  notation_->setObjectName(QStringLiteral("notation"));
-  notation_->setWordWrap(true);
+  auto* notation = new QLabel(text_of(kCompoundNotationHelp), pred_box);
+  notation->setObjectName(QStringLiteral("notation"));
+  notation->setWordWrap(true);
   Packer pred_packer(pred_layout);
   pred_packer.add(row_of({{clean_btn, 2}, {paste_btn, 2}}), 0, 5);
-  pred_packer.add(notation_, 2, 5);
+  pred_packer.add(notation, 2, 5);
   pred_packer.add(pred_text_, 0, 0, 1);
   pred_packer.finish(false);
   frame.add(pred_box, 5, 5, 1);
@@ -267,12 +267,15 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
   result_layout->addWidget(result_text_);
   frame.add(result_box, 5, 5, 1);
 
-  rules_ = new QLabel(QStringLiteral("七星彩规则：前6位按位匹配 + 后区匹配，位置必须对应"), this);
-  rules_->setObjectName(QStringLiteral("rules"));
-  rules_->setFont(QFont(QStringLiteral("Arial"), 9));
-  frame.add(rules_, 5, 0, 0, Qt::AlignHCenter);
+  auto* rules =
+      new QLabel(QStringLiteral("七星彩规则：前6位按位匹配 + 后区匹配，位置必须对应"), this);
+  rules->setObjectName(QStringLiteral("rules"));
+  rules->setFont(QFont(QStringLiteral("Arial"), 9));
+  frame.add(rules, 5, 0, 0, Qt::AlignHCenter);
   frame.finish(false);
-  apply_colours();
+  keep_text_readable(heading, kHeadingColour);
+  keep_text_readable(notation, kQuietColour);
+  keep_text_readable(rules, kQuietColour);
 
   connect(fetch_btn_, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_fetch_latest);
   connect(clean_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_clean_format);
@@ -315,21 +318,6 @@ void QXCPrizeCheckDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
-}
-
-void QXCPrizeCheckDialog::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) apply_colours();
-}
-
-void QXCPrizeCheckDialog::apply_colours() {
-  const auto colour_sheet = [](const QColor& colour) {
-    return QStringLiteral("color: %1;").arg(colour.name());
-  };
-  heading_->setStyleSheet(colour_sheet(readable_on_window(kHeadingColour, palette())));
-  const QString quiet = colour_sheet(readable_on_window(kQuietColour, palette()));
-  notation_->setStyleSheet(quiet);
-  rules_->setStyleSheet(quiet);
 }
 
 void QXCPrizeCheckDialog::show_message(const DialogMessage& message) {

@@ -25,7 +25,6 @@
 class QComboBox;
 class QEvent;
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -96,7 +95,6 @@ class QXCPrizeCheckDialog : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -110,8 +108,6 @@ class QXCPrizeCheckDialog : public QDialog {
                     const std::optional<DialogMessage>& message);
   // UI thread: shows the history check's report or message and makes its button ready again.
   void finish_history_check(const ComparisonOutcome& outcome);
-  // The texts' colours, chosen against the palette in use.
-  void apply_colours();
 
   DrawList qxc_data_;
   std::string source_url_;
@@ -128,9 +124,7 @@ class QXCPrizeCheckDialog : public QDialog {
   QPushButton* fetch_btn_ = nullptr;
   QComboBox* draw_choice_ = nullptr;
   QPushButton* history_btn_ = nullptr;
-  QLabel* heading_ = nullptr;
-  QLabel* notation_ = nullptr;
-  QLabel* rules_ = nullptr;
+
   QPlainTextEdit* pred_text_ = nullptr;
   QPlainTextEdit* result_text_ = nullptr;
 };
