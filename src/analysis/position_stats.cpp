@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace tarvelio {
 
@@ -121,6 +123,59 @@ double two_sided(double at_most, double at_least, double count, double expected)
   return std::min(1.0, 2 * tail);
 }
 
+// The chance that independent draws give a count that two_sided() puts below kUnusualChance: the
+// lower tail up to the largest such count below the expectation and the upper tail from the
+// smallest such count above it. A tail only grows toward the expectation, so a binary search
+// finds each end.
+template <typename AtMost, typename AtLeast>
+double count_mark_chance(std::int64_t draws, double expected, const AtMost& at_most,
+                         const AtLeast& at_least) {
+  const auto marked = [](double tail) { return 2 * tail < kUnusualChance; };
+  double chance = 0;
+  if (std::int64_t high = static_cast<std::int64_t>(std::ceil(expected)) - 1;
+      high >= 0 && marked(at_most(0))) {
+    std::int64_t low = 0;  // marked; the answer lies in [low, high]
+    while (low < high) {
+      const std::int64_t middle = low + (high - low + 1) / 2;
+      if (marked(at_most(middle))) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
+    chance += at_most(low);
+  }
+  if (std::int64_t low = static_cast<std::int64_t>(std::floor(expected)) + 1;
+      low <= draws && marked(at_least(draws))) {
+    std::int64_t high = draws;  // marked; the answer lies in [low, high]
+    while (low < high) {
+      const std::int64_t middle = low + (high - low) / 2;
+      if (marked(at_least(middle))) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    chance += at_least(low);
+  }
+  return chance;
+}
+
+// The chance that independent draws leave a gap long enough to be marked: a gap of at least g
+// means missing the g newest draws, so it is the gap chance of the shortest marked gap; 0 where
+// no gap the period can hold is marked.
+template <typename MissChance>
+double gap_mark_chance(const std::vector<DrawRecord>& draws, std::int64_t period_draws,
+                       const MissChance& miss, StopCheck& check) {
+  double chance = 1;
+  for (std::int64_t age = 0; age < period_draws; ++age) {
+    check();
+    chance *= miss(draws[static_cast<std::size_t>(age)]);
+    if (chance < kUnusualChance) return chance;
+  }
+  return 0;
+}
+
 }  // namespace
 
 PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t period,
@@ -131,12 +186,12 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
   stats.draws = period <= 0 || period > available ? available : period;
   for (auto& position : stats.front) {
     for (std::size_t d = 0; d < position.size(); ++d) {
-      position[d] =
-          ValueStats{static_cast<int>(d), 0, kFrontDigitChance * stats.draws, stats.draws, 0, 1};
+      position[d] = ValueStats{
+          static_cast<int>(d), 0, kFrontDigitChance * stats.draws, stats.draws, 0, 1, 0, 0};
     }
   }
   for (std::size_t b = 0; b < stats.back.size(); ++b) {
-    stats.back[b] = ValueStats{static_cast<int>(b), 0, 0, stats.draws, 0, 1};
+    stats.back[b] = ValueStats{static_cast<int>(b), 0, 0, stats.draws, 0, 1, 0, 0};
   }
   stats.expected_sum = 4.5 * kFrontDigitCount;
   stats.expected_span = expected_span_of_six_digits();
@@ -189,12 +244,20 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
 
   // A digit's count is Binomial(draws, 1/10); a back number's is the sum of one binomial per era.
   const CountDistribution front_count(stats.draws, kFrontDigitChance, check);
+  const double front_expected = kFrontDigitChance * static_cast<double>(stats.draws);
+  const double front_count_mark = count_mark_chance(
+      stats.draws, front_expected, [&](std::int64_t k) { return front_count.at_most(k); },
+      [&](std::int64_t k) { return front_count.at_least(k); });
+  const double front_gap_mark = gap_mark_chance(
+      draws, stats.draws, [](const DrawRecord&) { return 1.0 - kFrontDigitChance; }, check);
   for (auto& position : stats.front) {
     for (ValueStats& value : position) {
       value.gap_chance = std::pow(1.0 - kFrontDigitChance, static_cast<double>(value.gap));
       const auto count = static_cast<double>(value.count);
       value.count_chance = two_sided(front_count.at_most(value.count),
                                      front_count.at_least(value.count), count, value.expected);
+      value.count_mark_chance = front_count_mark;
+      value.gap_mark_chance = front_gap_mark;
     }
   }
   const CountDistribution earlier_digit(newer.earlier, back_number_chance(RuleEra::seven_digits, 0),
@@ -202,17 +265,30 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
   const CountDistribution current_back(newer.current, back_number_chance(RuleEra::current, 0),
                                        check);
   const CountDistribution none;  // an era in which the number cannot be drawn
+  // The back numbers 0-9 share their chances in every era, and so do 10-14.
+  std::array<std::optional<std::pair<double, double>>, 2> mark_chances;
   for (std::size_t b = 0; b < stats.back.size(); ++b) {
     ValueStats& value = stats.back[b];
     const auto number = static_cast<std::int64_t>(b);
     value.expected = back_expected(number, newer);
     value.gap_chance = back_gap_chance(number, back_seen[b] ? back_gap_eras[b] : newer);
-    const CountDistribution& earlier =
-        back_number_allowed(RuleEra::seven_digits, number) ? earlier_digit : none;
+    const bool earlier_allowed = back_number_allowed(RuleEra::seven_digits, number);
+    const CountDistribution& earlier = earlier_allowed ? earlier_digit : none;
+    const auto at_most = [&](std::int64_t k) { return earlier.sum_at_most(current_back, k); };
+    const auto at_least = [&](std::int64_t k) { return earlier.sum_at_least(current_back, k); };
     const auto count = static_cast<double>(value.count);
     value.count_chance =
-        two_sided(earlier.sum_at_most(current_back, value.count),
-                  earlier.sum_at_least(current_back, value.count), count, value.expected);
+        two_sided(at_most(value.count), at_least(value.count), count, value.expected);
+    auto& marks = mark_chances[earlier_allowed ? 0 : 1];
+    if (!marks) {
+      const auto miss = [number](const DrawRecord& draw) {
+        return 1.0 - back_number_chance(rule_era(draw.date), number);
+      };
+      marks.emplace(count_mark_chance(stats.draws, value.expected, at_most, at_least),
+                    gap_mark_chance(draws, stats.draws, miss, check));
+    }
+    value.count_mark_chance = marks->first;
+    value.gap_mark_chance = marks->second;
   }
   return stats;
 }

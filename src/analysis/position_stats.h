@@ -16,6 +16,10 @@
 
 namespace tarvelio {
 
+// A figure is marked unusual only when independent draws would give one at least as far out with
+// a chance below this, never for its distance from the expectation alone.
+inline constexpr double kUnusualChance = 0.05;
+
 struct ValueStats {
   int value;           // the digit 0-9, or the back number 0-14
   std::int64_t count;  // draws of the period that hold it there
@@ -28,6 +32,11 @@ struct ValueStats {
   // Chance under independent draws of a count at least as far from `expected` as `count`, on
   // the side it lies (twice the smaller tail, at most 1): small only for an unusual count.
   double count_chance;
+  // The chances that independent draws would mark it: that its count_chance, or its gap_chance,
+  // falls below kUnusualChance. Summed over the values they say how many marks chance alone gives.
+  // Both are at most kUnusualChance, less where few counts or gaps are possible.
+  double count_mark_chance;
+  double gap_mark_chance;
 };
 
 struct SumSpan {

@@ -216,7 +216,6 @@ QColor value_color(std::int64_t value, int count) {
   return QColor::fromHsv(static_cast<int>(value * 360 / count), 70, 255);
 }
 
-constexpr double kUnusualChance = 0.05;
 
 // Only a count that independent draws would seldom give is marked: above the expected count warm,
 // below it cool, the stronger the smaller its chance (full at 1 in 10,000). A count's distance

@@ -1,0 +1,557 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/trend_table.h"
+
+#include "core/rule_era.h"
+#include "core/stop_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace tarvelio {
+
+namespace {
+
+constexpr RuleEra kEras[] = {RuleEra::seven_digits, RuleEra::current};
+constexpr std::size_t kWindowCount = kTrendPeriods.size();
+
+// A longest run's chance below this ends the sum of its expectation: what is left is at most ten
+// times as much (for a chance of 14/15 per draw, fifteen times).
+constexpr double kNegligibleChance = 1e-10;
+
+// A column's chance in a draw of either era.
+struct EraChances {
+  std::array<double, 2> hit;  // by era, as kEras lists them
+
+  double in(int era) const { return hit[static_cast<std::size_t>(era)]; }
+  friend bool operator==(const EraChances&, const EraChances&) = default;
+};
+
+EraChances column_chances(int column) {
+  const TrendColumn c = trend_column(column);
+  EraChances chances{};
+  for (std::size_t e = 0; e < 2; ++e) {
+    chances.hit[e] =
+        c.position < kFrontDigitCount ? kFrontDigitChance : back_number_chance(kEras[e], c.number);
+  }
+  return chances;
+}
+
+// The draws of each window, and how many of each era, newest first.
+struct WindowShape {
+  std::array<std::int64_t, kWindowCount> draws{};
+  std::array<std::array<std::int64_t, 2>, kWindowCount> by_era{};
+};
+
+// The chance that a run of m events in a row has come about among the first `horizon` trials
+// (newest first; era[t - 1] says which of the two event chances trial t has), recorded in
+// `reached` after each window's trials for the windows marked pending (-1) there.
+//
+// A run still short of m is followed by its length at the end, r < m: f(t, r). An event moves r
+// up (to m: the run has come about), a non-event back to 0, so f(t, r) = f(t - r, 0) · (the event
+// chances of the r trials since) and one pass with a ring of the last m + 1 values f(·, 0) and
+// the chance of m events in a row finds the chance still short of m after each trial. Within a
+// stretch of one era that chance soon falls by the same factor every trial (the other solutions
+// of its recurrence fade like the event chance to the power t); once that factor has held for
+// m + 2 trials, the pass jumps over whole multiples of m + 1 trials, multiplying by its power.
+void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint8_t>& era,
+               const std::array<double, 2>& event, const std::vector<std::int64_t>& era_ends,
+               const WindowShape& windows, std::array<double, kWindowCount>& reached,
+               StopCheck& check) {
+  const auto ring = static_cast<std::size_t>(m + 1);
+  std::vector<double> at_zero(ring, 0.0);  // f(t, 0), by t modulo m + 1
+  at_zero[0] = 1;
+  std::array<std::vector<double>, 2> powers;
+  for (std::size_t e = 0; e < 2; ++e) {
+    powers[e].resize(ring);
+    powers[e][0] = 1;
+    for (std::size_t k = 1; k < ring; ++k) powers[e][k] = powers[e][k - 1] * event[e];
+  }
+  const auto record = [&](std::int64_t t, double chance) {
+    for (std::size_t w = 0; w < kWindowCount; ++w) {
+      if (reached[w] < 0 && windows.draws[w] == t) reached[w] = std::min(chance, 1.0);
+    }
+  };
+  const auto next_record = [&](std::int64_t t) {
+    std::int64_t next = horizon;
+    for (std::size_t w = 0; w < kWindowCount; ++w) {
+      if (reached[w] < 0 && windows.draws[w] > t) next = std::min(next, windows.draws[w]);
+    }
+    return next;
+  };
+  // Before trial m no run can have come about: f(t, 0) is the chance of a non-event at t.
+  std::int64_t earlier_in_last_m = 0;
+  for (std::int64_t t = 1; t < m; ++t) {
+    const std::uint8_t e = era[static_cast<std::size_t>(t - 1)];
+    earlier_in_last_m += e == 0;
+    at_zero[static_cast<std::size_t>(t)] = 1 - event[e];
+  }
+  double short_of_m = 1;    // the chance that no run of m has come about yet
+  double reached_m = 0;     // its complement, summed as it grows so that small values keep digits
+  double last_factor = -1;  // short_of_m's fall in the last trial, and for how many it held
+  std::int64_t steady = 0;
+  std::size_t stretch = 0;  // the stretch of one era that trial t + 1 belongs to
+  std::int64_t record_at = next_record(m - 1);
+  std::size_t slot = static_cast<std::size_t>(m);  // t modulo m + 1; t - m is the slot after it
+  for (std::int64_t t = m; t <= horizon; ++t) {
+    check();
+    const std::uint8_t e = era[static_cast<std::size_t>(t - 1)];
+    earlier_in_last_m += e == 0;
+    if (t > m) earlier_in_last_m -= era[static_cast<std::size_t>(t - 1 - m)] == 0;
+    const std::size_t oldest = slot + 1 == ring ? 0 : slot + 1;
+    // Runs of m that end at trial t: at 0 at t - m, then m events.
+    const double ends_here = at_zero[oldest] *
+                             powers[0][static_cast<std::size_t>(earlier_in_last_m)] *
+                             powers[1][static_cast<std::size_t>(m - earlier_in_last_m)];
+    at_zero[slot] = (1 - event[e]) * short_of_m;
+    slot = oldest;
+    const double before = short_of_m;
+    short_of_m -= ends_here;
+    reached_m += ends_here;
+    if (t == record_at) {
+      record(t, reached_m);
+      record_at = next_record(t);
+    }
+    if (short_of_m < 1e-290) {  // so nearly certain that the rest would read underflowed numbers
+      for (double& chance : reached) chance = chance < 0 ? 1 : chance;
+      return;
+    }
+    // Only where the last m trials lie in one stretch can the fall settle.
+    while (stretch + 1 < era_ends.size() && era_ends[stretch] <= t) ++stretch;
+    const std::int64_t stretch_start = stretch > 0 ? era_ends[stretch - 1] : 0;
+    if (t - stretch_start < m) {
+      steady = 0;
+      continue;
+    }
+    const double factor = ends_here / before;
+    steady = std::abs(factor - last_factor) <= 1e-13 * factor ? steady + 1 : 0;
+    last_factor = factor;
+    if (t - stretch_start > m && steady > m + 1) {
+      const std::int64_t jump = (std::min(era_ends[stretch], record_at) - t) / (m + 1) * (m + 1);
+      if (jump > 0) {
+        const double log_fall = static_cast<double>(jump) * std::log1p(-factor);
+        const double fall = std::exp(log_fall);
+        for (double& value : at_zero) value *= fall;
+        reached_m -= short_of_m * std::expm1(log_fall);
+        short_of_m *= fall;
+        t += jump;
+        if (t == record_at) {
+          record(t, reached_m);
+          record_at = next_record(t);
+        }
+      }
+    }
+  }
+}
+
+// P(the longest run of events among each window's trials is at least m), for m = 0, 1, ... until
+// it is negligible in the longest window. Runs up to the longest stretch of certain events (a back
+// number 10-14 missed by every earlier-rule draw) are certain, and none is longer than its window.
+std::vector<std::array<double, kWindowCount>> longest_run_survival(
+    const std::vector<std::uint8_t>& era, const std::array<double, 2>& event,
+    const WindowShape& windows, StopCheck& check) {
+  const std::int64_t trials = windows.draws.back();
+  std::vector<std::int64_t> era_ends;  // the trial after each stretch of one era
+  std::array<std::int64_t, kWindowCount> certain{};
+  std::int64_t run = 0;
+  std::int64_t longest = 0;
+  for (std::int64_t t = 1; t <= trials; ++t) {
+    const std::uint8_t e = era[static_cast<std::size_t>(t - 1)];
+    if (t == trials || era[static_cast<std::size_t>(t)] != e) era_ends.push_back(t);
+    run = event[e] == 1 ? run + 1 : 0;
+    longest = std::max(longest, run);
+    for (std::size_t w = 0; w < kWindowCount; ++w) {
+      if (windows.draws[w] == t) certain[w] = longest;
+    }
+  }
+  std::vector<std::array<double, kWindowCount>> survival;
+  survival.push_back({});
+  survival[0].fill(1.0);
+  for (std::int64_t m = 1; m <= trials; ++m) {
+    check();
+    std::array<double, kWindowCount> reached{};
+    std::int64_t horizon = 0;
+    for (std::size_t w = 0; w < kWindowCount; ++w) {
+      if (m > windows.draws[w]) {
+        reached[w] = 0;
+      } else if (m <= certain[w]) {
+        reached[w] = 1;
+      } else {
+        reached[w] = -1;
+        horizon = std::max(horizon, windows.draws[w]);
+      }
+    }
+    if (horizon > 0) reach_run(m, horizon, era, event, era_ends, windows, reached, check);
+    survival.push_back(reached);
+    if (reached.back() < kNegligibleChance) break;
+  }
+  return survival;
+}
+
+// The chance of a run at least `length` long, and the chance that one is marked.
+double survival_at(const std::vector<std::array<double, kWindowCount>>& survival,
+                   std::int64_t length, std::size_t window) {
+  if (length < 0) return 1;
+  return static_cast<std::size_t>(length) < survival.size()
+             ? survival[static_cast<std::size_t>(length)][window]
+             : 0.0;
+}
+
+double run_mark_chance(const std::vector<std::array<double, kWindowCount>>& survival,
+                       std::size_t window) {
+  for (const auto& chances : survival) {
+    if (chances[window] < kUnusualChance) return chances[window];
+  }
+  return 0;
+}
+
+double expected_longest(const std::vector<std::array<double, kWindowCount>>& survival,
+                        std::size_t window) {
+  double sum = 0;
+  for (std::size_t m = 1; m < survival.size(); ++m) sum += survival[m][window];
+  return sum;
+}
+
+// E[1 / (C + 1)] for C the number of hits among `draws[e]` draws of chance `hit[e]` in each era:
+// ∫₀¹ Π(1 - p + p x) dx, or with u = 1 - x, ∫₀¹ Π(1 - p u) du.
+double expected_reciprocal(const std::array<std::int64_t, 2>& draws,
+                           const std::array<double, 2>& hit) {
+  // One chance for all the draws that can be hit: (1 - (1 - p)^(n + 1)) / ((n + 1) p).
+  std::int64_t n = 0;
+  double p = 0;
+  bool single = true;
+  for (std::size_t e = 0; e < 2; ++e) {
+    if (draws[e] == 0 || hit[e] == 0) continue;
+    if (n > 0 && hit[e] != p) single = false;
+    n += draws[e];
+    p = hit[e];
+  }
+  if (n == 0) return 1;
+  if (single) {
+    const auto n1 = static_cast<double>(n + 1);
+    return -std::expm1(n1 * std::log1p(-p)) / (n1 * p);
+  }
+  // Two chances: the integrand falls at least as fast as exp(-λu), λ = Σ n·p, since its log is
+  // concave; past u = 60/λ what is left is below e^-60/λ, against an integral of at least
+  // 1/(λ + 1). Simpson's rule with 20,000 panels keeps the relative error below 1e-9 there.
+  const std::array<double, 2> n_of = {static_cast<double>(draws[0]), static_cast<double>(draws[1])};
+  const double lambda = n_of[0] * hit[0] + n_of[1] * hit[1];
+  const double end = std::min(1.0, 60 / lambda);
+  const auto f = [&](double u) {
+    return std::exp(n_of[0] * std::log1p(-hit[0] * u) + n_of[1] * std::log1p(-hit[1] * u));
+  };
+  constexpr int kPanels = 20'000;
+  const double h = end / kPanels;
+  double sum = f(0) + f(end);
+  for (int i = 1; i < kPanels; ++i) sum += f(i * h) * (i % 2 == 1 ? 4 : 2);
+  return sum * h / 3;
+}
+
+// The figures' expected values and chances for every column that has these chances.
+struct ChanceFigures {
+  std::array<double, kWindowCount> count{};
+  std::array<double, kWindowCount> mean_gap{};
+  std::array<double, kWindowCount> current_gap{};
+  std::vector<std::array<double, kWindowCount>> gap_survival;  // the longest gap's
+  std::vector<std::array<double, kWindowCount>> run_survival;  // the longest run's
+};
+
+ChanceFigures chance_figures(const EraChances& chances, const std::vector<std::uint8_t>& era,
+                             const WindowShape& windows, StopCheck& check) {
+  ChanceFigures figures;
+  // The count and the current gap, P(gap >= g) being the chance of missing the g newest draws.
+  double count = 0;
+  double miss_all = 1;
+  double gap_sum = 0;
+  std::size_t w = 0;
+  while (w < kWindowCount && windows.draws[w] == 0) ++w;
+  for (std::size_t t = 0; t < era.size() && w < kWindowCount; ++t) {
+    check();
+    const double hit = chances.in(era[t]);
+    count += hit;
+    miss_all *= 1 - hit;
+    gap_sum += miss_all;
+    while (w < kWindowCount && windows.draws[w] == static_cast<std::int64_t>(t + 1)) {
+      figures.count[w] = count;
+      figures.current_gap[w] = gap_sum;
+      ++w;
+    }
+  }
+  // E[(n - C) / (C + 1)] = (n + 1) E[1 / (C + 1)] - 1.
+  for (std::size_t i = 0; i < kWindowCount; ++i) {
+    figures.mean_gap[i] = static_cast<double>(windows.draws[i] + 1) *
+                              expected_reciprocal(windows.by_era[i], chances.hit) -
+                          1;
+  }
+  figures.gap_survival =
+      longest_run_survival(era, {1 - chances.hit[0], 1 - chances.hit[1]}, windows, check);
+  figures.run_survival = longest_run_survival(era, chances.hit, windows, check);
+  return figures;
+}
+
+// The share of each ratio among six independent digits that fall into the parts with these
+// chances: the multinomial probability of each way of splitting six.
+std::map<std::array<int, 3>, double> ratio_chances(const std::array<double, 3>& part) {
+  std::map<std::array<int, 3>, double> chances;
+  const auto factorial = [](int k) {
+    double f = 1;
+    for (int i = 2; i <= k; ++i) f *= i;
+    return f;
+  };
+  for (int a = kFrontDigitCount; a >= 0; --a) {
+    for (int b = kFrontDigitCount - a; b >= 0; --b) {
+      const int c = kFrontDigitCount - a - b;
+      if (part[2] == 0 && c > 0) continue;
+      chances[{a, b, c}] = factorial(kFrontDigitCount) /
+                           (factorial(a) * factorial(b) * factorial(c)) * std::pow(part[0], a) *
+                           std::pow(part[1], b) * std::pow(part[2], c);
+    }
+  }
+  return chances;
+}
+
+std::string ratio_text(const std::array<int, 3>& parts, bool three) {
+  std::string text = std::to_string(parts[0]) + ":" + std::to_string(parts[1]);
+  if (three) text += ":" + std::to_string(parts[2]);
+  return text;
+}
+
+// The shares of a two-part ratio, from six parts of one side down to none.
+std::vector<ShapeShare> two_part_shares(
+    const std::array<std::int64_t, kFrontDigitCount + 1>& seen) {
+  const auto chances = ratio_chances({0.5, 0.5, 0});
+  std::vector<ShapeShare> shares;
+  for (int first = kFrontDigitCount; first >= 0; --first) {
+    const std::array<int, 3> parts = {first, kFrontDigitCount - first, 0};
+    shares.push_back(ShapeShare{ratio_text(parts, false), seen[static_cast<std::size_t>(first)],
+                                chances.at(parts)});
+  }
+  return shares;
+}
+
+SumBand sum_band() {
+  // The distribution of the sum of six digits, one digit at a time.
+  std::vector<double> sums = {1.0};
+  for (int d = 0; d < kFrontDigitCount; ++d) {
+    std::vector<double> next(sums.size() + 9, 0.0);
+    for (std::size_t s = 0; s < sums.size(); ++s) {
+      for (std::size_t digit = 0; digit < 10; ++digit) next[s + digit] += sums[s] / 10;
+    }
+    sums = std::move(next);
+  }
+  SumBand band;
+  band.mean = 4.5 * kFrontDigitCount;
+  band.deviation = std::sqrt(kFrontDigitCount * 8.25);  // a digit's variance is (10² - 1) / 12
+  band.low = band.mean - 2 * band.deviation;
+  band.high = band.mean + 2 * band.deviation;
+  for (std::size_t s = 0; s < sums.size(); ++s) {
+    const auto sum = static_cast<double>(s);
+    if (sum >= band.low && sum <= band.high) band.inside_chance += sums[s];
+  }
+  return band;
+}
+
+bool in_band(const SumBand& band, int sum) { return sum >= band.low && sum <= band.high; }
+
+// The observed figures of one column over one window, read off the rows where it is drawn.
+void observe_column(const std::vector<std::int32_t>& drawn, std::int64_t rows,
+                    const TrendWindow& window, TrendColumnFigures& figures) {
+  const auto first = std::lower_bound(drawn.begin(), drawn.end(), window.first_row);
+  std::int64_t previous = window.first_row - 1;  // as if drawn just before the window
+  std::int64_t longest_gap = 0;
+  std::int64_t run = 0;
+  std::int64_t longest_run = 0;
+  for (auto it = first; it != drawn.end(); ++it) {
+    const std::int64_t row = *it;
+    longest_gap = std::max(longest_gap, row - previous - 1);
+    run = it != first && row == previous + 1 ? run + 1 : 1;
+    longest_run = std::max(longest_run, run);
+    previous = row;
+  }
+  const std::int64_t current_gap = rows - 1 - previous;
+  longest_gap = std::max(longest_gap, current_gap);
+  const auto count = static_cast<std::int64_t>(drawn.end() - first);
+  auto at = [&](TrendFigure figure) -> TrendValue& {
+    return figures[static_cast<std::size_t>(figure)];
+  };
+  at(TrendFigure::count).value = static_cast<double>(count);
+  at(TrendFigure::longest_gap).value = static_cast<double>(longest_gap);
+  at(TrendFigure::mean_gap).value =
+      static_cast<double>(window.draws - count) / static_cast<double>(count + 1);
+  at(TrendFigure::current_gap).value = static_cast<double>(current_gap);
+  at(TrendFigure::longest_run).value = static_cast<double>(longest_run);
+}
+
+const ValueStats& value_stats(const PositionStats& stats, int column) {
+  const TrendColumn c = trend_column(column);
+  return c.position < kFrontDigitCount
+             ? stats.front[static_cast<std::size_t>(c.position)][static_cast<std::size_t>(c.number)]
+             : stats.back[static_cast<std::size_t>(c.number)];
+}
+
+}  // namespace
+
+bool TrendTable::drawn(std::int64_t row, int column) const {
+  const TrendColumn c = trend_column(column);
+  return rows[static_cast<std::size_t>(row)].numbers[static_cast<std::size_t>(c.position)] ==
+         c.number;
+}
+
+bool TrendTable::possible(std::int64_t row, int column) const {
+  const TrendColumn c = trend_column(column);
+  if (c.position < kFrontDigitCount) return true;
+  const RuleEra era =
+      rows[static_cast<std::size_t>(row)].earlier_rules ? RuleEra::seven_digits : RuleEra::current;
+  return back_number_allowed(era, c.number);
+}
+
+std::int64_t TrendTable::gap(std::int64_t row, int column, const TrendWindow& window) const {
+  const std::vector<std::int32_t>& drawn = drawn_rows[static_cast<std::size_t>(column)];
+  const auto after = std::upper_bound(drawn.begin(), drawn.end(), row);
+  if (after != drawn.begin() && *(after - 1) >= window.first_row) return row - *(after - 1);
+  return row - window.first_row + 1;
+}
+
+std::optional<DrawShape> TrendTable::shape(std::int64_t row) const {
+  const Row& r = rows[static_cast<std::size_t>(row)];
+  DrawShape shape;
+  for (int p = 0; p < kFrontDigitCount; ++p) {
+    const int digit = r.numbers[static_cast<std::size_t>(p)];
+    if (digit < 0) return std::nullopt;
+    shape.sum += digit;
+    shape.odd += digit % 2;
+    shape.big += digit >= 5;
+    ++shape.remainders[static_cast<std::size_t>(digit % 3)];
+  }
+  return shape;
+}
+
+TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token stop) {
+  StopCheck check(stop);
+  TrendTable table;
+  const auto rows = static_cast<std::int64_t>(draws.size());
+  table.sum_band = sum_band();
+
+  // The cells: one pass, oldest first.
+  std::vector<std::uint8_t> era(draws.size());  // newest first: 0 earlier rules, 1 today's
+  table.rows.resize(draws.size());
+  for (std::int64_t row = 0; row < rows; ++row) {
+    check();
+    const DrawRecord& draw = draws[static_cast<std::size_t>(rows - 1 - row)];
+    TrendTable::Row& r = table.rows[static_cast<std::size_t>(row)];
+    r.earlier_rules = rule_era(draw.date) == RuleEra::seven_digits;
+    era[static_cast<std::size_t>(rows - 1 - row)] = r.earlier_rules ? 0 : 1;
+    for (int p = 0; p < kTrendPositions; ++p) {
+      const std::int64_t value =
+          p < kFrontDigitCount ? draw.front_numbers[static_cast<std::size_t>(p)] : draw.back_number;
+      // As PositionStats counts them: a front digit 0-9, a back number 0-14 in either era.
+      const bool in_range = p < kFrontDigitCount ? front_digit_allowed(value)
+                                                 : value >= 0 && value < kBackNumberCount;
+      r.numbers[static_cast<std::size_t>(p)] = in_range ? static_cast<std::int8_t>(value) : -1;
+      if (in_range) {
+        table.drawn_rows[static_cast<std::size_t>(trend_column_index(p, static_cast<int>(value)))]
+            .push_back(static_cast<std::int32_t>(row));
+      }
+    }
+  }
+
+  WindowShape shape;
+  for (std::size_t w = 0; w < kWindowCount; ++w) {
+    const std::int64_t length = trend_period_length(kTrendPeriods[w]);
+    shape.draws[w] = length > 0 ? std::min(length, rows) : rows;
+    for (std::int64_t age = 0; age < shape.draws[w]; ++age) {
+      ++shape.by_era[w][era[static_cast<std::size_t>(age)]];
+    }
+  }
+
+  // The expectations: one set for each distinct pair of chances, those of the eras that occur.
+  const bool both_eras = shape.by_era.back()[0] > 0 && shape.by_era.back()[1] > 0;
+  std::vector<std::pair<EraChances, ChanceFigures>> by_chances;
+  std::array<std::size_t, kTrendColumns> chances_of{};
+  for (int column = 0; column < kTrendColumns; ++column) {
+    EraChances chances = column_chances(column);
+    if (!both_eras) {  // only one era's chance counts
+      const std::size_t used = shape.by_era.back()[0] > 0 ? 0 : 1;
+      chances.hit[1 - used] = chances.hit[used];
+    }
+    std::size_t i = 0;
+    while (i < by_chances.size() && !(by_chances[i].first == chances)) ++i;
+    if (i == by_chances.size()) {
+      by_chances.emplace_back(chances, chance_figures(chances, era, shape, check));
+    }
+    chances_of[static_cast<std::size_t>(column)] = i;
+  }
+
+  for (std::size_t w = 0; w < kWindowCount; ++w) {
+    TrendWindow& window = table.windows[w];
+    window.period = kTrendPeriods[w];
+    window.draws = shape.draws[w];
+    window.first_row = rows - window.draws;
+    window.stats = position_stats(draws, window.draws, 0, stop);
+    for (TrendMarks& marks : window.marks) marks.cells = kTrendColumns;
+    for (int column = 0; column < kTrendColumns; ++column) {
+      const auto c = static_cast<std::size_t>(column);
+      TrendColumnFigures& figures = window.columns[c];
+      observe_column(table.drawn_rows[c], rows, window, figures);
+      const ChanceFigures& expected = by_chances[chances_of[c]].second;
+      const ValueStats& stats = value_stats(window.stats, column);
+      auto at = [&](TrendFigure figure) -> TrendValue& {
+        return figures[static_cast<std::size_t>(figure)];
+      };
+      at(TrendFigure::count).expected = expected.count[w];
+      at(TrendFigure::count).chance = stats.count_chance;
+      at(TrendFigure::mean_gap).expected = expected.mean_gap[w];
+      at(TrendFigure::current_gap).expected = expected.current_gap[w];
+      at(TrendFigure::current_gap).chance = stats.gap_chance;
+      at(TrendFigure::longest_gap).expected = expected_longest(expected.gap_survival, w);
+      at(TrendFigure::longest_gap).chance = survival_at(
+          expected.gap_survival, static_cast<std::int64_t>(at(TrendFigure::longest_gap).value), w);
+      at(TrendFigure::longest_run).expected = expected_longest(expected.run_survival, w);
+      at(TrendFigure::longest_run).chance = survival_at(
+          expected.run_survival, static_cast<std::int64_t>(at(TrendFigure::longest_run).value), w);
+
+      const std::pair<TrendFigure, double> mark_chances[] = {
+          {TrendFigure::count, stats.count_mark_chance},
+          {TrendFigure::longest_gap, run_mark_chance(expected.gap_survival, w)},
+          {TrendFigure::current_gap, stats.gap_mark_chance},
+          {TrendFigure::longest_run, run_mark_chance(expected.run_survival, w)},
+      };
+      for (const auto& [figure, chance] : mark_chances) {
+        TrendMarks& marks = window.marks[static_cast<std::size_t>(figure)];
+        marks.expected += chance;
+        marks.marked += at(figure).chance < kUnusualChance;
+      }
+    }
+    window.marks[static_cast<std::size_t>(TrendFigure::mean_gap)] = TrendMarks{};
+
+    // The ratios and sums of the window's draws.
+    std::array<std::int64_t, kFrontDigitCount + 1> odd{};
+    std::array<std::int64_t, kFrontDigitCount + 1> big{};
+    std::map<std::array<int, 3>, std::int64_t> remainders;
+    for (std::int64_t row = window.first_row; row < rows; ++row) {
+      check();
+      const std::optional<DrawShape> s = table.shape(row);
+      if (!s) continue;
+      ++window.shaped_draws;
+      ++odd[static_cast<std::size_t>(s->odd)];
+      ++big[static_cast<std::size_t>(s->big)];
+      ++remainders[s->remainders];
+      window.sums_in_band += in_band(table.sum_band, s->sum);
+    }
+    window.odd_even = two_part_shares(odd);
+    window.big_small = two_part_shares(big);
+    for (const auto& [parts, chance] : ratio_chances({0.4, 0.3, 0.3})) {
+      const auto seen = remainders.find(parts);
+      window.remainders.push_back(
+          ShapeShare{ratio_text(parts, true), seen == remainders.end() ? 0 : seen->second, chance});
+    }
+    std::stable_sort(window.remainders.begin(), window.remainders.end(),
+                     [](const ShapeShare& a, const ShapeShare& b) {
+                       return a.expected_share > b.expected_share;
+                     });
+  }
+  return table;
+}
+
+}  // namespace tarvelio

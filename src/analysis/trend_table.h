@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The 走势图 (trend chart) of results sites: one row per draw, oldest first, and for each position
+// (six front positions with the digits 0-9, the back with the numbers 0-14) one column per number,
+// holding the drawn number or, in every other cell, its running 遗漏. Over a window of the newest
+// draws (30, 50, 100 or all) it adds per column the figures results sites print under the rows:
+// 出现次数, 最大遗漏, 平均遗漏, 当前遗漏 and 最大连出, each beside its value under independent,
+// uniform draws whose back number follows the rules of each draw's date (core/rule_era.h: 0-9
+// before 2020-10-13, 0-14 from then on); and per draw the sum (和值) and the odd/even, big/small
+// and 012路 ratios of the six front digits, the window's shares of each beside the expected ones.
+//
+// A window is read as a history of its own, as if every number had been drawn just before the
+// window's oldest draw. So in that oldest draw a number not drawn shows 遗漏 1, a number never
+// drawn in the window shows the draws since the window began, and every figure can be read off
+// the window's rows alone:
+// - 遗漏 of a cell: the draws since the number was last drawn at that position, this one included
+//   (0 where it is drawn). Every draw counts, also an earlier-rule draw in which a back number
+//   10-14 could not be drawn (as PositionStats::gap counts).
+// - 最大遗漏: the longest run of draws without the number, the runs before its first and after its
+//   last appearance included: the largest 遗漏 of its column; the window's length if never drawn.
+// - 平均遗漏: (draws - count) / (count + 1), the mean length of the count + 1 runs of misses that
+//   its appearances split the window into, empty runs (between back-to-back appearances, or at
+//   either end) included.
+// - 当前遗漏: the run after its last appearance (PositionStats::gap): the 遗漏 of the newest draw.
+// - 最大连出: the longest run of consecutive draws with the number; 0 if never drawn.
+// The expected values are exact for the window's draws and their eras: the count and the current
+// gap by summing each draw's chance; the mean gap from E[1/(C+1)] = ∫₀¹ E[x^C] dx, in closed form
+// where one chance holds for all the window's draws and by Simpson's rule (relative error below
+// 1e-9) where the eras give two; the longest runs from the exact distribution of the longest run
+// among Bernoulli trials with each draw's chance (one pass over the draws per run length, summed
+// until the chance of a longer run is below 1e-10).
+#pragma once
+
+#include "analysis/position_stats.h"
+#include "core/ticket.h"
+#include "history/draw_record.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+
+inline constexpr int kTrendPositions = kFrontDigitCount + 1;  // the back is the last position
+inline constexpr int kTrendFrontColumns = kFrontDigitCount * 10;
+inline constexpr int kTrendColumns = kTrendFrontColumns + kBackNumberCount;  // 75
+
+// A column of the table: its position (0-5 front, 6 the back) and its number.
+struct TrendColumn {
+  int position;
+  int number;
+};
+
+constexpr TrendColumn trend_column(int column) {
+  return column < kTrendFrontColumns ? TrendColumn{column / 10, column % 10}
+                                     : TrendColumn{kFrontDigitCount, column - kTrendFrontColumns};
+}
+
+constexpr int trend_column_index(int position, int number) {
+  return position < kFrontDigitCount ? position * 10 + number : kTrendFrontColumns + number;
+}
+
+// The windows of the newest draws a table is read over.
+enum class TrendPeriod { last_30, last_50, last_100, all };
+inline constexpr std::array<TrendPeriod, 4> kTrendPeriods = {
+    TrendPeriod::last_30, TrendPeriod::last_50, TrendPeriod::last_100, TrendPeriod::all};
+
+// 30, 50 or 100 draws; 0 for all of them.
+constexpr std::int64_t trend_period_length(TrendPeriod period) {
+  switch (period) {
+    case TrendPeriod::last_30:
+      return 30;
+    case TrendPeriod::last_50:
+      return 50;
+    case TrendPeriod::last_100:
+      return 100;
+    case TrendPeriod::all:
+      break;
+  }
+  return 0;
+}
+
+// The figures under each column, in the order results sites print them.
+enum class TrendFigure { count, longest_gap, mean_gap, current_gap, longest_run };
+inline constexpr int kTrendFigureCount = 5;
+
+// One figure of one column over a window, beside its expected value. `chance` is the chance that
+// independent draws give one at least as far out (the count's two-sided, a gap's or a run's of at
+// least that length); the mean gap, which follows from the count, has none and keeps 1.
+struct TrendValue {
+  double value = 0;
+  double expected = 0;
+  double chance = 1;
+};
+
+using TrendColumnFigures = std::array<TrendValue, kTrendFigureCount>;
+
+// The marks of one figure over a window's columns: a cell is marked only when its chance is below
+// kUnusualChance; `expected` is how many marks independent draws would give, the sum over the
+// columns of the chance of a mark (at most cells · kUnusualChance, less where few values are
+// possible). The mean gap is never marked.
+struct TrendMarks {
+  int cells = 0;
+  int marked = 0;
+  double expected = 0;
+};
+
+// The front digits of one draw.
+struct DrawShape {
+  int sum = 0;                      // 和值
+  int odd = 0;                      // odd digits (1, 3, 5, 7, 9)
+  int big = 0;                      // big digits (5-9)
+  std::array<int, 3> remainders{};  // digits by their remainder mod 3 (0路 0369, 1路 147, 2路 258)
+};
+
+// A ratio ("4:2", "2:2:2") and how many of the window's draws show it, beside its expected share.
+struct ShapeShare {
+  std::string ratio;
+  std::int64_t draws = 0;
+  double expected_share = 0;
+};
+
+// The sum of six independent uniform digits: its mean 27, its standard deviation √49.5 and the band
+// of two deviations around the mean, with the chance that a sum falls inside it.
+struct SumBand {
+  double mean = 0;
+  double deviation = 0;
+  double low = 0;
+  double high = 0;
+  double inside_chance = 0;
+};
+
+struct TrendWindow {
+  TrendPeriod period = TrendPeriod::all;
+  std::int64_t first_row = 0;  // the window is the table's rows first_row .. rows - 1
+  std::int64_t draws = 0;
+  PositionStats stats;  // counts and current gaps with their chances, sums and spans
+  std::array<TrendColumnFigures, kTrendColumns> columns{};
+  std::array<TrendMarks, kTrendFigureCount> marks{};
+  std::vector<ShapeShare> odd_even;    // odd:even, 6:0 down to 0:6
+  std::vector<ShapeShare> big_small;   // big:small, 6:0 down to 0:6
+  std::vector<ShapeShare> remainders;  // 0路:1路:2路, all 28, the most likely first
+  std::int64_t shaped_draws = 0;       // draws with six front digits 0-9: those of the ratios
+  std::int64_t sums_in_band = 0;       // of them, with a sum inside SumBand's band
+};
+
+struct TrendTable {
+  struct Row {
+    std::array<std::int8_t, kTrendPositions> numbers;  // -1 where out of range
+    bool earlier_rules;                                // drawn before 2020-10-13
+  };
+
+  std::vector<Row> rows;  // oldest first
+  // Per column, the rows where its number is drawn, ascending.
+  std::array<std::vector<std::int32_t>, kTrendColumns> drawn_rows{};
+  std::array<TrendWindow, kTrendPeriods.size()> windows{};
+  SumBand sum_band;
+
+  std::int64_t row_count() const { return static_cast<std::int64_t>(rows.size()); }
+  const TrendWindow& window(TrendPeriod period) const {
+    return windows[static_cast<std::size_t>(period)];
+  }
+  bool drawn(std::int64_t row, int column) const;
+  // Whether the row's draw can have the column's number: not a back number 10-14 before the
+  // rules of today.
+  bool possible(std::int64_t row, int column) const;
+  // The cell's 遗漏 within the window (0 where drawn); `row` lies in the window.
+  std::int64_t gap(std::int64_t row, int column, const TrendWindow& window) const;
+  // The row's front digits, unless one is out of range.
+  std::optional<DrawShape> shape(std::int64_t row) const;
+};
+
+// The table of `draws` (newest first, as the program holds them) with every window's figures;
+// one pass over the draws for the cells, and the expectations in O(draws) per run length. Once
+// `stop` is requested, it throws Stopped.
+TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token stop = {});
+
+}  // namespace tarvelio

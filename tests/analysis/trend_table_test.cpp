@@ -1,0 +1,578 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/trend_table.h"
+
+#include "core/rule_era.h"
+#include "core/stop_check.h"
+#include "support/random_draws.h"
+#include "support/real_draws.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+namespace {
+
+constexpr Date kToday{2021, 3, 2};
+constexpr Date kEarlier{2019, 3, 2};
+
+// Draws given oldest first, as a trend is read, returned newest first, as the program holds
+// them; every position but the first and the back repeats the draw's row modulo 10.
+std::vector<DrawRecord> history(const std::vector<int>& first_digits, const std::vector<int>& backs,
+                                const std::vector<Date>& dates = {}) {
+  std::vector<DrawRecord> draws;
+  for (std::size_t row = 0; row < first_digits.size(); ++row) {
+    DrawRecord draw;
+    draw.issue = std::to_string(21001 + row);
+    draw.date = dates.empty() ? kToday : dates[row];
+    const auto other = static_cast<std::int64_t>(row % 10);
+    draw.front_numbers = {first_digits[row], other, other, other, other, other};
+    draw.back_number = backs[row];
+    draws.push_back(draw);
+  }
+  std::reverse(draws.begin(), draws.end());
+  return draws;
+}
+
+double figure(const TrendWindow& window, int column, TrendFigure which) {
+  return window.columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(which)].value;
+}
+
+const TrendValue& value(const TrendWindow& window, int column, TrendFigure which) {
+  return window.columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(which)];
+}
+
+std::vector<std::int64_t> column_gaps(const TrendTable& table, int column,
+                                      const TrendWindow& window) {
+  std::vector<std::int64_t> gaps;
+  for (std::int64_t row = window.first_row; row < table.row_count(); ++row) {
+    gaps.push_back(table.gap(row, column, window));
+  }
+  return gaps;
+}
+
+// Ten draws worked out by hand. First position, oldest first: 3 3 5 3 1 1 1 3 0 3; back:
+// 14 14 14 2 0 14 7 7 7 7.
+class HandMadeTrend : public ::testing::Test {
+ protected:
+  const TrendTable table =
+      trend_table(history({3, 3, 5, 3, 1, 1, 1, 3, 0, 3}, {14, 14, 14, 2, 0, 14, 7, 7, 7, 7}));
+  const TrendWindow& all = table.window(TrendPeriod::all);
+};
+
+TEST_F(HandMadeTrend, CellsHoldTheDrawnNumberOrTheirRunningGap) {
+  ASSERT_EQ(table.row_count(), 10);
+  EXPECT_EQ(all.draws, 10);
+  EXPECT_EQ(all.first_row, 0);
+  EXPECT_TRUE(table.drawn(0, trend_column_index(0, 3)));
+  EXPECT_FALSE(table.drawn(2, trend_column_index(0, 3)));
+  EXPECT_TRUE(table.drawn(2, trend_column_index(0, 5)));
+  EXPECT_TRUE(table.drawn(9, trend_column_index(kFrontDigitCount, 7)));
+  // 0 where drawn; in the oldest draw a number not drawn has missed once.
+  EXPECT_EQ(column_gaps(table, trend_column_index(0, 3), all),
+            (std::vector<std::int64_t>{0, 0, 1, 0, 1, 2, 3, 0, 1, 0}));
+  EXPECT_EQ(column_gaps(table, trend_column_index(0, 9), all),
+            (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(column_gaps(table, trend_column_index(kFrontDigitCount, 14), all),
+            (std::vector<std::int64_t>{0, 0, 0, 1, 2, 0, 1, 2, 3, 4}));
+  // Fewer than 30 draws: every window is all of them.
+  for (const TrendPeriod period : kTrendPeriods) EXPECT_EQ(table.window(period).draws, 10);
+}
+
+TEST_F(HandMadeTrend, FiguresPerColumnAsWorkedOutByHand) {
+  struct Case {
+    const char* name;
+    int position;
+    int number;
+    double count, longest_gap, mean_gap, current_gap, longest_run;
+  };
+  const Case cases[] = {
+      // Drawn in rows 0 1 3 7 9: runs of misses 0 0 1 3 1 0.
+      {"first 3", 0, 3, 5, 3, 5.0 / 6, 0, 2},
+      // Rows 4 5 6: runs 4 0 0 3.
+      {"first 1", 0, 1, 3, 4, 7.0 / 4, 3, 3},
+      {"first 5", 0, 5, 1, 7, 9.0 / 2, 7, 1},
+      {"first 0", 0, 0, 1, 8, 9.0 / 2, 1, 1},
+      {"first 9, never", 0, 9, 0, 10, 10, 10, 0},
+      // Rows 0 1 2 5: runs 0 0 0 2 4.
+      {"back 14", kFrontDigitCount, 14, 4, 4, 6.0 / 5, 4, 3},
+      {"back 7", kFrontDigitCount, 7, 4, 6, 6.0 / 5, 0, 4},
+      {"back 2", kFrontDigitCount, 2, 1, 6, 9.0 / 2, 6, 1},
+      // The other positions hold the row: every digit once.
+      {"second 4", 1, 4, 1, 5, 9.0 / 2, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int column = trend_column_index(c.position, c.number);
+    EXPECT_EQ(figure(all, column, TrendFigure::count), c.count);
+    EXPECT_EQ(figure(all, column, TrendFigure::longest_gap), c.longest_gap);
+    EXPECT_DOUBLE_EQ(figure(all, column, TrendFigure::mean_gap), c.mean_gap);
+    EXPECT_EQ(figure(all, column, TrendFigure::current_gap), c.current_gap);
+    EXPECT_EQ(figure(all, column, TrendFigure::longest_run), c.longest_run);
+    // The counts and current gaps are those of the position statistics.
+    const TrendColumn where = trend_column(column);
+    const ValueStats& stats = where.position < kFrontDigitCount
+                                  ? all.stats.front[static_cast<std::size_t>(where.position)]
+                                                   [static_cast<std::size_t>(where.number)]
+                                  : all.stats.back[static_cast<std::size_t>(where.number)];
+    EXPECT_EQ(stats.count, c.count);
+    EXPECT_EQ(stats.gap, c.current_gap);
+    // The largest gap of the column is its longest gap.
+    const std::vector<std::int64_t> gaps = column_gaps(table, column, all);
+    EXPECT_EQ(*std::max_element(gaps.begin(), gaps.end()), c.longest_gap);
+  }
+}
+
+TEST(TrendTable, AWindowCountsItsGapsFromItsOwnStart) {
+  // 35 draws: the first position has 7 in the three oldest, 8 in the next two, then never
+  // 7 again in the 30 newest, which are the last-30 window.
+  std::vector<int> first = {7, 7, 7, 8, 8};
+  std::vector<int> backs(35, 0);
+  for (int row = 5; row < 35; ++row) first.push_back(row % 2 == 0 ? 1 : 2);
+  const std::vector<DrawRecord> draws = history(first, backs);
+  const TrendTable table = trend_table(draws);
+  const TrendWindow& last_30 = table.window(TrendPeriod::last_30);
+  const TrendWindow& all = table.window(TrendPeriod::all);
+  EXPECT_EQ(last_30.draws, 30);
+  EXPECT_EQ(last_30.first_row, 5);
+  EXPECT_EQ(table.window(TrendPeriod::last_50).draws, 35);
+  EXPECT_EQ(table.window(TrendPeriod::last_100).first_row, 0);
+
+  const int seven = trend_column_index(0, 7);
+  // Row 10 is 8 draws after the last 7 of the history, but 6 after the window began.
+  EXPECT_EQ(table.gap(10, seven, all), 8);
+  EXPECT_EQ(table.gap(10, seven, last_30), 6);
+  EXPECT_EQ(table.gap(5, seven, last_30), 1);
+  EXPECT_EQ(table.gap(34, seven, last_30), 30);
+  EXPECT_EQ(figure(last_30, seven, TrendFigure::count), 0);
+  EXPECT_EQ(figure(last_30, seven, TrendFigure::longest_gap), 30);
+  EXPECT_EQ(figure(last_30, seven, TrendFigure::mean_gap), 30);
+  EXPECT_EQ(figure(last_30, seven, TrendFigure::current_gap), 30);
+  EXPECT_EQ(figure(last_30, seven, TrendFigure::longest_run), 0);
+  EXPECT_EQ(figure(all, seven, TrendFigure::count), 3);
+  EXPECT_EQ(figure(all, seven, TrendFigure::longest_gap), 32);
+  EXPECT_EQ(figure(all, seven, TrendFigure::mean_gap), 8);
+  EXPECT_EQ(figure(all, seven, TrendFigure::current_gap), 32);
+  EXPECT_EQ(figure(all, seven, TrendFigure::longest_run), 3);
+  // 1 and 2 take turns in the window: 15 each, never twice in a row.
+  const int one = trend_column_index(0, 1);
+  EXPECT_EQ(figure(last_30, one, TrendFigure::count), 15);
+  EXPECT_EQ(figure(last_30, one, TrendFigure::longest_gap), 1);
+  EXPECT_EQ(figure(last_30, one, TrendFigure::longest_run), 1);
+  // A window's expectations are those of a history that is the window alone.
+  const TrendTable alone = trend_table({draws.begin(), draws.begin() + 30});
+  for (int column = 0; column < kTrendColumns; ++column) {
+    for (int f = 0; f < kTrendFigureCount; ++f) {
+      const auto which = static_cast<TrendFigure>(f);
+      EXPECT_NEAR(value(last_30, column, which).expected,
+                  value(alone.window(TrendPeriod::all), column, which).expected, 1e-12)
+          << column << " " << f;
+      EXPECT_EQ(figure(last_30, column, which),
+                figure(alone.window(TrendPeriod::all), column, which));
+    }
+  }
+}
+
+// The five figures of one column for one pattern of hits, oldest first, read plainly.
+struct PlainFigures {
+  int count = 0, longest_gap = 0, current_gap = 0, longest_run = 0;
+  double mean_gap = 0;
+};
+
+PlainFigures plain_figures(const std::vector<bool>& hits) {
+  PlainFigures f;
+  int gap = 0;
+  int run = 0;
+  for (const bool hit : hits) {
+    gap = hit ? 0 : gap + 1;
+    run = hit ? run + 1 : 0;
+    f.count += hit;
+    f.longest_gap = std::max(f.longest_gap, gap);
+    f.longest_run = std::max(f.longest_run, run);
+  }
+  f.current_gap = gap;
+  f.mean_gap = static_cast<double>(static_cast<int>(hits.size()) - f.count) / (f.count + 1);
+  return f;
+}
+
+// Every pattern of hits and misses of one column over `chances` (each draw's chance, oldest
+// first) with its probability: the figures' expectations, distributions and the chance of a mark.
+struct Enumerated {
+  double count = 0, longest_gap = 0, mean_gap = 0, current_gap = 0, longest_run = 0;
+  std::map<int, double> counts, longest_gaps, current_gaps, longest_runs;  // value -> probability
+};
+
+Enumerated enumerate(const std::vector<double>& chances) {
+  Enumerated e;
+  const std::size_t n = chances.size();
+  for (std::uint32_t pattern = 0; pattern < (1u << n); ++pattern) {
+    std::vector<bool> hits(n);
+    double p = 1;
+    for (std::size_t t = 0; t < n; ++t) {
+      hits[t] = (pattern >> t) & 1u;
+      p *= hits[t] ? chances[t] : 1 - chances[t];
+    }
+    if (p == 0) continue;
+    const PlainFigures f = plain_figures(hits);
+    e.count += p * f.count;
+    e.longest_gap += p * f.longest_gap;
+    e.mean_gap += p * f.mean_gap;
+    e.current_gap += p * f.current_gap;
+    e.longest_run += p * f.longest_run;
+    e.counts[f.count] += p;
+    e.longest_gaps[f.longest_gap] += p;
+    e.current_gaps[f.current_gap] += p;
+    e.longest_runs[f.longest_run] += p;
+  }
+  return e;
+}
+
+double at_least(const std::map<int, double>& distribution, int value) {
+  double sum = 0;
+  for (const auto& [v, p] : distribution) sum += v >= value ? p : 0;
+  return sum;
+}
+
+double at_most(const std::map<int, double>& distribution, int value) {
+  double sum = 0;
+  for (const auto& [v, p] : distribution) sum += v <= value ? p : 0;
+  return sum;
+}
+
+// The chance of a mark for a figure marked when P(at least the value) is below 5 %.
+double long_mark_chance(const std::map<int, double>& distribution) {
+  double sum = 0;
+  for (const auto& [v, p] : distribution) sum += at_least(distribution, v) < kUnusualChance ? p : 0;
+  return sum;
+}
+
+// ... and for a count, marked by twice its tail on its side of the expectation.
+double count_chance(const std::map<int, double>& distribution, int count, double expected) {
+  const double tail = count < expected   ? at_most(distribution, count)
+                      : count > expected ? at_least(distribution, count)
+                                         : 0.5;
+  return std::min(1.0, 2 * tail);
+}
+
+double count_mark_chance(const std::map<int, double>& distribution, double expected) {
+  double sum = 0;
+  for (const auto& [v, p] : distribution) {
+    sum += count_chance(distribution, v, expected) < kUnusualChance ? p : 0;
+  }
+  return sum;
+}
+
+TEST(TrendTable, ExpectationsAndChancesEqualEveryPatternSummedAcrossTheRuleChange) {
+  // 16 draws, oldest first: 9 under the earlier rules, then 7 under today's.
+  std::vector<Date> dates;
+  for (int row = 0; row < 16; ++row) dates.push_back(row < 9 ? kEarlier : kCurrentRulesStart);
+  std::vector<int> first = {3, 3, 3, 3, 3, 3, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<int> backs = {2, 4, 2, 4, 2, 4, 2, 4, 2, 12, 12, 12, 12, 5, 5, 12};
+  const TrendTable table = trend_table(history(first, backs, dates));
+  const TrendWindow& all = table.window(TrendPeriod::all);
+  EXPECT_EQ(all.stats.earlier_rule_draws, 9);
+
+  struct Case {
+    const char* name;
+    int position;
+    int number;
+    double earlier, today;  // the chance in a draw of either era
+  };
+  const Case cases[] = {
+      {"first 3", 0, 3, 0.1, 0.1},
+      {"first 0", 0, 0, 0.1, 0.1},
+      {"back 2", kFrontDigitCount, 2, 0.1, 1.0 / 15},
+      {"back 5", kFrontDigitCount, 5, 0.1, 1.0 / 15},
+      {"back 12", kFrontDigitCount, 12, 0, 1.0 / 15},
+  };
+  double count_marks = 0, longest_gap_marks = 0, current_gap_marks = 0, longest_run_marks = 0;
+  std::map<std::string, Enumerated> by_class;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> chances;
+    for (int row = 0; row < 16; ++row) chances.push_back(row < 9 ? c.earlier : c.today);
+    const Enumerated e = enumerate(chances);
+    const int column = trend_column_index(c.position, c.number);
+    EXPECT_NEAR(value(all, column, TrendFigure::count).expected, e.count, 1e-10);
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_gap).expected, e.longest_gap, 1e-9);
+    EXPECT_NEAR(value(all, column, TrendFigure::mean_gap).expected, e.mean_gap, 1e-9);
+    EXPECT_NEAR(value(all, column, TrendFigure::current_gap).expected, e.current_gap, 1e-10);
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_run).expected, e.longest_run, 1e-9);
+
+    const auto observed = [&](TrendFigure which) {
+      return static_cast<int>(figure(all, column, which));
+    };
+    EXPECT_NEAR(value(all, column, TrendFigure::count).chance,
+                count_chance(e.counts, observed(TrendFigure::count), e.count), 1e-10);
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_gap).chance,
+                at_least(e.longest_gaps, observed(TrendFigure::longest_gap)), 1e-10);
+    EXPECT_NEAR(value(all, column, TrendFigure::current_gap).chance,
+                at_least(e.current_gaps, observed(TrendFigure::current_gap)), 1e-10);
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_run).chance,
+                at_least(e.longest_runs, observed(TrendFigure::longest_run)), 1e-10);
+    EXPECT_EQ(value(all, column, TrendFigure::mean_gap).chance, 1);
+  }
+  // The expected number of marks: 60 columns like the first digits, 10 like back 2, 5 like 12.
+  const std::pair<int, double> classes[] = {{60, 0.1}, {10, 0.1}, {5, 0}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::vector<double> chances;
+    for (int row = 0; row < 16; ++row) {
+      chances.push_back(row < 9 ? classes[k].second : k == 0 ? 0.1 : 1.0 / 15);
+    }
+    const Enumerated e = enumerate(chances);
+    const int columns = classes[k].first;
+    count_marks += columns * count_mark_chance(e.counts, e.count);
+    longest_gap_marks += columns * long_mark_chance(e.longest_gaps);
+    current_gap_marks += columns * long_mark_chance(e.current_gaps);
+    longest_run_marks += columns * long_mark_chance(e.longest_runs);
+  }
+  const auto marks = [&](TrendFigure which) { return all.marks[static_cast<std::size_t>(which)]; };
+  EXPECT_NEAR(marks(TrendFigure::count).expected, count_marks, 1e-9);
+  EXPECT_NEAR(marks(TrendFigure::longest_gap).expected, longest_gap_marks, 1e-9);
+  EXPECT_NEAR(marks(TrendFigure::current_gap).expected, current_gap_marks, 1e-9);
+  EXPECT_NEAR(marks(TrendFigure::longest_run).expected, longest_run_marks, 1e-9);
+  EXPECT_GT(marks(TrendFigure::count).expected, 0);
+  for (const TrendFigure which : {TrendFigure::count, TrendFigure::longest_gap,
+                                  TrendFigure::current_gap, TrendFigure::longest_run}) {
+    EXPECT_EQ(marks(which).cells, 75);
+    EXPECT_LE(marks(which).expected, 75 * kUnusualChance);
+  }
+  EXPECT_EQ(marks(TrendFigure::mean_gap).cells, 0);
+  // Seven 3s in a row at the first position, in sixteen draws: a long run, and a rare count.
+  EXPECT_LT(value(all, trend_column_index(0, 3), TrendFigure::longest_run).chance, 1e-4);
+  EXPECT_GE(marks(TrendFigure::longest_run).marked, 1);
+}
+
+TEST(TrendTable, BackNumbersTenToFourteenCannotBeDrawnBeforeTheRuleChange) {
+  // Four earlier-rule draws, then three under today's rules.
+  std::vector<Date> dates = {kEarlier,           kEarlier,           Date{2020, 10, 9},
+                             Date{2020, 10, 11}, kCurrentRulesStart, Date{2020, 10, 15},
+                             Date{2020, 10, 18}};
+  const TrendTable table =
+      trend_table(history({1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 11, 12, 13}, dates));
+  const TrendWindow& all = table.window(TrendPeriod::all);
+  const int twelve = trend_column_index(kFrontDigitCount, 12);
+  const int three = trend_column_index(kFrontDigitCount, 3);
+  EXPECT_FALSE(table.possible(3, twelve));
+  EXPECT_TRUE(table.possible(4, twelve));
+  EXPECT_TRUE(table.possible(3, three));
+  EXPECT_TRUE(table.possible(0, trend_column_index(0, 9)));
+  // Its gap counts every draw, as the position statistics' does.
+  EXPECT_EQ(table.gap(4, twelve, all), 5);
+  EXPECT_EQ(figure(all, twelve, TrendFigure::longest_gap), 5);
+  EXPECT_EQ(all.stats.back[12].gap, 1);
+
+  const double q = 14.0 / 15;
+  EXPECT_NEAR(value(all, twelve, TrendFigure::count).expected, 3.0 / 15, 1e-12);
+  EXPECT_NEAR(value(all, three, TrendFigure::count).expected, 0.4 + 3.0 / 15, 1e-12);
+  // The current gap: the chance of missing the g newest draws, summed over g = 1..7.
+  EXPECT_NEAR(value(all, twelve, TrendFigure::current_gap).expected, q + q * q + 5 * q * q * q,
+              1e-12);
+  // Missed by all seven when never drawn in the three that could.
+  EXPECT_NEAR(value(all, twelve, TrendFigure::mean_gap).expected,
+              8 * (1 - std::pow(q, 4)) / (4.0 / 15) - 1, 1e-12);
+
+  // Over the earlier draws alone: never drawn, never marked.
+  const TrendTable earlier =
+      trend_table(history({1, 2, 3, 4}, {0, 1, 2, 3}, {dates.begin(), dates.begin() + 4}));
+  const TrendWindow& old = earlier.window(TrendPeriod::all);
+  EXPECT_EQ(value(old, twelve, TrendFigure::count).expected, 0);
+  EXPECT_EQ(value(old, twelve, TrendFigure::longest_gap).expected, 4);
+  EXPECT_EQ(value(old, twelve, TrendFigure::mean_gap).expected, 4);
+  EXPECT_EQ(value(old, twelve, TrendFigure::current_gap).expected, 4);
+  EXPECT_EQ(value(old, twelve, TrendFigure::longest_run).expected, 0);
+  EXPECT_EQ(value(old, twelve, TrendFigure::longest_gap).chance, 1);
+  EXPECT_NEAR(value(old, three, TrendFigure::count).expected, 0.4, 1e-12);
+}
+
+// P(the longest run of events is at least m) by the plain dynamic programme: the probability of
+// each run length at the end, one draw at a time.
+double plain_longest_at_least(const std::vector<double>& event, std::size_t m) {
+  std::vector<double> at(m, 0.0);
+  at[0] = 1;
+  for (const double e : event) {
+    double all = 0;
+    for (std::size_t r = m; r-- > 0;) {
+      all += at[r];
+      at[r] = r > 0 ? at[r - 1] * e : 0;
+    }
+    at[0] = all * (1 - e);
+  }
+  double short_of_m = 0;
+  for (const double p : at) short_of_m += p;
+  return 1 - short_of_m;
+}
+
+double plain_longest_expected(const std::vector<double>& event) {
+  double sum = 0;
+  for (std::size_t m = 1; m <= event.size(); ++m) {
+    const double chance = plain_longest_at_least(event, m);
+    sum += chance;
+    if (chance < 1e-13) break;
+  }
+  return sum;
+}
+
+TEST(TrendTable, TheRealDrawsExpectationsEqualThePlainComputations) {
+  const std::vector<DrawRecord> draws = test::real_draws_2019_2021();
+  const TrendTable table = trend_table(draws);
+  const TrendWindow& all = table.window(TrendPeriod::all);
+  ASSERT_EQ(all.draws, 435);
+  EXPECT_EQ(all.stats.earlier_rule_draws, 250);
+  EXPECT_EQ(figure(all, trend_column_index(kFrontDigitCount, 12), TrendFigure::count), 7);
+  EXPECT_NEAR(value(all, trend_column_index(kFrontDigitCount, 12), TrendFigure::count).expected,
+              185.0 / 15, 1e-9);
+
+  for (const int number : {3, 12}) {
+    SCOPED_TRACE(number);
+    std::vector<double> hit;  // newest first
+    for (const DrawRecord& draw : draws)
+      hit.push_back(back_number_chance(rule_era(draw.date), number));
+    std::vector<double> miss;
+    for (const double p : hit) miss.push_back(1 - p);
+    const int column = trend_column_index(kFrontDigitCount, number);
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_gap).expected, plain_longest_expected(miss),
+                1e-8);
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_run).expected, plain_longest_expected(hit),
+                1e-8);
+    // The mean gap from the distribution of the count, one draw at a time.
+    std::vector<double> count = {1.0};
+    for (const double p : hit) {
+      std::vector<double> next(count.size() + 1, 0.0);
+      for (std::size_t k = 0; k < count.size(); ++k) {
+        next[k] += count[k] * (1 - p);
+        next[k + 1] += count[k] * p;
+      }
+      count = std::move(next);
+    }
+    double mean_gap = 0;
+    for (std::size_t k = 0; k < count.size(); ++k) {
+      mean_gap += count[k] * static_cast<double>(435 - k) / static_cast<double>(k + 1);
+    }
+    EXPECT_NEAR(value(all, column, TrendFigure::mean_gap).expected, mean_gap, 1e-9 * mean_gap);
+  }
+  // The newest 100 are all under today's rules: back 3 and 12 alike.
+  const TrendWindow& last_100 = table.window(TrendPeriod::last_100);
+  EXPECT_EQ(last_100.stats.earlier_rule_draws, 0);
+  for (int f = 0; f < kTrendFigureCount; ++f) {
+    const auto which = static_cast<TrendFigure>(f);
+    EXPECT_NEAR(value(last_100, trend_column_index(kFrontDigitCount, 3), which).expected,
+                value(last_100, trend_column_index(kFrontDigitCount, 12), which).expected, 1e-9);
+  }
+}
+
+TEST(TrendTable, LongStretchesOfOneEraGiveThePlainExpectations) {
+  // 1,500 draws: 1,000 under the earlier rules, then 500 under today's. Within each stretch the
+  // chance of no long run soon falls by a steady factor, and the computation jumps ahead.
+  std::vector<DrawRecord> draws = test::uniform_random_draws(1'500, 21, 40000);
+  for (std::size_t i = 500; i < draws.size(); ++i) {
+    draws[i].date = kEarlier;
+    draws[i].back_number %= 10;
+  }
+  const TrendTable table = trend_table(draws);
+  const TrendWindow& all = table.window(TrendPeriod::all);
+  for (const int column : {trend_column_index(2, 4), trend_column_index(kFrontDigitCount, 3)}) {
+    SCOPED_TRACE(column);
+    const TrendColumn c = trend_column(column);
+    std::vector<double> hit;  // newest first
+    for (const DrawRecord& draw : draws) {
+      hit.push_back(
+          c.position < kFrontDigitCount ? 0.1 : back_number_chance(rule_era(draw.date), c.number));
+    }
+    std::vector<double> miss;
+    for (const double p : hit) miss.push_back(1 - p);
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_gap).expected, plain_longest_expected(miss),
+                1e-8);
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_run).expected, plain_longest_expected(hit),
+                1e-8);
+    const auto longest = static_cast<std::size_t>(figure(all, column, TrendFigure::longest_gap));
+    EXPECT_NEAR(value(all, column, TrendFigure::longest_gap).chance,
+                plain_longest_at_least(miss, longest), 1e-10);
+  }
+}
+
+TEST(TrendTable, RatiosAndSumsOfTheFrontDigitsBesideTheirExpectedShares) {
+  std::vector<DrawRecord> draws = test::uniform_random_draws(40, 9, 30000);
+  draws[0].front_numbers = {1, 2, 3, 4, 5, 6};
+  draws[1].front_numbers = {0, 0, 0, 0, 0, 12};  // a hand-edited line: no shape
+  const TrendTable table = trend_table(draws);
+  const std::optional<DrawShape> newest = table.shape(39);
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(newest->sum, 21);
+  EXPECT_EQ(newest->odd, 3);
+  EXPECT_EQ(newest->big, 2);
+  EXPECT_EQ(newest->remainders, (std::array<int, 3>{2, 2, 2}));
+  EXPECT_FALSE(table.shape(38));
+  for (int d = 0; d < 10; ++d) EXPECT_FALSE(table.drawn(38, trend_column_index(5, d)));
+
+  const TrendWindow& last_30 = table.window(TrendPeriod::last_30);
+  EXPECT_EQ(last_30.shaped_draws, 29);
+  ASSERT_EQ(last_30.odd_even.size(), 7u);
+  EXPECT_EQ(last_30.odd_even[0].ratio, "6:0");
+  EXPECT_EQ(last_30.odd_even[3].ratio, "3:3");
+  EXPECT_DOUBLE_EQ(last_30.odd_even[3].expected_share, 20.0 / 64);
+  EXPECT_DOUBLE_EQ(last_30.big_small[6].expected_share, 1.0 / 64);
+  ASSERT_EQ(last_30.remainders.size(), 28u);
+  double share = 0;
+  std::int64_t seen = 0;
+  for (const ShapeShare& s : last_30.remainders) {
+    share += s.expected_share;
+    seen += s.draws;
+    if (s.ratio == "2:2:2") {
+      EXPECT_NEAR(s.expected_share, 90 * 0.16 * 0.09 * 0.09, 1e-12);
+    }
+  }
+  EXPECT_NEAR(share, 1, 1e-12);
+  EXPECT_EQ(seen, 29);
+  EXPECT_GE(last_30.remainders[0].expected_share, last_30.remainders[27].expected_share);
+  std::int64_t odd_seen = 0;
+  for (const ShapeShare& s : last_30.odd_even) odd_seen += s.draws;
+  EXPECT_EQ(odd_seen, 29);
+
+  // The band: 27 ± 2√49.5, and the share of all 10^6 fronts whose sum falls inside it.
+  const SumBand& band = table.sum_band;
+  EXPECT_DOUBLE_EQ(band.mean, 27);
+  EXPECT_NEAR(band.deviation, std::sqrt(49.5), 1e-12);
+  std::int64_t inside = 0;
+  for (int n = 0; n < 1'000'000; ++n) {
+    int sum = 0;
+    for (int rest = n, p = 0; p < 6; ++p, rest /= 10) sum += rest % 10;
+    inside += sum >= band.low && sum <= band.high;
+  }
+  EXPECT_NEAR(band.inside_chance, static_cast<double>(inside) / 1e6, 1e-12);
+  std::int64_t window_inside = 0;
+  for (std::int64_t row = last_30.first_row; row < 40; ++row) {
+    if (const auto s = table.shape(row)) window_inside += s->sum >= band.low && s->sum <= band.high;
+  }
+  EXPECT_EQ(last_30.sums_in_band, window_inside);
+}
+
+TEST(TrendTable, AnEmptyHistoryHasNoRows) {
+  const TrendTable table = trend_table({});
+  EXPECT_EQ(table.row_count(), 0);
+  for (const TrendPeriod period : kTrendPeriods) {
+    const TrendWindow& window = table.window(period);
+    EXPECT_EQ(window.draws, 0);
+    EXPECT_EQ(value(window, 0, TrendFigure::count).expected, 0);
+    EXPECT_EQ(value(window, 0, TrendFigure::mean_gap).expected, 0);
+    EXPECT_EQ(value(window, 0, TrendFigure::longest_gap).expected, 0);
+    EXPECT_EQ(window.marks[0].expected, 0);
+  }
+}
+
+TEST(TrendTable, ThrowsStoppedOnceRequested) {
+  const std::vector<DrawRecord> draws = test::uniform_random_draws(5'000, 4, 100'000);
+  std::stop_source source;
+  EXPECT_NO_THROW(trend_table(draws, source.get_token()));
+  source.request_stop();
+  EXPECT_THROW(trend_table(draws, source.get_token()), Stopped);
+}
+
+}  // namespace
+}  // namespace tarvelio
