@@ -7,10 +7,12 @@
 #include "analysis/group_spread.h"
 #include "analysis/odds.h"
 #include "analysis/position_stats.h"
+#include "charts/trend_chart.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/rule_era.h"
 #include "core/stop_check.h"
 #include "core/text_utils.h"
+#include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
 #include "gui/worker.h"
 #include "workflow/study_reports.h"
@@ -22,21 +24,25 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QCoreApplication>
-#include <QFont>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -59,8 +65,8 @@ struct ChartData {
   Rounding rounding = Rounding::none;
   DifferenceDistribution differences;
   GroupSpread groups;
-  std::vector<DrawRecord> latest;  // newest first
-  PositionStats stats;
+  DrawList draw_list;  // the draws the trend's rows are, newest first
+  TrendTable trend;
   std::optional<BacktestResult> backtest;
   std::string backtest_problem;  // why there is no backtest
   double return_per_ticket = 0;  // expected fixed prizes of one random ticket, in 元
@@ -83,11 +89,6 @@ QString fixed(double value, int decimals = 2) { return QString::number(value, 'f
 QString grouped(std::int64_t value) { return text_of(text::group_thousands(value)); }
 
 QString percent(double share) { return fixed(share * 100, 1) + QLatin1Char('%'); }
-
-// Few digits where a cell is narrow: "31%", "3.4%".
-QString short_percent(double share) {
-  return fixed(share * 100, share < 0.1 ? 1 : 0) + QLatin1Char('%');
-}
 
 QString rounding_text(Rounding rounding) {
   switch (rounding) {
@@ -124,11 +125,9 @@ ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_st
                                              kDifferenceBinWidth, kTicketCount, stop);
   check.now();
   data.groups = group_spread(entries);
-  data.latest.assign(draws.begin(), draws.begin() + static_cast<std::ptrdiff_t>(
-                                                        std::min(draws.size(), kTrendDraws)));
   check.now();
-  data.stats = position_stats(draws, data.period ? std::max<std::int64_t>(*data.period, 0) : 0,
-                              kLatestSumSpanCount, stop);
+  data.draw_list = inputs.draws;
+  data.trend = trend_table(draws, stop);
 
   data.return_per_ticket = prize_odds().expected_fixed_return_yuan;
   if (auto backtest = backtest_parameters(parameters, backtest_steps)) {
@@ -163,10 +162,14 @@ QChartView* chart_view(const char* name, QWidget* parent) {
   return view;
 }
 
-// Puts a fresh chart into the view; the view gives the old one back, which goes here.
+// Puts a fresh chart into the view; the view gives the old one back, which goes here. Its theme
+// follows the palette: dark text on white, or light text on dark.
 QChart* fresh_chart(QChartView* view, const QString& title) {
   QChart* old = view->chart();
   auto* chart = new QChart;
+  // The window's palette: when it changes, the window hears first and its children after.
+  chart->setTheme(is_dark(view->window()->palette()) ? QChart::ChartThemeDark
+                                                     : QChart::ChartThemeLight);
   chart->setTitle(title);
   chart->legend()->setAlignment(Qt::AlignBottom);
   chart->setAnimationOptions(QChart::NoAnimation);
@@ -210,26 +213,25 @@ QTableWidgetItem* cell(const QString& text, const QColor& background = QColor())
   return item;
 }
 
-// A light colour of its own for each of `count` values, so that repeats stand out in the grid.
-QColor value_color(std::int64_t value, int count) {
-  if (value < 0 || value >= count) return QColor(Qt::white);
-  return QColor::fromHsv(static_cast<int>(value * 360 / count), 70, 255);
+// Only a count that independent draws would seldom give is marked: above the expected count warm,
+// below it cool, the stronger the smaller its chance. A count's distance from the expectation
+// alone says little: small periods stray far by chance.
+QColor deviation_color(const ValueStats& value, const TrendColours& colours) {
+  if (!(value.count_chance < kUnusualChance)) return QColor();
+  return colours.mark(
+      static_cast<double>(value.count) >= value.expected ? colours.more : colours.fewer,
+      value.count_chance);
 }
 
+QString period_name(TrendPeriod period) {
+  const std::int64_t length = trend_period_length(period);
+  return length > 0 ? QStringLiteral("最近%1期").arg(length) : QStringLiteral("全部");
+}
 
-// Only a count that independent draws would seldom give is marked: above the expected count warm,
-// below it cool, the stronger the smaller its chance (full at 1 in 10,000). A count's distance
-// from the expectation alone says little: small periods stray far by chance.
-QColor deviation_color(const ValueStats& value) {
-  if (!(value.count_chance < kUnusualChance)) return QColor();
-  const double rarity =
-      std::clamp(std::log10(kUnusualChance / std::max(value.count_chance, 1e-300)) /
-                     std::log10(kUnusualChance / 1e-4),
-                 0.0, 1.0);
-  const int strength = 40 + static_cast<int>(rarity * 80);
-  return static_cast<double>(value.count) >= value.expected
-             ? QColor(255, 255 - strength, 255 - strength)
-             : QColor(255 - strength, 255 - strength, 255);
+// "最近30期", "全部435期": the window as the texts name it.
+QString window_name(const TrendWindow& window) {
+  return window.period == TrendPeriod::all ? QStringLiteral("全部%1期").arg(grouped(window.draws))
+                                           : QStringLiteral("最近%1期").arg(window.draws);
 }
 
 void fit_columns(QTableWidget* table) {
@@ -270,7 +272,7 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("status_lbl"));
-  status_->setStyleSheet(QStringLiteral("color: gray;"));
+  keep_text_readable(status_, QColor(Qt::gray));
   refresh_btn_ = button(QStringLiteral("🔄 刷新"), QStringLiteral("refresh_btn"), this);
   auto* top = new QHBoxLayout;
   top->addWidget(status_, 1);
@@ -304,23 +306,56 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
         picture_layout->addWidget(groups_view_, 1);
         break;
       case trend_tab: {
-        trend_table_ = table("trend_table", picture);
-        count_table_ = table("count_table", picture);
-        gap_table_ = table("gap_table", picture);
-        auto* right = new QVBoxLayout;
-        auto* count_caption = summary_label(picture);
+        trend_period_ = new QComboBox(picture);
+        trend_period_->setObjectName(QStringLiteral("trend_period"));
+        for (const TrendPeriod period : kTrendPeriods) trend_period_->addItem(period_name(period));
+        trend_period_->setCurrentIndex(static_cast<int>(TrendPeriod::all));
+        auto* controls = new QHBoxLayout;
+        controls->addWidget(new QLabel(QStringLiteral("走势图期数："), picture));
+        controls->addWidget(trend_period_);
+        controls->addStretch(1);
+        picture_layout->addLayout(controls);
+        trend_legend_ = summary_label(picture);
+        trend_legend_->setObjectName(QStringLiteral("trend_legend"));
+        picture_layout->addWidget(trend_legend_);
+
+        auto* views = new QTabWidget(picture);
+        views->setObjectName(QStringLiteral("trend_views"));
+        trend_chart_ = new TrendChart(views);
+        trend_chart_->setObjectName(QStringLiteral("trend_chart"));
+        views->addTab(trend_chart_, QStringLiteral("走势图"));
+
+        auto* heat = new QWidget(views);
+        count_table_ = table("count_table", heat);
+        shape_table_ = table("shape_table", heat);
+        auto* count_caption = summary_label(heat);
         count_caption->setObjectName(QStringLiteral("count_caption"));
-        auto* gap_caption = summary_label(picture);
-        gap_caption->setObjectName(QStringLiteral("gap_caption"));
-        right->addWidget(count_caption);
-        right->addWidget(count_table_);
-        right->addWidget(gap_caption);
-        right->addWidget(gap_table_);
-        right->addStretch(1);
-        auto* row = new QHBoxLayout;
-        row->addWidget(trend_table_, 0);
-        row->addLayout(right, 1);
-        picture_layout->addLayout(row, 1);
+        auto* shape_caption = summary_label(heat);
+        shape_caption->setObjectName(QStringLiteral("shape_caption"));
+        auto* counts = new QVBoxLayout;
+        counts->addWidget(count_caption);
+        counts->addWidget(count_table_);
+        counts->addStretch(1);
+        auto* shapes = new QVBoxLayout;
+        shapes->addWidget(shape_caption);
+        shapes->addWidget(shape_table_, 1);
+        auto* heat_layout = new QHBoxLayout(heat);
+        heat_layout->addLayout(counts, 3);
+        heat_layout->addLayout(shapes, 2);
+        views->addTab(heat, QStringLiteral("冷热与形态"));
+
+        auto* sums = new QWidget(views);
+        auto* sum_caption = summary_label(sums);
+        sum_caption->setObjectName(QStringLiteral("sum_caption"));
+        sum_view_ = chart_view("sum_chart", sums);
+        auto* sums_layout = new QVBoxLayout(sums);
+        sums_layout->addWidget(sum_caption);
+        sums_layout->addWidget(sum_view_, 1);
+        views->addTab(sums, QStringLiteral("和值走势"));
+        picture_layout->addWidget(views, 1);
+        connect(trend_period_, &QComboBox::currentIndexChanged, this, [this](int index) {
+          if (index >= 0) set_trend_period(kTrendPeriods[static_cast<std::size_t>(index)]);
+        });
         break;
       }
       case backtest_tab:
@@ -351,7 +386,7 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
 // The worker, on its way out, asks a running computation to stop and drops its result.
 ChartsWindow::~ChartsWindow() = default;
 
-bool ChartsWindow::busy() const { return worker_->busy(); }
+bool ChartsWindow::busy() const { return worker_->busy() || !pending_tabs_.empty(); }
 
 void ChartsWindow::refresh() {
   if (busy()) return;
@@ -360,10 +395,10 @@ void ChartsWindow::refresh() {
   auto job = [inputs = read_inputs_(), steps = backtest_steps_, hold = before_compute_,
               window = this](std::stop_token stop) -> Worker::Completion {
     if (hold) hold();
-    std::optional<ChartData> data;
+    std::shared_ptr<const ChartData> data;
     QString failure;
     try {
-      data = compute_chart_data(inputs, steps, stop);
+      data = std::make_shared<const ChartData>(compute_chart_data(inputs, steps, stop));
     } catch (const Stopped&) {
       throw;  // nothing to show: the window is going
     } catch (const std::exception& e) {
@@ -372,12 +407,13 @@ void ChartsWindow::refresh() {
       failure = QStringLiteral("计算失败：未知错误");
     }
     return [window, data = std::move(data), failure] {
-      window->refresh_btn_->setEnabled(true);
       if (data) {
-        window->show_data(*data);
+        window->data_ = data;
+        window->show_tabs(true);
       } else {
         window->status_->setText(failure);
       }
+      window->refresh_btn_->setEnabled(!window->busy());
     };
   };
   if (const auto started = worker_->start(std::move(job)); !started) {
@@ -386,21 +422,66 @@ void ChartsWindow::refresh() {
   }
 }
 
-void ChartsWindow::show_data(const ChartData& data) {
-  if (data.draws == 0) {
-    status_->setText(QStringLiteral("暂无数据，请先联网更新数据"));
-  } else {
-    const QString period = data.period && *data.period > 0
-                               ? QString::number(*data.period) + QStringLiteral("期")
-                               : QStringLiteral("全部");
-    status_->setText(QStringLiteral("共%1期 | 分析期数：%2 | %3")
-                         .arg(data.draws)
-                         .arg(period, rounding_text(data.rounding)));
+void ChartsWindow::show_tabs(bool new_figures) {
+  if (new_figures) {
+    const ChartData& data = *data_;
+    if (data.draws == 0) {
+      status_->setText(QStringLiteral("暂无数据，请先联网更新数据"));
+    } else {
+      const QString period = data.period && *data.period > 0
+                                 ? QString::number(*data.period) + QStringLiteral("期")
+                                 : QStringLiteral("全部");
+      status_->setText(QStringLiteral("共%1期 | 分析期数：%2 | %3")
+                           .arg(data.draws)
+                           .arg(period, rounding_text(data.rounding)));
+    }
+    new_figures_.fill(true);
   }
-  show_differences(data);
-  show_groups(data);
-  show_trend(data);
-  show_backtest(data);
+  const auto front = static_cast<Tab>(tabs_->currentIndex());
+  pending_tabs_.clear();
+  for (int tab = 0; tab < tab_count; ++tab) {
+    if (tab != front) pending_tabs_.push_back(static_cast<Tab>(tab));
+  }
+  show_tab(front);
+  QTimer::singleShot(0, this, &ChartsWindow::show_next_tab);
+}
+
+void ChartsWindow::show_next_tab() {
+  if (pending_tabs_.empty()) return;
+  const Tab tab = pending_tabs_.front();
+  pending_tabs_.erase(pending_tabs_.begin());
+  show_tab(tab);
+  if (!pending_tabs_.empty()) {
+    QTimer::singleShot(0, this, &ChartsWindow::show_next_tab);
+  } else {
+    refresh_btn_->setEnabled(!busy());
+  }
+}
+
+void ChartsWindow::show_tab(Tab tab) {
+  const ChartData& data = *data_;
+  const bool new_figures = new_figures_[static_cast<std::size_t>(tab)];
+  new_figures_[static_cast<std::size_t>(tab)] = false;
+  switch (tab) {
+    case differences_tab:
+      show_differences(data);
+      break;
+    case groups_tab:
+      show_groups(data);
+      break;
+    case trend_tab:
+      if (new_figures) {
+        show_trend(data);
+      } else {
+        show_trend_window(data);  // the grid follows the palette by itself
+      }
+      break;
+    case backtest_tab:
+      show_backtest(data);
+      break;
+    case tab_count:
+      break;
+  }
 }
 
 void ChartsWindow::show_differences(const ChartData& data) {
@@ -481,94 +562,212 @@ void ChartsWindow::show_groups(const ChartData& data) {
 }
 
 void ChartsWindow::show_trend(const ChartData& data) {
-  const PositionStats& s = data.stats;
-  summaries_[trend_tab]->setText(
-      QStringLiteral("左：最近%1期各位号码（上旧下新，颜色按数字区分）。右：最近%2期的出现次数与"
-                     "当前遗漏。和值平均%3（期望%4），跨度平均%5（期望%6）。")
-          .arg(data.latest.size())
-          .arg(s.draws)
-          .arg(fixed(s.mean_sum), fixed(s.expected_sum), fixed(s.mean_span),
-               fixed(s.expected_span)));
+  trend_chart_->set_data(
+      TrendChartData{std::shared_ptr<const TrendTable>(data_, &data_->trend), data.draw_list},
+      trend_period());
+  show_trend_window(data);
+}
+
+void ChartsWindow::show_trend_window(const ChartData& data) {
+  const TrendWindow& window = data.trend.window(trend_period());
+  const PositionStats& s = window.stats;
+  const QString span = window_name(window);
+  QString summary =
+      QStringLiteral(
+          "走势图：%1，上旧下新。开出的号码加色（前区红、后区蓝），其余格子是该号码到这一期的"
+          "遗漏期数，从这%2期的第一期算起。表下是每列的出现次数、最大遗漏、平均遗漏（未开出的"
+          "期数÷(出现次数+1)）、当前遗漏与最大连出，各自下一行是独立均匀开奖的期望。和值平均%3"
+          "（期望%4），跨度平均%5（期望%6）。")
+          .arg(span, grouped(window.draws), fixed(s.mean_sum), fixed(s.expected_sum),
+               fixed(s.mean_span), fixed(s.expected_span));
   if (s.earlier_rule_draws > 0) {
-    summaries_[trend_tab]->setText(summaries_[trend_tab]->text() +
-                                   text_of(earlier_rules_line(s.earlier_rule_draws)) +
-                                   QStringLiteral("。"));
+    summary += text_of(earlier_rules_line(s.earlier_rule_draws)) +
+               QStringLiteral("；灰格是旧规则下后区不会开出的10-14。");
   }
+  summaries_[trend_tab]->setText(summary);
 
-  // The grid: oldest of the shown draws at the top, as a trend is read downwards.
-  const QStringList positions = {QStringLiteral("第1位"), QStringLiteral("第2位"),
-                                 QStringLiteral("第3位"), QStringLiteral("第4位"),
-                                 QStringLiteral("第5位"), QStringLiteral("第6位"),
-                                 QStringLiteral("后区")};
-  trend_table_->clear();
-  trend_table_->setColumnCount(static_cast<int>(positions.size()) + 1);
-  trend_table_->setHorizontalHeaderLabels(QStringList{QStringLiteral("期号")} + positions);
-  trend_table_->setRowCount(static_cast<int>(data.latest.size()));
-  trend_table_->verticalHeader()->setVisible(false);
-  QFont bold = trend_table_->font();
-  bold.setBold(true);
-  for (std::size_t i = 0; i < data.latest.size(); ++i) {
-    const DrawRecord& draw = data.latest[data.latest.size() - 1 - i];
-    const int row = static_cast<int>(i);
-    trend_table_->setItem(row, 0, cell(text_of(draw.issue)));
-    for (std::size_t p = 0; p < draw.front_numbers.size(); ++p) {
-      QTableWidgetItem* item =
-          cell(QString::number(draw.front_numbers[p]), value_color(draw.front_numbers[p], 10));
-      item->setFont(bold);
-      trend_table_->setItem(row, static_cast<int>(p) + 1, item);
-    }
-    QTableWidgetItem* back =
-        cell(QString::number(draw.back_number), value_color(draw.back_number, kBackNumberCount));
-    back->setFont(bold);
-    trend_table_->setItem(row, static_cast<int>(positions.size()), back);
+  // How many marks chance alone gives, for each figure that is marked.
+  struct Marked {
+    TrendFigure figure;
+    const char* name;
+  };
+  const Marked marked[] = {{TrendFigure::count, "出现次数"},
+                           {TrendFigure::longest_gap, "最大遗漏"},
+                           {TrendFigure::current_gap, "当前遗漏"},
+                           {TrendFigure::longest_run, "最大连出"}};
+  QStringList counts;
+  for (const Marked& m : marked) {
+    const TrendMarks& marks = window.marks[static_cast<std::size_t>(m.figure)];
+    counts << QStringLiteral("%1：%2 个格子中，纯随机也会有约 %3 个低于 5%，本表 %4 个")
+                  .arg(QString::fromUtf8(m.name))
+                  .arg(marks.cells)
+                  .arg(fixed(marks.expected))
+                  .arg(marks.marked);
   }
-  fit_columns(trend_table_);
-  trend_table_->setFixedWidth(trend_table_->horizontalHeader()->length() +
-                              trend_table_->verticalScrollBar()->sizeHint().width() +
-                              2 * trend_table_->frameWidth());
-  if (!data.latest.empty()) trend_table_->scrollToBottom();
+  trend_legend_->setText(
+      QStringLiteral("表下标色的格子只说明独立开奖时至少这么极端的概率低于5%，不预示下一期："
+                     "出现次数偏多标红、偏少标蓝，遗漏偏长标橙，连出偏长标紫。") +
+      counts.join(QStringLiteral("；")) + QStringLiteral("。"));
 
-  // Every digit has the same expectation; the back numbers 0-9 and 10-14 differ once the period
-  // reaches back before the rules of today.
+  // 冷热: the counts of the window, each number beside the same expectation.
+  const TrendColours colours = TrendColours::of(palette());
   const double front_expected = s.front[0][0].expected;
   const QString back_expected =
       s.earlier_rule_draws > 0
           ? QStringLiteral("0-9每个号码%1次、10-14每个号码%2次")
                 .arg(fixed(s.back.front().expected), fixed(s.back.back().expected))
           : QStringLiteral("每个号码%1次").arg(fixed(s.back.front().expected));
-  if (QLabel* caption = findChild<QLabel*>(QStringLiteral("count_caption"))) {
-    caption->setText(QStringLiteral("出现次数（期望：前区每个数字%1次，后区%2；"
+  if (auto* caption = findChild<QLabel*>(QStringLiteral("count_caption"))) {
+    caption->setText(QStringLiteral("冷热：%1各位号码的出现次数（期望：前区每个数字%2次，后区%3；"
                                     "红色高于期望，蓝色低于期望，只标出独立开奖时偏离至少"
                                     "这么多的概率低于5%的次数）")
-                         .arg(fixed(front_expected), back_expected));
-  }
-  if (QLabel* caption = findChild<QLabel*>(QStringLiteral("gap_caption"))) {
-    caption->setText(
-        QStringLiteral("当前遗漏期数（括号内为独立开奖时遗漏至少这么久的概率，"
-                       "低于5%标橙色）"));
+                         .arg(span, fixed(front_expected), back_expected));
   }
   QStringList columns;
   for (int value = 0; value < kBackNumberCount; ++value) columns << QString::number(value);
-  for (QTableWidget* grid : {count_table_, gap_table_}) {
-    grid->clear();
-    grid->setRowCount(static_cast<int>(positions.size()));
-    grid->setColumnCount(kBackNumberCount);
-    grid->setHorizontalHeaderLabels(columns);
-    grid->setVerticalHeaderLabels(positions);
+  QStringList positions;
+  for (int position = 0; position < kTrendPositions; ++position) {
+    positions << trend_group_title(position);
   }
-  auto fill = [&](int row, const ValueStats& v) {
-    count_table_->setItem(row, v.value, cell(QString::number(v.count), deviation_color(v)));
-    gap_table_->setItem(row, v.value,
-                        cell(QStringLiteral("%1\n%2").arg(v.gap).arg(short_percent(v.gap_chance)),
-                             v.gap_chance < kUnusualChance ? QColor(255, 214, 153) : QColor()));
+  count_table_->clear();
+  count_table_->setRowCount(kTrendPositions);
+  count_table_->setColumnCount(kBackNumberCount);
+  count_table_->setHorizontalHeaderLabels(columns);
+  count_table_->setVerticalHeaderLabels(positions);
+  const auto fill = [&](int row, const ValueStats& v) {
+    count_table_->setItem(row, v.value,
+                          cell(QString::number(v.count), deviation_color(v, colours)));
   };
   for (std::size_t p = 0; p < s.front.size(); ++p) {
     for (const ValueStats& v : s.front[p]) fill(static_cast<int>(p), v);
   }
   for (const ValueStats& v : s.back) fill(kFrontDigitCount, v);
   fit_columns(count_table_);
-  fit_columns(gap_table_);
-  for (QTableWidget* grid : {count_table_, gap_table_}) fit_height(grid);
+  fit_height(count_table_);
+
+  // The ratios of the window's draws beside their expected shares.
+  if (auto* caption = findChild<QLabel*>(QStringLiteral("shape_caption"))) {
+    caption->setText(QStringLiteral("形态：%1中前区六位都在0-9的%2期，奇偶比（奇:偶）、大小比"
+                                    "（5-9:0-4）与012路比（除以3余0:余1:余2）各占的期数与占比，"
+                                    "旁边是独立均匀开奖的期望占比。")
+                         .arg(span, grouped(window.shaped_draws)));
+  }
+  struct ShapeGroup {
+    const char* name;
+    const std::vector<ShapeShare>* shares;
+  };
+  const ShapeGroup groups[] = {
+      {"奇偶比", &window.odd_even}, {"大小比", &window.big_small}, {"012路比", &window.remainders}};
+  shape_table_->clear();
+  shape_table_->setColumnCount(5);
+  shape_table_->setHorizontalHeaderLabels({QStringLiteral("形态"), QStringLiteral("比例"),
+                                           QStringLiteral("期数"), QStringLiteral("占比"),
+                                           QStringLiteral("期望占比")});
+  shape_table_->verticalHeader()->setVisible(false);
+  int rows = 0;
+  for (const ShapeGroup& group : groups) rows += static_cast<int>(group.shares->size());
+  shape_table_->setRowCount(rows);
+  int row = 0;
+  for (const ShapeGroup& group : groups) {
+    for (const ShapeShare& share : *group.shares) {
+      const double observed = window.shaped_draws > 0 ? static_cast<double>(share.draws) /
+                                                            static_cast<double>(window.shaped_draws)
+                                                      : 0.0;
+      shape_table_->setItem(row, 0, cell(QString::fromUtf8(group.name)));
+      shape_table_->setItem(row, 1, cell(text_of(share.ratio)));
+      shape_table_->setItem(row, 2, cell(grouped(share.draws)));
+      shape_table_->setItem(row, 3, cell(percent(observed)));
+      shape_table_->setItem(row, 4, cell(percent(share.expected_share)));
+      ++row;
+    }
+  }
+  fit_columns(shape_table_);
+
+  // 和值: the newest draws of the window, oldest on the left, in the band of two deviations.
+  const SumBand& band = data.trend.sum_band;
+  const double inside = window.shaped_draws > 0 ? static_cast<double>(window.sums_in_band) /
+                                                      static_cast<double>(window.shaped_draws)
+                                                : 0.0;
+  if (auto* caption = findChild<QLabel*>(QStringLiteral("sum_caption"))) {
+    caption->setText(
+        QStringLiteral("和值（前区六位之和）：%1平均%2，独立均匀开奖的期望%3、标准差%4；"
+                       "落在期望±2个标准差（%5–%6）之内的占%7，期望%8。")
+            .arg(span, fixed(s.mean_sum), fixed(band.mean), fixed(band.deviation), fixed(band.low),
+                 fixed(band.high), percent(inside), percent(band.inside_chance)));
+  }
+  const std::int64_t shown = std::min(window.draws, kSumChartDraws);
+  QChart* chart = fresh_chart(
+      sum_view_, QStringLiteral("和值走势：最近%1期（旧→新），期望均值与±2个标准差").arg(shown));
+  QLineSeries* sums = line(QStringLiteral("和值"), kObservedColor, Qt::SolidLine, 1.2);
+  const std::int64_t first = data.trend.row_count() - shown;
+  for (std::int64_t r = first; r < data.trend.row_count(); ++r) {
+    if (const std::optional<DrawShape> shape = data.trend.shape(r)) {
+      sums->append(static_cast<double>(r - first + 1), shape->sum);
+    }
+  }
+  const double x_end = static_cast<double>(std::max<std::int64_t>(shown, 2));
+  QLineSeries* mean =
+      line(QStringLiteral("期望均值 %1").arg(fixed(band.mean)), kExpectedColor, Qt::DashLine, 2);
+  QLineSeries* low = line(QStringLiteral("±2个标准差 %1–%2").arg(fixed(band.low), fixed(band.high)),
+                          kCostColor, Qt::DotLine, 1.5);
+  QLineSeries* high = line(QString(), kCostColor, Qt::DotLine, 1.5);
+  for (const auto& [series, y] :
+       {std::pair{mean, band.mean}, std::pair{low, band.low}, std::pair{high, band.high}}) {
+    series->append(1, y);
+    series->append(x_end, y);
+  }
+  QValueAxis* x = value_axis(QStringLiteral("期（旧→新）"), 1, x_end, QStringLiteral("%d"));
+  QValueAxis* y = value_axis(QStringLiteral("和值"), 0, 54, QStringLiteral("%d"));
+  y->setTickCount(10);
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QLineSeries* series : {sums, mean, low, high}) {
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+  // One legend entry for the band's two lines.
+  const QList<QLegendMarker*> markers = chart->legend()->markers(high);
+  for (QLegendMarker* marker : markers) marker->setVisible(false);
+}
+
+TrendPeriod ChartsWindow::trend_period() const {
+  return kTrendPeriods[static_cast<std::size_t>(std::max(trend_period_->currentIndex(), 0))];
+}
+
+void ChartsWindow::set_trend_period(TrendPeriod period) {
+  if (trend_period_->currentIndex() != static_cast<int>(period)) {
+    trend_period_->setCurrentIndex(static_cast<int>(period));  // comes back here
+    return;
+  }
+  if (!data_) return;
+  trend_chart_->set_period(period);
+  show_trend_window(*data_);
+}
+
+void ChartsWindow::apply_palette() {
+  if (data_) show_tabs(false);
+}
+
+void ChartsWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // After the window has been painted in the new palette, in an event of its own: the first
+  // paint after a change of palette is slow enough without the charts being rebuilt in it.
+  if (event->type() == QEvent::PaletteChange && !palette_pending_) {
+    palette_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      palette_pending_ = false;
+      apply_palette();
+    });
+  }
+}
+
+void ChartsWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ChartsWindow::show_backtest(const ChartData& data) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The charts window: the differences beside their distribution under independent draws, the
-// draws per ten-thousand group, the per-position trend with frequency and 遗漏, and the backtest
-// of the prediction, each beside what uniformly random draws or tickets would give. The figures
-// come from the analysis engines on a worker; the window only draws them.
+// draws per ten-thousand group, the 走势图 (trend chart) of every position with its 遗漏, 冷热 and
+// ratios, and the backtest of the prediction, each beside what uniformly random draws or tickets
+// would give. The figures come from the analysis engines on a worker; the window only draws them,
+// in colours chosen against the palette in use. Escape closes it.
 #pragma once
 
+#include "analysis/trend_table.h"
 #include "gui/dialogs.h"
 #include "history/draw_record.h"
 #include "workflow/workflow_tasks.h"
@@ -16,8 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QChartView;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -25,12 +29,14 @@ class QTableWidget;
 
 namespace tarvelio {
 
+class TrendChart;
 class Worker;
 struct ChartData;
 
 inline constexpr QSize kChartsWindowSize{1100, 760};
 inline constexpr std::int64_t kChartBacktestSteps = 100;
-inline constexpr std::size_t kTrendDraws = 50;
+// The 和值 chart draws at most this many of the window's newest draws.
+inline constexpr std::int64_t kSumChartDraws = 1000;
 
 // What the charts are drawn from: the draws and the parameter fields of the main window, read
 // on the UI thread at one moment.
@@ -65,13 +71,29 @@ class ChartsWindow : public QWidget {
   bool busy() const;
   // Asks for a file name and saves the tab's chart as a PNG picture.
   void save_picture(Tab tab);
+  // The window of draws the trend tab shows (its 期数 choice; all draws at first).
+  TrendPeriod trend_period() const;
+  void set_trend_period(TrendPeriod period);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void show_data(const ChartData& data);
+  // Shows data_ on the tab in front at once and on each other tab in an event of its own after
+  // it, so that the window keeps reacting while it fills; busy() until the last is shown. A tab
+  // whose figures are new is filled, the others are only drawn again (in a new palette).
+  void show_tabs(bool new_figures);
+  void show_next_tab();
+  void show_tab(Tab tab);
   void show_differences(const ChartData& data);
   void show_groups(const ChartData& data);
   void show_trend(const ChartData& data);
+  // What the trend tab shows of its window besides the grid: texts, 冷热, ratios, sums.
+  void show_trend_window(const ChartData& data);
   void show_backtest(const ChartData& data);
+  // The colours set by hand, again for the palette in use.
+  void apply_palette();
   // What a tab's picture shows: the chart, or the whole page where there is no chart.
   QWidget* picture_of(Tab tab) const;
 
@@ -80,6 +102,10 @@ class ChartsWindow : public QWidget {
   std::int64_t backtest_steps_;
   std::function<void()> before_compute_;
   std::unique_ptr<Worker> worker_;
+  std::shared_ptr<const ChartData> data_;      // what the tabs show; null before the first result
+  bool palette_pending_ = false;               // the charts are to be drawn in a new palette
+  std::vector<Tab> pending_tabs_;              // still to be shown, in this order
+  std::array<bool, tab_count> new_figures_{};  // whose figures it has not shown yet
 
   QTabWidget* tabs_ = nullptr;
   QLabel* status_ = nullptr;
@@ -88,9 +114,12 @@ class ChartsWindow : public QWidget {
   QChartView* differences_view_ = nullptr;
   QChartView* groups_view_ = nullptr;
   QChartView* backtest_view_ = nullptr;
-  QTableWidget* trend_table_ = nullptr;
+  QChartView* sum_view_ = nullptr;
+  TrendChart* trend_chart_ = nullptr;
+  QComboBox* trend_period_ = nullptr;
+  QLabel* trend_legend_ = nullptr;
   QTableWidget* count_table_ = nullptr;
-  QTableWidget* gap_table_ = nullptr;
+  QTableWidget* shape_table_ = nullptr;
   QTableWidget* tier_table_ = nullptr;
 };
 

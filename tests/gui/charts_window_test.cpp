@@ -1,32 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/charts_window.h"
 
+#include "analysis/trend_table.h"
 #include "app/qxc_gui.h"
+#include "charts/trend_chart.h"
+#include "gui/palette_colours.h"
 #include "gui/worker.h"
 #include "support/real_draws.h"
 #include "window_fixture.h"
 
+#include <QAbstractAxis>
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -49,6 +61,20 @@ std::vector<DrawRecord> generated_draws(int count, unsigned seed) {
     draws.push_back(draw);
   }
   return draws;
+}
+
+// The 冷热 table's counts summed for each position.
+std::vector<int> count_row_totals(const ChartsWindow* charts) {
+  auto* counts = charts->findChild<QTableWidget*>("count_table");
+  std::vector<int> totals;
+  for (int row = 0; row < counts->rowCount(); ++row) {
+    int total = 0;
+    for (int column = 0; column < counts->columnCount(); ++column) {
+      if (const QTableWidgetItem* item = counts->item(row, column)) total += item->text().toInt();
+    }
+    totals.push_back(total);
+  }
+  return totals;
 }
 
 template <typename Series>
@@ -141,25 +167,19 @@ TEST_F(ChartsWindowTest, OpensFromTheMenuWithFourTabsOfTheWindowsDataAndFields) 
   EXPECT_DOUBLE_EQ(total, 400);
   EXPECT_DOUBLE_EQ(mean->at(0).y(), 400.0 / 1500);
 
-  // Trend: the 50 newest draws, newest at the bottom; counts over the period of 120.
-  auto* trend = charts->findChild<QTableWidget*>("trend_table");
-  ASSERT_EQ(trend->rowCount(), 50);
-  ASSERT_EQ(trend->columnCount(), 8);
-  EXPECT_EQ(trend->item(49, 0)->text(), QString::fromStdString(draws[0].issue));
-  EXPECT_EQ(trend->item(0, 0)->text(), QString::fromStdString(draws[49].issue));
-  EXPECT_EQ(trend->item(49, 7)->text(), QString::number(draws[0].back_number));
-  auto* count_table = charts->findChild<QTableWidget*>("count_table");
-  ASSERT_EQ(count_table->rowCount(), 7);
-  for (int row = 0; row < 7; ++row) {
-    int row_total = 0;
-    for (int column = 0; column < 15; ++column) {
-      if (const QTableWidgetItem* item = count_table->item(row, column)) {
-        row_total += item->text().toInt();
-      }
-    }
-    EXPECT_EQ(row_total, 120) << "row " << row;
-  }
-  EXPECT_EQ(count_table->item(0, 10), nullptr);  // front positions have digits 0-9 only
+  // Trend: all 400 draws, newest at the bottom, 75 number columns and 4 of shapes; its own period,
+  // not the main window's, for the counts too.
+  const QAbstractItemModel* trend = charts->findChild<QTableView*>("trend_view")->model();
+  ASSERT_EQ(trend->rowCount(), 400);
+  ASSERT_EQ(trend->columnCount(), 79);
+  EXPECT_EQ(trend->headerData(399, Qt::Vertical).toString(),
+            QString::fromStdString(draws[0].issue));
+  EXPECT_EQ(trend->headerData(0, Qt::Vertical).toString(),
+            QString::fromStdString(draws[399].issue));
+  EXPECT_EQ(trend->data(trend->index(399, 60 + static_cast<int>(draws[0].back_number))).toString(),
+            QString::number(draws[0].back_number));
+  EXPECT_EQ(count_row_totals(charts), std::vector<int>(7, 400));
+  EXPECT_EQ(charts->findChild<QTableWidget*>("count_table")->item(0, 10), nullptr);  // 0-9 only
 
   // Backtest: 100 steps of at most 20 tickets, cumulative cost rising to the total.
   auto* backtest = charts->findChild<QChartView*>("backtest_chart");
@@ -370,6 +390,304 @@ TEST_F(ChartsWindowTest, EachTabSavesItsPictureAsPng) {
   ASSERT_EQ(dialogs->shown.size(), 2u);
   EXPECT_EQ(dialogs->shown[1].kind, QStringLiteral("error"));
   EXPECT_TRUE(dialogs->shown[1].text.startsWith(QStringLiteral("保存失败：")));
+}
+
+// 35 draws, oldest first: the three oldest under the earlier rules. The first position has 7 in
+// the three oldest, 8 in the next two and then 1 and 2 in turns; the back has 3 in the three
+// oldest, 12 once after them, then the row's last digit, as every other position has.
+std::vector<DrawRecord> worked_history() {
+  std::vector<DrawRecord> draws;
+  for (int row = 0; row < 35; ++row) {
+    DrawRecord draw;
+    draw.issue = std::to_string(21001 + row);
+    draw.date = row < 3 ? Date{2020, 10, 5 + 2 * row} : Date{2021, 1, 1};
+    const std::int64_t other = row % 10;
+    const std::int64_t first = row < 3 ? 7 : row < 5 ? 8 : row % 2 == 0 ? 1 : 2;
+    draw.front_numbers = {first, other, other, other, other, other};
+    draw.back_number = row < 3 ? 3 : row == 3 ? 12 : other;
+    draws.push_back(draw);
+  }
+  std::reverse(draws.begin(), draws.end());
+  return draws;
+}
+
+QString cell_text(const QAbstractItemModel* model, int row, int column,
+                  int role = Qt::DisplayRole) {
+  return model->data(model->index(row, column), role).toString();
+}
+
+TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeriod) {
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(worked_history());
+  QPointer<ChartsWindow> charts = new ChartsWindow(
+      nullptr,
+      [&] {
+        return ChartInputs{draws, AnalysisParameters{}};
+      },
+      ChartsSettings{dialogs, 10, {}});
+  wait_idle(charts);
+  const TrendTable engine = trend_table(*draws);
+  const QAbstractItemModel* grid = charts->findChild<QTableView*>("trend_view")->model();
+  const QAbstractItemModel* footer = charts->findChild<QTableView*>("trend_footer")->model();
+  auto* period = charts->findChild<QComboBox*>("trend_period");
+  ASSERT_EQ(period->count(), 4);
+  EXPECT_EQ(period->itemText(0), QStringLiteral("最近30期"));
+  EXPECT_EQ(period->currentText(), QStringLiteral("全部"));
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::all);
+
+  // All draws, oldest at the top: the drawn number, or the draws since it was last drawn there.
+  // The issues are the grid's row headers, under a corner that names them.
+  EXPECT_NE(charts->findChild<QAbstractButton*>("issue_corner"), nullptr);
+  ASSERT_EQ(grid->rowCount(), 35);
+  EXPECT_EQ(grid->headerData(0, Qt::Vertical).toString(), QStringLiteral("21001"));
+  EXPECT_EQ(grid->headerData(0, Qt::Horizontal, kTrendGroupRole).toString(),
+            QStringLiteral("第1位"));
+  EXPECT_EQ(grid->headerData(72, Qt::Horizontal).toString(), QStringLiteral("12"));
+  EXPECT_EQ(grid->headerData(72, Qt::Horizontal, kTrendGroupRole).toString(),
+            QStringLiteral("后区"));
+  EXPECT_EQ(grid->headerData(78, Qt::Horizontal).toString(), QStringLiteral("012路"));
+  const int seven = 7;
+  EXPECT_EQ(cell_text(grid, 2, seven), QStringLiteral("7"));
+  EXPECT_TRUE(grid->data(grid->index(2, seven), Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(cell_text(grid, 10, seven), QStringLiteral("8"));
+  EXPECT_EQ(cell_text(grid, 0, 9), QStringLiteral("1"));
+  // Back 12 could not be drawn before 20100: no number there, and the tip says why.
+  const int twelve = 72;
+  EXPECT_EQ(cell_text(grid, 0, twelve), QString());
+  EXPECT_TRUE(cell_text(grid, 0, twelve, Qt::ToolTipRole).contains(QStringLiteral("旧规则")));
+  const TrendColours colours = TrendColours::of(charts->palette());
+  EXPECT_EQ(grid->data(grid->index(0, twelve), Qt::BackgroundRole).value<QBrush>().color(),
+            colours.impossible);
+  EXPECT_EQ(cell_text(grid, 3, twelve), QStringLiteral("12"));
+  EXPECT_EQ(cell_text(grid, 4, twelve), QStringLiteral("1"));
+  // The shapes of row 10: 1 and five 0s.
+  EXPECT_EQ(cell_text(grid, 10, 75), QStringLiteral("1"));
+  EXPECT_EQ(cell_text(grid, 10, 76), QStringLiteral("1:5"));
+  EXPECT_EQ(cell_text(grid, 10, 77), QStringLiteral("0:6"));
+  EXPECT_EQ(cell_text(grid, 10, 78), QStringLiteral("5:1:0"));
+
+  // Under it, the figures of first-position 7 beside their expectations.
+  ASSERT_EQ(footer->rowCount(), 10);
+  EXPECT_EQ(footer->headerData(0, Qt::Vertical).toString(), QStringLiteral("出现次数"));
+  EXPECT_EQ(footer->headerData(1, Qt::Vertical).toString(), QStringLiteral("期望"));
+  EXPECT_EQ(footer->headerData(8, Qt::Vertical).toString(), QStringLiteral("最大连出"));
+  const QStringList all_seven = {QStringLiteral("3"),   QStringLiteral("3.5"),
+                                 QStringLiteral("32"),  QString(),
+                                 QStringLiteral("8.0"), QString(),
+                                 QStringLiteral("32"),  QString(),
+                                 QStringLiteral("3"),   QString()};
+  const TrendWindow& all = engine.window(TrendPeriod::all);
+  for (int row = 0; row < 10; ++row) {
+    const QString expected =
+        row % 2 == 0
+            ? all_seven[row]
+            : QString::number(all.columns[7][static_cast<std::size_t>(row / 2)].expected, 'f', 1);
+    EXPECT_EQ(cell_text(footer, row, seven), expected) << "row " << row;
+  }
+
+  // The newest 30: the rows and every figure over them alone.
+  period->setCurrentIndex(0);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::last_30);
+  ASSERT_EQ(grid->rowCount(), 30);
+  EXPECT_EQ(grid->headerData(0, Qt::Vertical).toString(), QStringLiteral("21006"));
+  EXPECT_EQ(cell_text(grid, 5, seven), QStringLiteral("6"));  // row 10, 6 draws into the window
+  EXPECT_EQ(cell_text(footer, 0, seven), QStringLiteral("0"));
+  EXPECT_EQ(cell_text(footer, 2, seven), QStringLiteral("30"));
+  EXPECT_EQ(cell_text(footer, 8, seven), QStringLiteral("0"));
+  EXPECT_EQ(count_row_totals(charts), std::vector<int>(7, 30));
+  const QString summary = charts->findChild<QTabWidget*>("charts_tabs")
+                              ->widget(ChartsWindow::trend_tab)
+                              ->findChild<QLabel*>("summary")
+                              ->text();
+  EXPECT_TRUE(summary.contains(QStringLiteral("走势图：最近30期"))) << summary.toStdString();
+  EXPECT_FALSE(summary.contains(QStringLiteral("期为旧规则"))) << summary.toStdString();
+  // The legend says how many marks chance alone would give over these 30.
+  const TrendWindow& last_30 = engine.window(TrendPeriod::last_30);
+  const QString legend = charts->findChild<QLabel*>("trend_legend")->text();
+  for (const auto& [figure, name] :
+       {std::pair{TrendFigure::count, "出现次数"}, std::pair{TrendFigure::longest_gap, "最大遗漏"},
+        std::pair{TrendFigure::current_gap, "当前遗漏"},
+        std::pair{TrendFigure::longest_run, "最大连出"}}) {
+    const TrendMarks& marks = last_30.marks[static_cast<std::size_t>(figure)];
+    EXPECT_TRUE(
+        legend.contains(QStringLiteral("%1：75 个格子中，纯随机也会有约 %2 个低于 5%，本表 %3 个")
+                            .arg(QString::fromUtf8(name))
+                            .arg(marks.expected, 0, 'f', 2)
+                            .arg(marks.marked)))
+        << legend.toStdString();
+  }
+
+  // A refresh keeps the choice.
+  charts->refresh();
+  wait_idle(charts);
+  EXPECT_EQ(grid->rowCount(), 30);
+  EXPECT_EQ(period->currentIndex(), 0);
+  charts->set_trend_period(TrendPeriod::last_100);
+  EXPECT_EQ(period->currentIndex(), 2);
+  EXPECT_EQ(grid->rowCount(), 35);
+  delete charts.data();
+}
+
+// Collects the colour pairs whose contrast is too low, so that a failure lists a few of them.
+class ContrastCheck {
+ public:
+  void check(const QColor& text, const QColor& background, const QString& where) {
+    ++pairs_;
+    if (contrast_ratio(text, background) >= kMinimumContrast) return;
+    if (failures_.size() < 10) {
+      failures_.push_back(QStringLiteral("%1: %2 on %3 (%4:1)")
+                              .arg(where, text.name(), background.name())
+                              .arg(contrast_ratio(text, background), 0, 'f', 2)
+                              .toStdString());
+    }
+    ++failed_;
+  }
+  // Every cell of a model: its text colour on its background, the view's where it sets none.
+  void check_model(const QAbstractItemModel* model, const QPalette& palette, const QString& name) {
+    for (int row = 0; row < model->rowCount(); ++row) {
+      for (int column = 0; column < model->columnCount(); ++column) {
+        const QModelIndex index = model->index(row, column);
+        const QVariant text = model->data(index, Qt::ForegroundRole);
+        const QVariant back = model->data(index, Qt::BackgroundRole);
+        check(text.isValid() ? text.value<QBrush>().color() : palette.color(QPalette::Text),
+              back.isValid() ? back.value<QBrush>().color() : palette.color(QPalette::Base),
+              QStringLiteral("%1 %2,%3").arg(name).arg(row).arg(column));
+      }
+    }
+  }
+  void check_table(const QTableWidget* table, const QPalette& palette) {
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem* item = table->item(row, column);
+        if (!item) continue;
+        check(item->foreground().style() == Qt::NoBrush ? palette.color(QPalette::Text)
+                                                        : item->foreground().color(),
+              item->background().style() == Qt::NoBrush ? palette.color(QPalette::Base)
+                                                        : item->background().color(),
+              QStringLiteral("%1 %2,%3").arg(table->objectName()).arg(row).arg(column));
+      }
+    }
+  }
+  // A chart's texts on every colour of its background.
+  void check_chart(const QChartView* view) {
+    const QChart* chart = view->chart();
+    std::vector<QColor> backgrounds;
+    if (const QGradient* gradient = chart->backgroundBrush().gradient()) {
+      for (const auto& stop : gradient->stops()) backgrounds.push_back(stop.second);
+    } else {
+      backgrounds.push_back(chart->backgroundBrush().color());
+    }
+    std::vector<QColor> texts = {chart->titleBrush().color(), chart->legend()->labelColor()};
+    for (const QAbstractAxis* axis : chart->axes()) {
+      texts.push_back(axis->labelsBrush().color());
+      texts.push_back(axis->titleBrush().color());
+    }
+    for (const QColor& background : backgrounds) {
+      for (const QColor& text : texts) check(text, background, view->objectName());
+    }
+  }
+  int pairs() const { return pairs_; }
+  int failed() const { return failed_; }
+  const std::vector<std::string>& failures() const { return failures_; }
+
+ private:
+  int pairs_ = 0;
+  int failed_ = 0;
+  std::vector<std::string> failures_;
+};
+
+TEST_F(ChartsWindowTest, EveryColourReadsInTheLightAndTheDarkPalette) {
+  if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+  }
+  const QPalette original = QApplication::palette();
+  const QPalette light = QApplication::style()->standardPalette();
+  const QPalette dark = dark_fusion_palette();
+  QApplication::setPalette(light);
+  // The real draws: front and back numbers drawn, back numbers that could not be, marks of
+  // every kind, and a backtest.
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(test::real_draws_2019_2021());
+  QPointer<ChartsWindow> charts = new ChartsWindow(
+      nullptr,
+      [&] {
+        return ChartInputs{draws, AnalysisParameters{}};
+      },
+      ChartsSettings{dialogs, 30, {}});
+  wait_idle(charts);
+  auto* grid = charts->findChild<QTableView*>("trend_view");
+  const QAbstractItemModel* footer = charts->findChild<QTableView*>("trend_footer")->model();
+
+  // The window opens in the light palette and is switched to the dark one and back while open.
+  for (const QPalette& palette : {light, dark, light}) {
+    QApplication::setPalette(palette);
+    // The charts are drawn again in the new palette's theme, after the window's first paint in it.
+    const QChartView* sums = charts->findChild<QChartView*>("sum_chart");
+    const QChart::ChartTheme theme =
+        is_dark(palette) ? QChart::ChartThemeDark : QChart::ChartThemeLight;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sums->chart()->theme() == theme; }, kWaitMs));
+    SCOPED_TRACE(is_dark(palette) ? "dark" : "light");
+    ContrastCheck contrast;
+    contrast.check_model(grid->model(), palette, QStringLiteral("trend"));
+    contrast.check_model(footer, palette, QStringLiteral("footer"));
+    for (const char* name : {"count_table", "shape_table", "tier_table"}) {
+      contrast.check_table(charts->findChild<QTableWidget*>(name), palette);
+    }
+    for (const QChartView* view : charts->findChildren<QChartView*>()) contrast.check_chart(view);
+    const QColor window = palette.color(QPalette::Window);
+    for (const QLabel* label : charts->findChildren<QLabel*>()) {
+      contrast.check(label->palette().color(QPalette::WindowText), window, label->objectName());
+    }
+    contrast.check(grid->horizontalHeader()->palette().color(QPalette::ButtonText),
+                   grid->horizontalHeader()->palette().color(QPalette::Button),
+                   QStringLiteral("header"));
+    EXPECT_GT(contrast.pairs(), 435 * 79);
+    EXPECT_EQ(contrast.failed(), 0) << ::testing::PrintToString(contrast.failures());
+
+    // What was drawn before the change is drawn again in the palette's colours.
+    const QColor status =
+        charts->findChild<QLabel*>("status_lbl")->palette().color(QPalette::WindowText);
+    EXPECT_EQ(status, readable_on_window(QColor(Qt::gray), palette));
+    const QModelIndex miss = grid->model()->index(434, 1);  // first position, 1 in the newest draw
+    ASSERT_NE(grid->model()->data(miss).toString(), QStringLiteral("1"));
+    EXPECT_EQ(grid->model()->data(miss, Qt::BackgroundRole).value<QBrush>().color(),
+              palette.color(QPalette::Base));
+    EXPECT_EQ(charts->findChild<QChartView*>("differences_chart")->chart()->theme(), theme);
+  }
+  QApplication::setPalette(original);
+  delete charts.data();
+}
+
+TEST_F(ChartsWindowTest, EscapeClosesTheWindow) {
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(generated_draws(60, 4));
+  QPointer<ChartsWindow> charts = new ChartsWindow(
+      nullptr,
+      [&] {
+        return ChartInputs{draws, AnalysisParameters{}};
+      },
+      ChartsSettings{dialogs, 10, {}});
+  wait_idle(charts);
+  // Another key leaves it open; Escape closes it from whichever part of it has the key.
+  auto* grid = charts->findChild<QTableView*>("trend_view");
+  QTest::keyClick(grid, Qt::Key_A);
+  QTest::keyClick(grid, Qt::Key_Escape, Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(charts.isNull());
+  EXPECT_TRUE(charts->isVisible());
+  QTest::keyClick(grid, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return charts.isNull(); }, kWaitMs));
+
+  // Also while it computes.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  charts = new ChartsWindow(
+      nullptr,
+      [&] {
+        return ChartInputs{draws, AnalysisParameters{}};
+      },
+      ChartsSettings{dialogs, 10, [released] { released.wait(); }});
+  ASSERT_TRUE(charts->busy());
+  QTest::keyClick(charts, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return charts.isNull(); }, kWaitMs));
+  release.set_value();
 }
 
 }  // namespace

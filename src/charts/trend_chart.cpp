@@ -1,0 +1,582 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/trend_chart.h"
+
+#include "core/rule_era.h"
+#include "gui/palette_colours.h"
+
+#include <QAbstractButton>
+#include <QBrush>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace tarvelio {
+
+namespace {
+
+const QColor kRed(0xd9, 0x30, 0x25);
+const QColor kBlue(0x1a, 0x73, 0xe8);
+const QColor kOrange(0xf2, 0x99, 0x00);
+const QColor kPurple(0x8e, 0x24, 0xaa);
+const QColor kGrey(128, 128, 128);
+
+const QString kShapeTitles[kTrendShapeColumns] = {QStringLiteral("和值"), QStringLiteral("奇偶"),
+                                                  QStringLiteral("大小"), QStringLiteral("012路")};
+
+QString number_name(int column) {
+  const TrendColumn c = trend_column(column);
+  return trend_group_title(c.position) + QStringLiteral("号码%1").arg(c.number);
+}
+
+QString ratio(const std::array<int, 3>& parts, int count) {
+  QStringList texts;
+  for (int i = 0; i < count; ++i) texts << QString::number(parts[static_cast<std::size_t>(i)]);
+  return texts.join(QLatin1Char(':'));
+}
+
+// Whole numbers as they are; an expected value with one decimal, none from 100 on (the footer's
+// columns stay narrow on long histories).
+QString figure_text(double value, bool whole) {
+  if (whole) return QString::number(std::llround(value));
+  return QString::number(value, 'f', std::abs(value) >= 100 ? 0 : 1);
+}
+
+QString chance_text(double chance) {
+  const double percent = chance * 100;
+  if (percent < 0.01) return QStringLiteral("不到0.01%");
+  return QString::number(percent, 'f', percent >= 10 ? 0 : percent >= 1 ? 1 : 2) + '%';
+}
+
+const char* const kFigureNames[kTrendFigureCount] = {"出现次数", "最大遗漏", "平均遗漏", "当前遗漏",
+                                                     "最大连出"};
+
+}  // namespace
+
+TrendColours TrendColours::of(const QPalette& palette) {
+  TrendColours c;
+  c.palette = palette;
+  c.text = palette.color(QPalette::Text);
+  for (std::size_t g = 0; g < c.band.size(); ++g) {
+    c.band[g] =
+        g % 2 == 0 ? palette.color(QPalette::Base) : tinted_background(kGrey, 0.12, palette);
+    c.muted_on_band[g] = readable_on(kGrey, c.band[g]);
+  }
+  c.front_drawn = tinted_background(kRed, 0.6, palette);
+  c.back_drawn = tinted_background(kBlue, 0.6, palette);
+  c.impossible = tinted_background(kGrey, 0.4, palette);
+  c.more = kRed;
+  c.fewer = kBlue;
+  c.long_gap = kOrange;
+  c.long_run = kPurple;
+  c.muted_on_impossible = readable_on(kGrey, c.impossible);
+  return c;
+}
+
+QColor TrendColours::mark(const QColor& tint, double chance) const {
+  // Full at a chance of 1 in 10,000, as rare as the grid can tell apart.
+  const double rarity = std::clamp(
+      std::log10(kUnusualChance / std::max(chance, 1e-300)) / std::log10(kUnusualChance / 1e-4),
+      0.0, 1.0);
+  return tinted_background(tint, 0.3 + 0.4 * rarity, palette);
+}
+
+int trend_group(int column) {
+  return column < kTrendColumns ? trend_column(column).position : kTrendPositions;
+}
+
+QString trend_group_title(int group) {
+  if (group < kFrontDigitCount) return QStringLiteral("第%1位").arg(group + 1);
+  return group == kFrontDigitCount ? QStringLiteral("后区") : QStringLiteral("形态");
+}
+
+QString trend_footer_row_title(int row) {
+  return row % 2 == 0 ? QString::fromUtf8(kFigureNames[row / 2]) : QStringLiteral("期望");
+}
+
+// --- the grid ---
+
+void TrendGridModel::set_data(TrendChartData data, TrendPeriod period) {
+  beginResetModel();
+  data_ = std::move(data);
+  period_ = period;
+  endResetModel();
+}
+
+void TrendGridModel::set_period(TrendPeriod period) {
+  beginResetModel();
+  period_ = period;
+  endResetModel();
+}
+
+void TrendGridModel::set_look(const TrendColours& colours, const QFont& font) {
+  colours_ = colours;
+  bold_ = font;
+  bold_.setBold(true);
+  if (rowCount() > 0) {
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  }
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+const TrendWindow* TrendGridModel::window() const {
+  return data_.table ? &data_.table->window(period_) : nullptr;
+}
+
+int TrendGridModel::rowCount(const QModelIndex& parent) const {
+  const TrendWindow* w = window();
+  return parent.isValid() || !w ? 0 : static_cast<int>(w->draws);
+}
+
+int TrendGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kTrendChartColumns;
+}
+
+QString TrendGridModel::text(std::int64_t row, int column) const {
+  const TrendTable& table = *data_.table;
+  if (column < kTrendColumns) {
+    if (table.drawn(row, column)) return QString::number(trend_column(column).number);
+    if (!table.possible(row, column)) return QString();
+    return QString::number(table.gap(row, column, *window()));
+  }
+  const std::optional<DrawShape> shape = table.shape(row);
+  if (!shape) return QStringLiteral("—");
+  switch (column - kTrendColumns) {
+    case 0:
+      return QString::number(shape->sum);
+    case 1:
+      return ratio({shape->odd, kFrontDigitCount - shape->odd, 0}, 2);
+    case 2:
+      return ratio({shape->big, kFrontDigitCount - shape->big, 0}, 2);
+    default:
+      return ratio(shape->remainders, 3);
+  }
+}
+
+QColor TrendGridModel::background(std::int64_t row, int column) const {
+  const TrendTable& table = *data_.table;
+  if (column < kTrendColumns) {
+    if (table.drawn(row, column)) {
+      return trend_column(column).position < kFrontDigitCount ? colours_.front_drawn
+                                                              : colours_.back_drawn;
+    }
+    if (!table.possible(row, column)) return colours_.impossible;
+  }
+  return colours_.band[static_cast<std::size_t>(trend_group(column))];
+}
+
+QString TrendGridModel::tip(std::int64_t row, int column) const {
+  const TrendTable& table = *data_.table;
+  const DrawRecord& draw = (*data_.draws)[static_cast<std::size_t>(table.row_count() - 1 - row)];
+  const QString issue = QStringLiteral("第%1期").arg(QString::fromStdString(draw.issue));
+  if (column >= kTrendColumns)
+    return issue + QStringLiteral("前区") + kShapeTitles[column - kTrendColumns];
+  if (table.drawn(row, column)) return issue + number_name(column) + QStringLiteral("开出");
+  if (!table.possible(row, column)) {
+    return issue + QStringLiteral("为%1，后区没有%2")
+                       .arg(QString::fromUtf8(rule_era_name(RuleEra::seven_digits).data()))
+                       .arg(trend_column(column).number);
+  }
+  return issue + number_name(column) +
+         QStringLiteral("已遗漏%1期").arg(table.gap(row, column, *window()));
+}
+
+QVariant TrendGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || !data_.table) return {};
+  const std::int64_t row = window()->first_row + index.row();
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole:
+      return text(row, column);
+    case Qt::BackgroundRole:
+      return QBrush(background(row, column));
+    case Qt::ForegroundRole:
+      if (column >= kTrendColumns || data_.table->drawn(row, column)) return QBrush(colours_.text);
+      return QBrush(data_.table->possible(row, column)
+                        ? colours_.muted_on_band[static_cast<std::size_t>(trend_group(column))]
+                        : colours_.muted_on_impossible);
+    case Qt::FontRole:
+      if (column < kTrendColumns && data_.table->drawn(row, column)) return bold_;
+      return {};
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::ToolTipRole:
+      return tip(row, column);
+    default:
+      return {};
+  }
+}
+
+QVariant TrendGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal) {
+    if (section < 0 || section >= kTrendChartColumns) return {};
+    if (role == kTrendGroupRole) return trend_group_title(trend_group(section));
+    if (role == Qt::DisplayRole) {
+      return section < kTrendColumns ? QString::number(trend_column(section).number)
+                                     : kShapeTitles[section - kTrendColumns];
+    }
+    if (role == Qt::ToolTipRole) {
+      return section < kTrendColumns
+                 ? number_name(section)
+                 : QStringLiteral("前区六位的") + kShapeTitles[section - kTrendColumns];
+    }
+    return {};
+  }
+  const TrendWindow* w = window();
+  if (!w || section < 0 || section >= rowCount()) return {};
+  const std::int64_t row = w->first_row + section;
+  const DrawRecord& draw =
+      (*data_.draws)[static_cast<std::size_t>(data_.table->row_count() - 1 - row)];
+  if (role == Qt::DisplayRole) return QString::fromStdString(draw.issue);
+  if (role == Qt::ToolTipRole) return QString::fromStdString(draw.date.to_string());
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+  return {};
+}
+
+// --- the footer ---
+
+void TrendFooterModel::set_data(TrendChartData data, TrendPeriod period) {
+  beginResetModel();
+  data_ = std::move(data);
+  period_ = period;
+  fill_backgrounds();
+  endResetModel();
+}
+
+void TrendFooterModel::set_period(TrendPeriod period) {
+  beginResetModel();
+  period_ = period;
+  fill_backgrounds();
+  endResetModel();
+}
+
+void TrendFooterModel::set_look(const TrendColours& colours) {
+  colours_ = colours;
+  fill_backgrounds();
+  emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void TrendFooterModel::fill_backgrounds() {
+  for (int row = 0; row < kTrendFooterRows; ++row) {
+    for (int column = 0; column < kTrendChartColumns; ++column) {
+      backgrounds_[static_cast<std::size_t>(row * kTrendChartColumns + column)] =
+          background(row, column);
+    }
+  }
+}
+
+int TrendFooterModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kTrendFooterRows;
+}
+
+int TrendFooterModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kTrendChartColumns;
+}
+
+const TrendValue* TrendFooterModel::figure(int row, int column) const {
+  if (!data_.table || column >= kTrendColumns) return nullptr;
+  return &data_.table->window(period_)
+              .columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(row / 2)];
+}
+
+QString TrendFooterModel::text(int row, int column) const {
+  const TrendValue* f = figure(row, column);
+  if (!f) return QString();
+  const bool mean = static_cast<TrendFigure>(row / 2) == TrendFigure::mean_gap;
+  return row % 2 == 0 ? (mean ? figure_text(f->value, false) : figure_text(f->value, true))
+                      : figure_text(f->expected, false);
+}
+
+QColor TrendFooterModel::background(int row, int column) const {
+  const QColor band = colours_.band[static_cast<std::size_t>(trend_group(column))];
+  const TrendValue* f = figure(row, column);
+  if (!f || row % 2 == 1 || !(f->chance < kUnusualChance)) return band;
+  switch (static_cast<TrendFigure>(row / 2)) {
+    case TrendFigure::count:
+      return colours_.mark(f->value > f->expected ? colours_.more : colours_.fewer, f->chance);
+    case TrendFigure::longest_gap:
+    case TrendFigure::current_gap:
+      return colours_.mark(colours_.long_gap, f->chance);
+    case TrendFigure::longest_run:
+      return colours_.mark(colours_.long_run, f->chance);
+    case TrendFigure::mean_gap:
+      break;
+  }
+  return band;
+}
+
+QVariant TrendFooterModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int row = index.row();
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole:
+      return text(row, column);
+    case Qt::BackgroundRole:
+      return QBrush(backgrounds_[static_cast<std::size_t>(row * kTrendChartColumns + column)]);
+    case Qt::ForegroundRole:  // the expected values, on their column's band
+      return QBrush(row % 2 == 0
+                        ? colours_.text
+                        : colours_.muted_on_band[static_cast<std::size_t>(trend_group(column))]);
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::ToolTipRole: {
+      const TrendValue* f = figure(row, column);
+      if (!f) return {};
+      const auto which = static_cast<TrendFigure>(row / 2);
+      QString tip = number_name(column) + QStringLiteral("的") +
+                    QString::fromUtf8(kFigureNames[row / 2]) + QStringLiteral("：") +
+                    text(row - row % 2, column) + QStringLiteral("，独立均匀开奖的期望") +
+                    figure_text(f->expected, false);
+      if (which == TrendFigure::count) {
+        tip += QStringLiteral("；偏离至少这么多的概率") + chance_text(f->chance);
+      } else if (which != TrendFigure::mean_gap) {
+        tip += QStringLiteral("；至少这么长的概率") + chance_text(f->chance);
+      }
+      return tip;
+    }
+    default:
+      return {};
+  }
+}
+
+QVariant TrendFooterModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 &&
+      section < kTrendFooterRows) {
+    return trend_footer_row_title(section);
+  }
+  return {};
+}
+
+// --- the cells ---
+
+void TrendCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+  const QVariant background = index.data(Qt::BackgroundRole);
+  if (background.isValid()) painter->fillRect(option.rect, background.value<QBrush>());
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return;
+  const QVariant colour = index.data(Qt::ForegroundRole);
+  const QVariant font = index.data(Qt::FontRole);
+  painter->save();
+  painter->setPen(colour.isValid() ? colour.value<QBrush>().color()
+                                   : option.palette.color(QPalette::Text));
+  painter->setFont(font.isValid() ? font.value<QFont>() : option.font);
+  painter->drawText(option.rect, Qt::AlignCenter, text);
+  painter->restore();
+}
+
+// --- the header ---
+
+TrendHeaderView::TrendHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+QSize TrendHeaderView::sizeHint() const {
+  QSize hint = QHeaderView::sizeHint();
+  hint.setHeight(2 * fontMetrics().height() + 8);
+  return hint;
+}
+
+void TrendHeaderView::paintSection(QPainter* painter, const QRect& rect, int logical_index) const {
+  if (!rect.isValid() || !model()) return;
+  // The group's name is drawn across all its sections; each section paints the part over it.
+  const int group = trend_group(logical_index);
+  int first = logical_index;
+  while (first > 0 && trend_group(first - 1) == group) --first;
+  int last = logical_index;
+  while (last + 1 < count() && trend_group(last + 1) == group) ++last;
+  const int left = sectionViewportPosition(first);
+  const int right = sectionViewportPosition(last) + sectionSize(last);
+  const int middle = rect.top() + rect.height() / 2;
+
+  painter->save();
+  painter->setClipRect(rect);
+  const QPalette& colours = palette();
+  painter->fillRect(rect, colours.button());
+  painter->setPen(colours.color(QPalette::ButtonText));
+  painter->drawText(QRect(left, rect.top(), right - left, middle - rect.top()), Qt::AlignCenter,
+                    model()->headerData(logical_index, orientation(), kTrendGroupRole).toString());
+  painter->drawText(QRect(rect.left(), middle, rect.width(), rect.bottom() - middle),
+                    Qt::AlignCenter,
+                    model()->headerData(logical_index, orientation(), Qt::DisplayRole).toString());
+  painter->setPen(colours.color(QPalette::Mid));
+  painter->drawLine(rect.left(), middle, rect.right(), middle);
+  painter->drawLine(rect.right(), logical_index == last ? rect.top() : middle, rect.right(),
+                    rect.bottom());
+  painter->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+  painter->restore();
+}
+
+// --- the chart ---
+
+namespace {
+
+// Paints "期号" on the corner over the issue column, which the table paints blank.
+class IssueCorner : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* corner = static_cast<QWidget*>(watched);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    // The corner button is disabled, its label is not.
+    option.state |= QStyle::State_Enabled;
+    option.palette.setCurrentColorGroup(QPalette::Active);
+    option.rect = corner->rect();
+    option.text = QStringLiteral("期号");
+    option.textAlignment = Qt::AlignCenter;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    return true;
+  }
+};
+
+QTableView* table_view(const char* name, QWidget* parent) {
+  auto* view = new QTableView(parent);
+  view->setObjectName(QString::fromUtf8(name));
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setSelectionMode(QAbstractItemView::NoSelection);
+  view->setWordWrap(false);
+  view->setCornerButtonEnabled(false);
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  for (QHeaderView* header : {view->horizontalHeader(), view->verticalHeader()}) {
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setMinimumSectionSize(1);
+  }
+  view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  view->setItemDelegate(new TrendCellDelegate(view));
+  return view;
+}
+
+}  // namespace
+
+TrendChart::TrendChart(QWidget* parent) : QWidget(parent), colours_(TrendColours::of(palette())) {
+  grid_model_ = new TrendGridModel(this);
+  footer_model_ = new TrendFooterModel(this);
+  grid_ = table_view("trend_view", this);
+  grid_->setHorizontalHeader(new TrendHeaderView(grid_));
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid_->horizontalHeader()->setMinimumSectionSize(1);
+  grid_->setModel(grid_model_);
+  if (auto* corner = grid_->findChild<QAbstractButton*>()) {
+    corner->setObjectName(QStringLiteral("issue_corner"));
+    corner->installEventFilter(new IssueCorner(corner));
+  }
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  footer_ = table_view("trend_footer", this);
+  footer_->setModel(footer_model_);
+  footer_->horizontalHeader()->hide();
+  footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  footer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  footer_->setFocusPolicy(Qt::NoFocus);
+  // Both scroll sideways together; the footer's bar, under everything, moves both.
+  connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
+          &QScrollBar::setValue);
+  connect(footer_->horizontalScrollBar(), &QScrollBar::valueChanged, grid_->horizontalScrollBar(),
+          &QScrollBar::setValue);
+
+  corner_ = new QWidget(this);
+  corner_->setFixedWidth(grid_->verticalScrollBar()->sizeHint().width());
+  auto* bottom = new QHBoxLayout;
+  bottom->setContentsMargins(0, 0, 0, 0);
+  bottom->setSpacing(0);
+  bottom->addWidget(footer_, 1);
+  bottom->addWidget(corner_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(grid_, 1);
+  layout->addLayout(bottom);
+  recolour();
+  fit();
+}
+
+void TrendChart::set_data(TrendChartData data, TrendPeriod period) {
+  grid_model_->set_data(data, period);
+  footer_model_->set_data(std::move(data), period);
+  fit();
+  grid_->scrollToBottom();
+}
+
+void TrendChart::set_period(TrendPeriod period) {
+  grid_model_->set_period(period);
+  footer_model_->set_period(period);
+  fit();
+  grid_->scrollToBottom();
+}
+
+void TrendChart::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) recolour();
+  if (event->type() == QEvent::FontChange) {
+    recolour();
+    fit();
+  }
+}
+
+void TrendChart::recolour() {
+  colours_ = TrendColours::of(palette());
+  grid_model_->set_look(colours_, grid_->font());
+  footer_model_->set_look(colours_);
+}
+
+void TrendChart::fit() {
+  const QFontMetrics plain(grid_->font());
+  QFont bold_font = grid_->font();
+  bold_font.setBold(true);
+  const QFontMetrics bold(bold_font);
+  const int row_height = plain.height() + 4;
+  for (QTableView* view : {grid_, footer_}) {
+    view->verticalHeader()->setMinimumSectionSize(row_height);
+    view->verticalHeader()->setDefaultSectionSize(row_height);
+  }
+  // Each column as wide as the widest thing it shows: its label, its longest gap (the largest
+  // number of its grid), a drawn number in bold, the footer's figures; the shapes' widest ratio.
+  const TrendWindow* window = grid_model_->window();
+  for (int column = 0; column < kTrendChartColumns; ++column) {
+    int width = plain.horizontalAdvance(
+        grid_model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    if (column < kTrendColumns) {
+      width = std::max(width, bold.horizontalAdvance(QString::number(trend_column(column).number)));
+      if (window) {
+        const double longest = window
+                                   ->columns[static_cast<std::size_t>(column)]
+                                            [static_cast<std::size_t>(TrendFigure::longest_gap)]
+                                   .value;
+        width = std::max(width, plain.horizontalAdvance(QString::number(std::llround(longest))));
+      }
+      for (int row = 0; row < kTrendFooterRows; ++row) {
+        width = std::max(width, plain.horizontalAdvance(footer_model_->text(row, column)));
+      }
+    } else {
+      width = std::max(width, plain.horizontalAdvance(QStringLiteral("2:2:2")));
+    }
+    width += 8;
+    grid_->horizontalHeader()->resizeSection(column, width);
+    footer_->horizontalHeader()->resizeSection(column, width);
+  }
+  // The two issue columns as wide as each other, so that the columns line up.
+  grid_->verticalHeader()->setMinimumWidth(0);
+  footer_->verticalHeader()->setMinimumWidth(0);
+  const int header_width = std::max(grid_->verticalHeader()->sizeHint().width(),
+                                    footer_->verticalHeader()->sizeHint().width());
+  grid_->verticalHeader()->setFixedWidth(header_width);
+  footer_->verticalHeader()->setFixedWidth(header_width);
+  footer_->setFixedHeight(kTrendFooterRows * row_height +
+                          footer_->horizontalScrollBar()->sizeHint().height() +
+                          2 * footer_->frameWidth());
+}
+
+}  // namespace tarvelio
