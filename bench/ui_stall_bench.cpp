@@ -3,7 +3,15 @@
 // A 1 ms timer ticks on the UI thread; the longest gap between ticks, less the interval, is the
 // longest time the window could not redraw or react. Prints one line per command.
 // Run: build/dev/bench/ui_stall_bench [draws]     (default 1,000,000; offscreen unless told)
+//
+// With "trend" first, the same for the charts window's 走势图 instead: opening it on a history,
+// scrolling it down and sideways, choosing each period and switching to the dark palette and
+// back, on 3,380 draws (the history users have) and on `draws` (default 100,000), each beside
+// the window left idle on the trend tab (the baseline, measured in the same run).
+// Run: build/dev/bench/ui_stall_bench trend [draws]
 #include "app/qxc_gui.h"
+#include "charts/charts_window.h"
+#include "gui/palette_colours.h"
 #include "gui/recording_dialogs.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
@@ -15,11 +23,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -67,12 +81,119 @@ class StallMeter {
   qint64 longest_ = 0;
 };
 
+// `count` draws, newest first, with the real history's share under the earlier rules (the
+// oldest three in four), which gives the trend's back numbers the most to compute.
+DrawList trend_history(int count) {
+  std::mt19937 rng(2026);
+  auto draws = std::make_shared<std::vector<DrawRecord>>(static_cast<std::size_t>(count));
+  const int current = static_cast<int>(static_cast<std::int64_t>(count) * 880 / 3380);
+  for (int i = 0; i < count; ++i) {
+    DrawRecord& draw = (*draws)[static_cast<std::size_t>(i)];
+    draw.issue = std::to_string(10'000'000 - i);
+    draw.date = i < current ? Date{2026, 1, 1} : Date{2019, 1, 1};
+    for (auto& digit : draw.front_numbers) digit = static_cast<std::int64_t>(rng() % 10);
+    draw.back_number = static_cast<std::int64_t>(rng() % (i < current ? 15 : 10));
+  }
+  return draws;
+}
+
+// Handles events for `ms` milliseconds: the window paints what the last step changed.
+void settle(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A full-HD window: as many cells to paint as a large screen shows.
+constexpr QSize kBenchWindow{1920, 1080};
+
+// The charts window on the trend tab over `count` draws, step by step. Prints each step's longest
+// stall and wall time, and the longest stall of all beside that of the idle window.
+void trend_stalls(int count) {
+  const DrawList draws = trend_history(count);
+  StallMeter meter;
+  double worst = 0;
+  const auto measure = [&](const char* step, const std::function<void()>& run) {
+    QElapsedTimer wall;
+    wall.start();
+    meter.start();
+    run();
+    const double stall = meter.stop_ms();
+    std::printf("%8d %-34s %9.1f ms %9.0f ms\n", count, step, stall,
+                static_cast<double>(wall.elapsed()));
+    std::fflush(stdout);
+    return stall;
+  };
+  const auto step = [&](const char* name, const std::function<void()>& run) {
+    worst = std::max(worst, measure(name, run));
+  };
+  // The worker waits until the window is built and shown, so that the two are measured apart.
+  std::promise<void> start;
+  std::shared_future<void> started = start.get_future().share();
+  ChartsSettings settings;
+  settings.dialogs = std::make_shared<test::RecordingDialogs>();
+  settings.before_compute = [started] { started.wait(); };
+  const auto inputs = [&] { return ChartInputs{draws, AnalysisParameters{}}; };
+  ChartsWindow* charts = nullptr;
+  step("open: build and show the window", [&] {
+    charts = new ChartsWindow(nullptr, inputs, settings);
+    charts->resize(kBenchWindow);
+    charts->findChild<QTabWidget*>("charts_tabs")->setCurrentIndex(ChartsWindow::trend_tab);
+    settle(300);
+  });
+  // The figures come from the worker and are shown with the trend tab in front.
+  step("open: compute and show the figures", [&] {
+    start.set_value();
+    while (charts->busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    settle(300);
+  });
+  const double idle = measure("idle (baseline)", [] { settle(1000); });
+  QScrollBar* down = charts->findChild<QTableView*>("trend_view")->verticalScrollBar();
+  QScrollBar* across = charts->findChild<QTableView*>("trend_footer")->horizontalScrollBar();
+  const auto scroll_through = [](QScrollBar* bar, int steps) {
+    for (int i = 0; i <= steps; ++i) {
+      bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * i / steps);
+      settle(5);
+    }
+  };
+  step("scroll down, 200 jumps", [&] { scroll_through(down, 200); });
+  step("scroll up, 200 pages", [&] {
+    for (int i = 0; i < 200; ++i) {
+      down->triggerAction(QAbstractSlider::SliderPageStepSub);
+      settle(5);
+    }
+  });
+  step("scroll sideways, 100 steps", [&] { scroll_through(across, 100); });
+  step("periods 30, 50, 100, all", [&] {
+    for (const TrendPeriod period : kTrendPeriods) {
+      charts->set_trend_period(period);
+      settle(50);
+    }
+  });
+  step("dark palette and back", [&] {
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(dark_fusion_palette());
+    settle(100);
+    QApplication::setPalette(light);
+    settle(100);
+  });
+  std::printf("%8d %-34s %9.1f ms (idle %.1f ms)\n", count, "longest stall", worst, idle);
+  delete charts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const int draws = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
   QApplication app(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == "trend") {
+    const int draws = argc > 2 ? std::atoi(argv[2]) : 100'000;
+    std::printf("charts window %dx%d\n%8s %-34s %12s %12s\n", kBenchWindow.width(),
+                kBenchWindow.height(), "draws", "step", "longest stall", "wall time");
+    for (const int count : {3'380, draws}) trend_stalls(count);
+    return 0;
+  }
+  const int draws = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
 
   test::TempDir dir;
   std::filesystem::current_path(dir.path());
