@@ -311,12 +311,6 @@ std::map<std::array<int, 3>, double> ratio_chances(const std::array<double, 3>& 
   return chances;
 }
 
-std::string ratio_text(const std::array<int, 3>& parts, bool three) {
-  std::string text = std::to_string(parts[0]) + ":" + std::to_string(parts[1]);
-  if (three) text += ":" + std::to_string(parts[2]);
-  return text;
-}
-
 // The shares of a two-part ratio, from six parts of one side down to none.
 std::vector<ShapeShare> two_part_shares(
     const std::array<std::int64_t, kFrontDigitCount + 1>& seen) {
@@ -391,6 +385,12 @@ const ValueStats& value_stats(const PositionStats& stats, int column) {
 }
 
 }  // namespace
+
+std::string ratio_text(const std::array<int, 3>& parts, bool three_parts) {
+  std::string text = std::to_string(parts[0]) + ":" + std::to_string(parts[1]);
+  if (three_parts) text += ":" + std::to_string(parts[2]);
+  return text;
+}
 
 bool TrendTable::drawn(std::int64_t row, int column) const {
   const TrendColumn c = trend_column(column);

@@ -115,6 +115,9 @@ struct DrawShape {
   std::array<int, 3> remainders{};  // digits by their remainder mod 3 (0路 0369, 1路 147, 2路 258)
 };
 
+// A ratio as results sites write it: the first two parts ("4:2") or all three ("2:2:2").
+std::string ratio_text(const std::array<int, 3>& parts, bool three_parts);
+
 // A ratio ("4:2", "2:2:2") and how many of the window's draws show it, beside its expected share.
 struct ShapeShare {
   std::string ratio;

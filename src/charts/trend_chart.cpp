@@ -38,12 +38,6 @@ QString number_name(int column) {
   return trend_group_title(c.position) + QStringLiteral("号码%1").arg(c.number);
 }
 
-QString ratio(const std::array<int, 3>& parts, int count) {
-  QStringList texts;
-  for (int i = 0; i < count; ++i) texts << QString::number(parts[static_cast<std::size_t>(i)]);
-  return texts.join(QLatin1Char(':'));
-}
-
 // Whole numbers as they are; an expected value with one decimal, none from 100 on (the footer's
 // columns stay narrow on long histories).
 QString figure_text(double value, bool whole) {
@@ -154,11 +148,13 @@ QString TrendGridModel::text(std::int64_t row, int column) const {
     case 0:
       return QString::number(shape->sum);
     case 1:
-      return ratio({shape->odd, kFrontDigitCount - shape->odd, 0}, 2);
+      return QString::fromStdString(
+          ratio_text({shape->odd, kFrontDigitCount - shape->odd, 0}, false));
     case 2:
-      return ratio({shape->big, kFrontDigitCount - shape->big, 0}, 2);
+      return QString::fromStdString(
+          ratio_text({shape->big, kFrontDigitCount - shape->big, 0}, false));
     default:
-      return ratio(shape->remainders, 3);
+      return QString::fromStdString(ratio_text(shape->remainders, true));
   }
 }
 
