@@ -68,6 +68,7 @@ class ChartsWindow : public QWidget {
 
   // Reads the inputs again and recomputes every tab on a worker; nothing while busy.
   void refresh();
+  // Computing, or still showing what was computed.
   bool busy() const;
   // Asks for a file name and saves the tab's chart as a PNG picture.
   void save_picture(Tab tab);
