@@ -140,13 +140,6 @@ ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_st
   return data;
 }
 
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
-  auto* made = new QPushButton(caption, parent);
-  made->setObjectName(name);
-  made->setAutoDefault(false);
-  return made;
-}
-
 QLabel* summary_label(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setWordWrap(true);
@@ -273,7 +266,7 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("status_lbl"));
   keep_text_readable(status_, QColor(Qt::gray));
-  refresh_btn_ = button(QStringLiteral("🔄 刷新"), QStringLiteral("refresh_btn"), this);
+  refresh_btn_ = named_button(QStringLiteral("🔄 刷新"), QStringLiteral("refresh_btn"), this);
   auto* top = new QHBoxLayout;
   top->addWidget(status_, 1);
   top->addWidget(refresh_btn_);
@@ -368,7 +361,8 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
         break;
     }
     page_layout->addWidget(picture, 1);
-    QPushButton* save = button(QStringLiteral("💾 保存图片"), QStringLiteral("save_btn"), page);
+    QPushButton* save =
+        named_button(QStringLiteral("💾 保存图片"), QStringLiteral("save_btn"), page);
     connect(save, &QPushButton::clicked, this,
             [this, tab] { save_picture(static_cast<Tab>(tab)); });
     auto* save_row = new QHBoxLayout;

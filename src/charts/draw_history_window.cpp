@@ -68,13 +68,6 @@ QLineEdit* filter_field(const char* name, int chars, const QString& placeholder,
   return field;
 }
 
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
-  auto* made = new QPushButton(caption, parent);
-  made->setObjectName(name);
-  made->setAutoDefault(false);
-  return made;
-}
-
 }  // namespace
 
 // The rows of every draw, of which the model shows those the filter let through. One row object
@@ -162,7 +155,8 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* parent, std::function<DrawList()> 
   date_to_ = filter_field("date_to", 13, QString(), this);
   pattern_ = filter_field("pattern", 12, QStringLiteral("如 1?3???+12"), this);
   pattern_->setToolTip(text_of(kNumberPatternHelp));
-  QPushButton* clear_btn = button(QStringLiteral("清空筛选"), QStringLiteral("clear_btn"), this);
+  QPushButton* clear_btn =
+      named_button(QStringLiteral("清空筛选"), QStringLiteral("clear_btn"), this);
   auto* filters = new QHBoxLayout;
   const auto caption = [this](const char* text) {
     return new QLabel(QString::fromUtf8(text), this);
@@ -216,9 +210,9 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* parent, std::function<DrawList()> 
   columns->setMinimumSectionSize(least + 4 * metrics.averageCharWidth());
   layout->addWidget(table_, 1);
 
-  copy_btn_ = button(QStringLiteral("📋 复制选中行"), QStringLiteral("copy_btn"), this);
+  copy_btn_ = named_button(QStringLiteral("📋 复制选中行"), QStringLiteral("copy_btn"), this);
   copy_btn_->setEnabled(false);
-  export_btn_ = button(QStringLiteral("💾 导出CSV"), QStringLiteral("export_btn"), this);
+  export_btn_ = named_button(QStringLiteral("💾 导出CSV"), QStringLiteral("export_btn"), this);
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
   actions->addWidget(copy_btn_);

@@ -142,6 +142,13 @@ void set_width_in_chars(QLineEdit* entry, int chars) {
   entry->setFixedWidth(margins + digits_width(entry, chars));
 }
 
+QPushButton* named_button(const QString& caption, const QString& name, QWidget* parent) {
+  auto* made = new QPushButton(caption, parent);
+  made->setObjectName(name);
+  made->setAutoDefault(false);
+  return made;
+}
+
 void set_min_width_in_chars(QPushButton* button, int chars) {
   // The style's own margins around a caption of that width; no caption, so that the style does
   // not round a narrow button up.

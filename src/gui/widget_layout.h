@@ -83,6 +83,10 @@ std::pair<QGroupBox*, QVBoxLayout*> captioned_frame(const char* caption, QWidget
 // An entry exactly as wide as `chars` digits, frame and inner margins included.
 void set_width_in_chars(QLineEdit* entry, int chars);
 
+// A button with its object name (which tests find it by) that Enter in an entry never presses:
+// none of the windows has a default button.
+QPushButton* named_button(const QString& caption, const QString& name, QWidget* parent);
+
 // A button at least as wide as `chars` digits besides its margins; a longer caption widens it.
 void set_min_width_in_chars(QPushButton* button, int chars);
 

@@ -83,12 +83,9 @@ void replace_all(QPlainTextEdit* area, const QString& text) {
   all.insertText(text);
 }
 
+// Enter in the draw entry must not start a download or close the dialog.
 QPushButton* button(const char* caption, const char* name, QWidget* parent) {
-  auto* made = new QPushButton(QString::fromUtf8(caption), parent);
-  made->setObjectName(QString::fromUtf8(name));
-  // Enter in the draw entry must not start a download or close the dialog.
-  made->setAutoDefault(false);
-  return made;
+  return named_button(QString::fromUtf8(caption), QString::fromUtf8(name), parent);
 }
 
 TextArea* text_area(int lines, const char* name, QWidget* parent) {
