@@ -8,9 +8,9 @@
 #include <QBrush>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -474,7 +474,9 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent), colours_(TrendColours
   footer_ = table_view("trend_footer", this);
   footer_->setModel(footer_model_);
   footer_->horizontalHeader()->hide();
-  footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Its own vertical bar lines its columns up with the grid's and scrolls its rows when the
+  // user makes it lower than all of them.
+  footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   footer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   footer_->setFocusPolicy(Qt::NoFocus);
   // Both scroll sideways together; the footer's bar, under everything, moves both.
@@ -483,18 +485,18 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent), colours_(TrendColours
   connect(footer_->horizontalScrollBar(), &QScrollBar::valueChanged, grid_->horizontalScrollBar(),
           &QScrollBar::setValue);
 
-  corner_ = new QWidget(this);
-  corner_->setFixedWidth(grid_->verticalScrollBar()->sizeHint().width());
-  auto* bottom = new QHBoxLayout;
-  bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->setSpacing(0);
-  bottom->addWidget(footer_, 1);
-  bottom->addWidget(corner_);
+  // On a low screen the user gives the draws more room by dragging the footer down.
+  splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_->setObjectName(QStringLiteral("trend_splitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(grid_);
+  splitter_->addWidget(footer_);
+  splitter_->setStretchFactor(0, 1);
+  splitter_->setStretchFactor(1, 0);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(bottom);
+  layout->addWidget(splitter_);
   recolour();
   fit();
 }
@@ -570,9 +572,16 @@ void TrendChart::fit() {
                                     footer_->verticalHeader()->sizeHint().width());
   grid_->verticalHeader()->setFixedWidth(header_width);
   footer_->verticalHeader()->setFixedWidth(header_width);
-  footer_->setFixedHeight(kTrendFooterRows * row_height +
-                          footer_->horizontalScrollBar()->sizeHint().height() +
-                          2 * footer_->frameWidth());
+  const int bar_and_frame =
+      footer_->horizontalScrollBar()->sizeHint().height() + 2 * footer_->frameWidth();
+  footer_->setMaximumHeight(kTrendFooterRows * row_height + bar_and_frame);
+  footer_->setMinimumHeight(2 * row_height + bar_and_frame);
+  // All of the footer's rows while the draws keep room; the splitter keeps what the user set.
+  if (!footer_sized_) {
+    footer_sized_ = true;
+    splitter_->setSizes(
+        {std::max(1, splitter_->height() - footer_->maximumHeight()), footer_->maximumHeight()});
+  }
 }
 
 }  // namespace tarvelio

@@ -22,6 +22,7 @@
 #include <array>
 #include <memory>
 
+class QSplitter;
 class QTableView;
 
 namespace tarvelio {
@@ -183,7 +184,8 @@ class TrendChart : public QWidget {
   TrendFooterModel* footer_model_ = nullptr;
   QTableView* grid_ = nullptr;
   QTableView* footer_ = nullptr;
-  QWidget* corner_ = nullptr;  // beside the footer, as wide as the grid's vertical scroll bar
+  QSplitter* splitter_ = nullptr;  // the grid above, the footer below
+  bool footer_sized_ = false;
 };
 
 }  // namespace tarvelio

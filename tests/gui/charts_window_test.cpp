@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -483,6 +484,24 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
             : QString::number(all.columns[7][static_cast<std::size_t>(row / 2)].expected, 'f', 1);
     EXPECT_EQ(cell_text(footer, row, seven), expected) << "row " << row;
   }
+
+  // The footer shows all its rows; dragged lower, it scrolls them and the draws get the room, and
+  // its columns stay under the grid's.
+  auto* grid_view = charts->findChild<QTableView*>("trend_view");
+  auto* footer_view = charts->findChild<QTableView*>("trend_footer");
+  auto* splitter = charts->findChild<QSplitter*>("trend_splitter");
+  ASSERT_NE(splitter, nullptr);
+  charts->findChild<QTabWidget*>("charts_tabs")->setCurrentIndex(ChartsWindow::trend_tab);
+  charts->resize(1100, 760);
+  charts->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
+  EXPECT_EQ(footer_view->height(), footer_view->maximumHeight());
+  const int grid_height = grid_view->height();
+  splitter->setSizes({grid_height + footer_view->height(), 0});
+  EXPECT_EQ(footer_view->height(), footer_view->minimumHeight());
+  EXPECT_GT(grid_view->height(), grid_height);
+  EXPECT_EQ(footer_view->viewport()->width(), grid_view->viewport()->width());
+  EXPECT_EQ(footer_view->verticalHeader()->width(), grid_view->verticalHeader()->width());
 
   // The newest 30: the rows and every figure over them alone.
   period->setCurrentIndex(0);
