@@ -58,7 +58,7 @@ test-nogui:
 
 bench:
 	$(call build-preset,dev)
-	for b in history_bench analysis_bench groups_bench backtest_bench prize_bench; do build/dev/bench/$$b || exit 1; done
+	for b in history_bench analysis_bench groups_bench backtest_bench prize_bench trend_bench; do build/dev/bench/$$b || exit 1; done
 
 # The Debian package of a release build: build/package/tarvelio_VERSION_ARCH.deb.
 package:
