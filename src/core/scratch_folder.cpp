@@ -86,7 +86,8 @@ extern "C" void remove_scratch_folders_and_end(int signal_number) {
     int armed = kArmed;
     if (!slot.state.compare_exchange_strong(armed, kBusy)) continue;
     ::unlink(slot.file);
-    if (::rmdir(slot.folder) != 0 && slot.descriptor >= 0) {
+    if (::rmdir(slot.folder) != 0 && (errno == ENOTEMPTY || errno == EEXIST) &&
+        slot.descriptor >= 0) {
       empty_folder_in_handler(slot.descriptor);
       ::rmdir(slot.folder);
     }
@@ -239,10 +240,15 @@ struct ScratchFolder::Held {
     {
       const EndingSignalsHeld held;
       int armed = kArmed;
-      // Taken by a handler on another thread: the program is ending, and the handler removes it.
+      // Taken by a handler on another thread: the program is ending, and the handler removes it
+      // through the folder's descriptor, which must then stay open (and never be reused).
       const bool ours = slot == nullptr || slot->state.compare_exchange_strong(armed, kBusy);
-      if (lock) remove_folder(parent.get(), name, lock.get());
-      if (slot != nullptr && ours) slot->state.store(kFree);
+      if (!ours) {
+        static_cast<void>(lock.release());
+      } else {
+        if (lock) remove_folder(parent.get(), name, lock.get());
+        if (slot != nullptr) slot->state.store(kFree);
+      }
     }
     guard().stop();
   }
