@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -347,6 +348,7 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
         views->addTab(sums, QStringLiteral("和值走势"));
         picture_layout->addWidget(views, 1);
         connect(trend_period_, &QComboBox::currentIndexChanged, this, [this](int index) {
+          trend_period_chosen_ = true;
           if (index >= 0) set_trend_period(kTrendPeriods[static_cast<std::size_t>(index)]);
         });
         break;
@@ -556,6 +558,17 @@ void ChartsWindow::show_groups(const ChartData& data) {
 }
 
 void ChartsWindow::show_trend(const ChartData& data) {
+  // Until the user picks a period here, the tab follows the main window's 分析期数 where that is
+  // one of its choices.
+  if (!trend_period_chosen_) {
+    for (const TrendPeriod period : kTrendPeriods) {
+      const std::int64_t length = trend_period_length(period);
+      if ((length == 0 && !data.period) || (data.period && *data.period == length)) {
+        const QSignalBlocker quiet(trend_period_);
+        trend_period_->setCurrentIndex(static_cast<int>(period));
+      }
+    }
+  }
   trend_chart_->set_data(
       TrendChartData{std::shared_ptr<const TrendTable>(data_, &data_->trend), data.draw_list},
       trend_period());

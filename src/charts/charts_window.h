@@ -118,6 +118,7 @@ class ChartsWindow : public QWidget {
   QChartView* sum_view_ = nullptr;
   TrendChart* trend_chart_ = nullptr;
   QComboBox* trend_period_ = nullptr;
+  bool trend_period_chosen_ = false;  // by the user, in the tab
   QLabel* trend_legend_ = nullptr;
   QTableWidget* count_table_ = nullptr;
   QTableWidget* shape_table_ = nullptr;

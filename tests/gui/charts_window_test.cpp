@@ -675,6 +675,35 @@ TEST_F(ChartsWindowTest, EveryColourReadsInTheLightAndTheDarkPalette) {
   delete charts.data();
 }
 
+// The trend tab starts from the main window's 分析期数 where that is one of its periods, and keeps
+// the user's own choice once made.
+TEST_F(ChartsWindowTest, TheTrendPeriodFollowsTheWindowsPeriodUntilOneIsPicked) {
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(test::real_draws_2019_2021());
+  AnalysisParameters parameters;
+  parameters.period_text = "50";
+  QPointer<ChartsWindow> charts = new ChartsWindow(
+      nullptr,
+      [&] {
+        return ChartInputs{draws, parameters};
+      },
+      ChartsSettings{dialogs, 10, {}});
+  wait_idle(charts);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::last_50);
+  EXPECT_EQ(charts->findChild<QTableView*>("trend_view")->model()->rowCount(), 50);
+
+  parameters.period_text = "100";
+  charts->refresh();
+  wait_idle(charts);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::last_100);
+
+  charts->findChild<QComboBox*>("trend_period")->setCurrentIndex(0);
+  parameters.period_text = "";
+  charts->refresh();
+  wait_idle(charts);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::last_30);
+  delete charts.data();
+}
+
 TEST_F(ChartsWindowTest, EscapeClosesTheWindow) {
   auto draws = std::make_shared<const std::vector<DrawRecord>>(generated_draws(60, 4));
   QPointer<ChartsWindow> charts = new ChartsWindow(
