@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tickets/prize_evaluation.h"
 
+#include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "tickets/prize_report_format.h"
 
@@ -71,6 +72,12 @@ std::string build_report(const Ticket& draw, const DrawRecord* named, std::size_
   r += "实际开奖号码：" + normal_form(draw);
   if (named != nullptr) r += "（第" + named->issue + "期，" + named->date.to_string() + "）";
   r += "\n";
+  // The prize table is today's; a draw under the earlier rules is graded by it all the same, and
+  // the report says so.
+  if (named != nullptr && rule_era(named->date) == RuleEra::seven_digits) {
+    r += "注意：这一期是" + std::string(rule_era_name(RuleEra::seven_digits)) + "的开奖，以下按" +
+         current_rules_since() + "的奖级比对，与当时的兑奖规则未必相同\n";
+  }
   r += "提取号码总数：" + std::to_string(total) + "注\n";
   r += "中奖号码数：" + std::to_string(winners.size()) + "注\n";
   const double rate = static_cast<double>(winners.size()) / static_cast<double>(total) * 100.0;

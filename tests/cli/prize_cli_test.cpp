@@ -141,6 +141,17 @@ TEST_F(PrizeCli, ChecksAgainstADrawOfTheHistoryOrAllOfIt) {
         << issue << r.out;
     EXPECT_NE(r.out.find("\n预估总奖金：3500元（另有浮动奖2注，未计入）\n"), std::string::npos);
   }
+  EXPECT_EQ(cli({"check", "--issue", "21151", "tickets.txt"}).out.find("注意："),
+            std::string::npos);
+  // A draw under the earlier rules is graded by today's prize table, and the report says so.
+  Output earlier = cli({"check", "--issue", "20099", "tickets.txt"});
+  ASSERT_EQ(earlier.status, 0) << earlier.err;
+  EXPECT_NE(
+      earlier.out.find("\n实际开奖号码：238115+0（第20099期，2020-10-11）\n注意：这一期是旧规则"
+                       "（7位数字均为0-9）的开奖，以下按2020-10-13（第20100期）起的现行规则的"
+                       "奖级比对，与当时的兑奖规则未必相同\n提取号码总数："),
+      std::string::npos)
+      << earlier.out;
   // --draw reads no history: the same draw, unnamed.
   Output r = cli({"check", "--draw", "613661+13", "tickets.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
