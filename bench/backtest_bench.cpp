@@ -7,29 +7,22 @@
 #include "analysis/count_condition.h"
 #include "analysis/qxc_prediction_module.h"
 
+#include "support/random_draws.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <random>
 #include <sstream>
 
 namespace {
 
 using namespace tarvelio;
 
+// Under today's rules, so every draw can be a target; fixed, so figures compare between runs.
 const std::vector<DrawRecord>& history(std::size_t draws) {
   static std::map<std::size_t, std::vector<DrawRecord>> made;
   auto& list = made[draws];
-  if (list.empty()) {
-    std::mt19937 rng(2026);  // fixed: the same data on every run, so figures compare
-    list.resize(draws);
-    for (std::size_t i = 0; i < draws; ++i) {
-      list[i].issue = std::to_string(10'000'000 - i);
-      list[i].date = Date{2026, 1, 1};  // under today's rules, so every draw can be a target
-      for (auto& digit : list[i].front_numbers) digit = static_cast<std::int64_t>(rng() % 10);
-      list[i].back_number = static_cast<std::int64_t>(rng() % 15);
-    }
-  }
+  if (list.empty()) list = test::uniform_random_draws(draws, 2026, 10'000'000);
   return list;
 }
 

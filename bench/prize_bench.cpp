@@ -8,6 +8,8 @@
 #include "tickets/prize_evaluation.h"
 #include "workflow/history_check.h"
 
+#include "support/random_draws.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -21,17 +23,8 @@ using namespace tarvelio;
 
 constexpr std::size_t kDraws = 900;
 
-std::vector<DrawRecord> made_draws() {
-  std::mt19937 rng(2026);  // fixed: the same data on every run, so figures compare
-  std::vector<DrawRecord> draws(kDraws);
-  for (std::size_t i = 0; i < kDraws; ++i) {
-    draws[i].issue = std::to_string(26900 - i);
-    draws[i].date = Date{2026, 1, 1};
-    for (auto& digit : draws[i].front_numbers) digit = static_cast<std::int64_t>(rng() % 10);
-    draws[i].back_number = static_cast<std::int64_t>(rng() % 15);
-  }
-  return draws;
-}
+// Fixed, so that figures compare between runs.
+std::vector<DrawRecord> made_draws() { return test::uniform_random_draws(kDraws, 2026, 26900); }
 
 std::string tickets_text(std::size_t count) {
   std::mt19937 rng(7);

@@ -122,6 +122,18 @@ class ChartsWindowTest : public test::WindowTest {
   static void wait_idle(ChartsWindow* charts) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->busy(); }, kWaitMs));
   }
+
+  // A charts window over `draws` and the main window's default fields, once it has computed.
+  ChartsWindow* computed_charts(DrawList draws, std::int64_t backtest_steps) {
+    auto* charts = new ChartsWindow(
+        nullptr,
+        [draws] {
+          return ChartInputs{draws, AnalysisParameters{}};
+        },
+        ChartsSettings{dialogs, backtest_steps, {}});
+    wait_idle(charts);
+    return charts;
+  }
 };
 
 TEST_F(ChartsWindowTest, OpensFromTheMenuWithFourTabsOfTheWindowsDataAndFields) {
@@ -258,13 +270,7 @@ TEST_F(ChartsWindowTest, WindowKeepsRunningEventsWhileTheWorkerComputes) {
 TEST_F(ChartsWindowTest, TrendAndBacktestFollowTheRulesOfEachDraw) {
   // The real draws of 2019-2021: 250 under the earlier rules, 185 under today's.
   auto draws = std::make_shared<const std::vector<DrawRecord>>(test::real_draws_2019_2021());
-  QPointer<ChartsWindow> charts = new ChartsWindow(
-      nullptr,
-      [&] {
-        return ChartInputs{draws, AnalysisParameters{}};
-      },
-      ChartsSettings{dialogs, 200, {}});
-  wait_idle(charts);
+  QPointer<ChartsWindow> charts = computed_charts(draws, 200);
 
   const QString summary = charts->findChild<QTabWidget*>("charts_tabs")
                               ->widget(ChartsWindow::trend_tab)
@@ -419,13 +425,7 @@ QString cell_text(const QAbstractItemModel* model, int row, int column,
 
 TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeriod) {
   auto draws = std::make_shared<const std::vector<DrawRecord>>(worked_history());
-  QPointer<ChartsWindow> charts = new ChartsWindow(
-      nullptr,
-      [&] {
-        return ChartInputs{draws, AnalysisParameters{}};
-      },
-      ChartsSettings{dialogs, 10, {}});
-  wait_idle(charts);
+  QPointer<ChartsWindow> charts = computed_charts(draws, 10);
   const TrendTable engine = trend_table(*draws);
   const QAbstractItemModel* grid = charts->findChild<QTableView*>("trend_view")->model();
   const QAbstractItemModel* footer = charts->findChild<QTableView*>("trend_footer")->model();
@@ -625,13 +625,7 @@ TEST_F(ChartsWindowTest, EveryColourReadsInTheLightAndTheDarkPalette) {
   // The real draws: front and back numbers drawn, back numbers that could not be, marks of
   // every kind, and a backtest.
   auto draws = std::make_shared<const std::vector<DrawRecord>>(test::real_draws_2019_2021());
-  QPointer<ChartsWindow> charts = new ChartsWindow(
-      nullptr,
-      [&] {
-        return ChartInputs{draws, AnalysisParameters{}};
-      },
-      ChartsSettings{dialogs, 30, {}});
-  wait_idle(charts);
+  QPointer<ChartsWindow> charts = computed_charts(draws, 30);
   auto* grid = charts->findChild<QTableView*>("trend_view");
   const QAbstractItemModel* footer = charts->findChild<QTableView*>("trend_footer")->model();
 
@@ -706,13 +700,7 @@ TEST_F(ChartsWindowTest, TheTrendPeriodFollowsTheWindowsPeriodUntilOneIsPicked) 
 
 TEST_F(ChartsWindowTest, EscapeClosesTheWindow) {
   auto draws = std::make_shared<const std::vector<DrawRecord>>(generated_draws(60, 4));
-  QPointer<ChartsWindow> charts = new ChartsWindow(
-      nullptr,
-      [&] {
-        return ChartInputs{draws, AnalysisParameters{}};
-      },
-      ChartsSettings{dialogs, 10, {}});
-  wait_idle(charts);
+  QPointer<ChartsWindow> charts = computed_charts(draws, 10);
   // Another key leaves it open; Escape closes it from whichever part of it has the key.
   auto* grid = charts->findChild<QTableView*>("trend_view");
   QTest::keyClick(grid, Qt::Key_A);
