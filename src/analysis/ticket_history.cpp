@@ -54,6 +54,11 @@ DrawColumns columns_of(const std::vector<DrawRecord>& draws,
 
 }  // namespace
 
+bool graded_against(const DrawRecord& draw) {
+  return rule_era(draw.date) == RuleEra::current &&
+         draw_follows_rules(RuleEra::current, draw.front_numbers, draw.back_number);
+}
+
 TicketHistory grade_against_history(const std::vector<Ticket>& tickets,
                                     const std::vector<DrawRecord>& draws, std::stop_token stop) {
   StopCheck check(std::move(stop), 64);
@@ -61,12 +66,12 @@ TicketHistory grade_against_history(const std::vector<Ticket>& tickets,
   history.tickets = tickets.size();
   for (std::size_t i = 0; i < draws.size(); ++i) {
     const DrawRecord& draw = draws[i];
-    if (rule_era(draw.date) != RuleEra::current) {
-      ++history.earlier_draws;
-    } else if (!draw_follows_rules(RuleEra::current, draw.front_numbers, draw.back_number)) {
-      ++history.draws_breaking_rules;
-    } else {
+    if (graded_against(draw)) {
       history.draws.push_back(i);
+    } else if (rule_era(draw.date) != RuleEra::current) {
+      ++history.earlier_draws;
+    } else {
+      ++history.draws_breaking_rules;
     }
   }
 

@@ -54,6 +54,10 @@ struct TicketHistory {
   std::uint64_t plays() const { return tickets * draws.size(); }
 };
 
+// Whether a draw is one the tickets are graded against: from 2020-10-13 on, with numbers that
+// follow today's rules.
+bool graded_against(const DrawRecord& draw);
+
 // Grades every ticket against every current-rule draw of `draws`. Polls `stop` (throws Stopped).
 TicketHistory grade_against_history(const std::vector<Ticket>& tickets,
                                     const std::vector<DrawRecord>& draws,

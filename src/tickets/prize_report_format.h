@@ -20,13 +20,15 @@ inline void add_prize_heading(std::string& report, std::string_view title) {
   report.append(kPrizeReportRule).append("\n\n");
 }
 
-// Always with a "." and two decimals, whatever locale the process runs under.
-inline std::string two_decimals(double value) {
-  std::array<char, 32> buffer{};
+// Always with a "." and `decimals` decimals, whatever locale the process runs under.
+inline std::string fixed_decimals(double value, int decimals) {
+  std::array<char, 48> buffer{};
   const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, 2);
+                                       std::chars_format::fixed, decimals);
   return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
 }
+
+inline std::string two_decimals(double value) { return fixed_decimals(value, 2); }
 
 // "07", "12", "123": a ticket's index as the reports write it.
 inline std::string two_digit_index(std::size_t index) {

@@ -6,8 +6,6 @@
 #include "tickets/prize_report_format.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -21,11 +19,7 @@ std::string count_text(std::uint64_t value) { return std::to_string(value); }
 // never reads as none.
 std::string expected_text(double value) {
   if (value <= 0 || value >= 0.01) return two_decimals(value);
-  const int decimals = 1 - static_cast<int>(std::floor(std::log10(value)));
-  std::array<char, 48> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, decimals);
-  return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
+  return fixed_decimals(value, 1 - static_cast<int>(std::floor(std::log10(value))));
 }
 
 std::string share_text(double part, double whole) {
@@ -129,11 +123,7 @@ std::string money_lines(const TicketHistory& history) {
 ComparisonOutcome check_against_history(std::string_view predictions,
                                         const std::vector<DrawRecord>& draws,
                                         std::stop_token stop) {
-  const bool any_current = std::any_of(draws.begin(), draws.end(), [](const DrawRecord& draw) {
-    return rule_era(draw.date) == RuleEra::current &&
-           draw_follows_rules(RuleEra::current, draw.front_numbers, draw.back_number);
-  });
-  if (!any_current) {
+  if (std::none_of(draws.begin(), draws.end(), graded_against)) {
     return ComparisonOutcome{
         DialogMessage{MessageKind::warning, "警告",
                       "没有" + current_rules_since() + "下的开奖数据，请先更新数据"},
