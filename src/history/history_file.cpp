@@ -3,6 +3,8 @@
 
 #include "core/large_pages.h"
 #include "core/text_utils.h"
+#include "history/draw_file_import.h"
+#include "history/lenient_read.h"
 
 #include <algorithm>
 
@@ -71,7 +73,8 @@ Result<std::string> format_history_text(const std::vector<DrawRecord>& data) {
   return contents;
 }
 
-Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
+Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
+                                                   SkippedLines* short_lines) {
   std::string_view rest(bytes);
   // Editors on some systems put a byte-order mark in front of UTF-8; it is not part of the text.
   if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
@@ -90,27 +93,31 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes) {
   while (!rest.empty()) {
     ++line_number;
     HistoryLine read;
+    std::string_view line;
     if (cut_first) {
       const std::size_t stop = std::min(rest.find_first_of("\r\n"), rest.size());
-      const std::string_view line = rest.substr(0, stop);
+      line = rest.substr(0, stop);
       const std::size_t next = stop + (rest.substr(stop).starts_with("\r\n") ? 2 : 1);
       rest.remove_prefix(std::min(next, rest.size()));
       read = read_history_line(line);
     } else {
       const PlainHistoryLine plain = read_plain_history_line(rest, record);
-      const std::string_view line = rest.substr(0, plain.length);
+      line = rest.substr(0, plain.length);
       rest.remove_prefix(std::min(rest.size(), plain.length + 1));
       if (plain.kind == PlainRead::draw) {
         records.push_back(record);
         continue;
       }
-      if (plain.kind == PlainRead::ignored) continue;
-      read = read_history_line_unicode(line);
+      read = plain.kind == PlainRead::ignored ? HistoryLine{} : read_history_line_unicode(line);
     }
     if (read.kind == HistoryLineKind::malformed) {
       return Failure{"第" + std::to_string(line_number) + "行" + read.error};
     }
-    if (read.kind == HistoryLineKind::draw) records.push_back(std::move(read.record));
+    if (read.kind == HistoryLineKind::draw) {
+      records.push_back(std::move(read.record));
+    } else if (short_lines != nullptr && worth_a_word(line)) {
+      short_lines->add(line_number);
+    }
   }
   return records;
 }

@@ -20,9 +20,13 @@ inline constexpr const char* kHistoryFileName = "qxc_history_data.txt";
 // pipe given as one may keep it waiting.
 inline constexpr ReadBounds kInputBounds{TransferLimits{}.max_body_bytes, std::chrono::seconds(10)};
 
+struct SkippedLines;
+
 // The records of a history file's bytes, in file order; a failure when the text is not UTF-8 or
-// holds a malformed draw line.
-Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes);
+// holds a malformed draw line. Lines of fewer than nine fields are no failure; when `short_lines`
+// is given, those that are neither blank nor a comment are counted there by line number.
+Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
+                                                   SkippedLines* short_lines = nullptr);
 
 // The whole history file for `data`: the two header lines, then one line per record. A failure
 // for a record that would not read back as itself (an issue that is empty, holds white space or

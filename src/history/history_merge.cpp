@@ -78,12 +78,19 @@ MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord
     }
   }
   merged.incoming = merged.draws.size();
+  merged.added = merged.incoming;
   merged.local = local.size();
   std::unordered_set<std::string> seen_locally;
-  std::vector<bool> changed(merged.incoming, false);  // by the source draw's place
+  // By the source draw's place: whether the local draws hold its issue, and with another draw.
+  std::vector<bool> held(merged.incoming, false);
+  std::vector<bool> changed(merged.incoming, false);
   for (DrawRecord& draw : local) {
     std::string identity = issue_identity(draw.issue);
     if (const auto found = from_source.find(identity); found != from_source.end()) {
+      if (!held[found->second]) {
+        held[found->second] = true;
+        --merged.added;
+      }
       if (!same_draw(merged.draws[found->second], draw)) changed[found->second] = true;
       continue;
     }
@@ -103,7 +110,8 @@ MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord
 }
 
 std::string merge_summary(const MergedDraws& merged) {
-  std::string line = "已与本地历史合并：保留本地独有的" + std::to_string(merged.kept) + "期，更正" +
+  std::string line = "已与本地历史合并：新增" + std::to_string(merged.added) +
+                     "期，保留本地独有的" + std::to_string(merged.kept) + "期，更正" +
                      std::to_string(merged.changed.size()) + "期";
   if (!merged.changed.empty()) {
     line += "（";

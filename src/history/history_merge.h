@@ -23,6 +23,7 @@ bool same_draw(const DrawRecord& a, const DrawRecord& b);
 struct MergedDraws {
   std::vector<DrawRecord> draws;     // ordered by order_by_date_then_issue
   std::size_t incoming = 0;          // draws of the source, after dropping repeats of an issue
+  std::size_t added = 0;             // draws of the source whose issue the local draws lack
   std::size_t local = 0;             // local draws, as held
   std::size_t kept = 0;              // local draws whose issue the source lacks, all kept
   std::vector<std::string> changed;  // issues (as the source writes them) whose local draw had
@@ -34,8 +35,8 @@ struct MergedDraws {
 // first draw there.
 MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord> local);
 
-// "已与本地历史合并：保留本地独有的3期，更正2期（第26095期、第26096期）": the line that follows
-// the update's success line when there were local draws.
+// "已与本地历史合并：新增1期，保留本地独有的3期，更正2期（第26095期、第26096期）": the line that
+// follows the update's success line when there were local draws.
 std::string merge_summary(const MergedDraws& merged);
 
 }  // namespace tarvelio

@@ -12,13 +12,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace tarvelio {
 
 namespace {
+
+// How many backups of one history are kept.
+constexpr std::size_t kKeptBackups = 5;
+
+// How many held draws an import may contradict before it is refused (see contradicts).
+constexpr std::size_t kContradictions = 3;
 
 // What an update finds in the history file before it writes.
 struct HeldHistory {
@@ -27,25 +36,34 @@ struct HeldHistory {
   std::vector<std::string> notes;
 };
 
-HeldHistory read_held_history(const std::string& path) {
+// The draws of the history file at `path` (none when there is no file), or why it must not be
+// written at all: it cannot be read, or it holds something but no draw, so it is not a history.
+// A file whose every line is blank, a comment or a draw reads as written; any other line is left
+// out, listed in a note, and the file is kept before it is replaced.
+Result<HeldHistory> read_held_history(const std::string& path) {
   HeldHistory held;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) && !ec) return held;
   const Result<std::string> bytes = read_history_file(path);
-  if (!bytes) {
-    held.needs_backup = true;
-    held.notes.push_back("本地历史数据文件无法读取（" + bytes.error() + "），只写入新数据");
-    return held;
-  }
-  Result<std::vector<DrawRecord>> strict = parse_history_text(*bytes);
-  if (strict) {
+  if (!bytes) return Failure{"本地历史数据文件无法读取（" + bytes.error() + "），未写入：" + path};
+  SkippedLines skipped;
+  Result<std::vector<DrawRecord>> strict = parse_history_text(*bytes, &skipped);
+  if (strict && skipped.count == 0) {
     held.draws = std::move(*strict);
     return held;
   }
+  std::string problem;
+  if (strict) {
+    held.draws = std::move(*strict);
+    problem = "第" + std::to_string(skipped.first.front()) + "行不是开奖数据";
+  } else {
+    problem = strict.error();
+    skipped = {};
+    held.draws = read_draws_leniently(*bytes, &skipped);
+  }
+  if (held.draws.empty() && skipped.count > 0) return Failure{path + "不是开奖历史文件，未写入"};
   held.needs_backup = true;
-  SkippedLines skipped;
-  held.draws = read_draws_leniently(*bytes, &skipped);
-  std::string note = "本地历史数据文件格式有误（" + strict.error() + "），已读取其中的" +
+  std::string note = "本地历史数据文件格式有误（" + problem + "），已读取其中的" +
                      std::to_string(held.draws.size()) + "期";
   if (skipped.count > 0) {
     note += "，跳过" + std::to_string(skipped.count) + "行：" + listed_lines(skipped);
@@ -86,6 +104,65 @@ Result<std::string> back_up(const std::string& path, std::time_t now) {
   return Failure{"同名的备份文件过多"};
 }
 
+// Where the file named `name` stands among the backups of the history named `history_name`
+// (oldest first: by its stamp, then by the number back_up added), when it is one of them.
+std::optional<std::pair<std::string, int>> backup_place(std::string_view name,
+                                                        std::string_view history_name) {
+  constexpr std::size_t kStamp = 15;  // YYYYMMDD-HHMMSS
+  const auto digits = [](std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!name.starts_with(history_name) || !name.ends_with(".bak")) return std::nullopt;
+  name.remove_prefix(history_name.size());
+  name.remove_suffix(4);
+  if (!name.starts_with('.') || name.size() < 1 + kStamp) return std::nullopt;
+  const std::string_view stamp = name.substr(1, kStamp);
+  const std::string_view attempt = name.substr(1 + kStamp);
+  if (!digits(stamp.substr(0, 8)) || stamp[8] != '-' || !digits(stamp.substr(9))) {
+    return std::nullopt;
+  }
+  if (attempt.empty()) return std::pair{std::string(stamp), 1};
+  if (!attempt.starts_with('-') || attempt.size() > 3 || !digits(attempt.substr(1))) {
+    return std::nullopt;
+  }
+  return std::pair{std::string(stamp), std::stoi(std::string(attempt.substr(1)))};
+}
+
+// Removes the oldest backups of the history at `path` beyond the newest kKeptBackups. Only files
+// named as back_up names them are touched; one that cannot be removed stays.
+void prune_backups(const std::string& path) {
+  const std::filesystem::path history(path);
+  const std::filesystem::path folder =
+      history.has_parent_path() ? history.parent_path() : std::filesystem::path(".");
+  const std::string history_name = history.filename().string();
+  std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> backups;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end;
+       entry.increment(ec)) {
+    const auto place = backup_place(entry->path().filename().string(), history_name);
+    std::error_code type_error;
+    if (place && entry->symlink_status(type_error).type() == std::filesystem::file_type::regular) {
+      backups.emplace_back(*place, entry->path());
+    }
+  }
+  if (backups.size() <= kKeptBackups) return;
+  std::sort(backups.begin(), backups.end());
+  for (std::size_t i = 0; i + kKeptBackups < backups.size(); ++i) {
+    std::error_code kept;
+    std::filesystem::remove(backups[i].second, kept);
+  }
+}
+
+// Whether the new draws contradict the history so widely that they are taken for another game's
+// results rather than corrections: kContradictions or more of the held draws they name, and more
+// than a tenth of them, with another date or other numbers.
+bool contradicts(const MergedDraws& merged) {
+  const std::size_t named = merged.incoming - merged.added;
+  const std::size_t differing = merged.changed.size();
+  return differing >= kContradictions && differing * 10 > named;
+}
+
 bool is_special_file(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
@@ -121,24 +198,30 @@ Result<WrittenHistory> write_history(std::vector<DrawRecord> incoming, const std
   Result<ExclusiveFileLock> lock = ExclusiveFileLock::acquire(lock_path_of(path), lock_patience);
   if (!lock) return Failure{save_failure_text(lock.error())};
 
+  Result<HeldHistory> held = read_held_history(path);
+  if (!held) return Failure{held.error()};
   if (how == HistoryWrite::replace) {
     order_by_date_then_issue(incoming);
     written.draws = std::move(incoming);
   } else {
-    HeldHistory held = read_held_history(path);
-    written.notes = std::move(held.notes);
-    if (held.needs_backup) {
-      Result<std::string> backup = back_up(path, now);
-      if (!backup) {
-        return Failure{
-            save_failure_text("无法备份原文件（" + backup.error() + "），未覆盖：" + path)};
-      }
-      written.notes.push_back("已备份原文件为 " + *backup);
+    MergedDraws merged = merge_draws(std::move(incoming), std::move(held->draws));
+    if (how == HistoryWrite::merge_agreeing && contradicts(merged)) {
+      return Failure{"文件中" + std::to_string(merged.changed.size()) +
+                     "期与本地历史不符，可能不是七星彩的开奖数据，未导入任何数据"};
     }
-    MergedDraws merged = merge_draws(std::move(incoming), std::move(held.draws));
     written.draws = std::move(merged.draws);
     merged.draws.clear();
     written.merged = std::move(merged);
+  }
+  written.notes = std::move(held->notes);
+  if (held->needs_backup) {
+    Result<std::string> backup = back_up(path, now);
+    if (!backup) {
+      return Failure{
+          save_failure_text("无法备份原文件（" + backup.error() + "），未覆盖：" + path)};
+    }
+    written.notes.push_back("已备份原文件为 " + *backup);
+    prune_backups(path);
   }
   if (Result<void> saved = save(written.draws, path, fetcher); !saved) {
     return Failure{saved.error()};

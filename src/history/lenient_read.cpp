@@ -13,13 +13,12 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\uFEFF";
 
-// A line that is neither blank nor a comment, which a reader that left it out owes a word on.
+}  // namespace
+
 bool worth_a_word(std::string_view line) {
   const std::string_view trimmed = text::trim(line);
   return !trimmed.empty() && !trimmed.starts_with('#');
 }
-
-}  // namespace
 
 std::vector<DrawRecord> read_draws_leniently(std::string_view text, SkippedLines* skipped) {
   // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.

@@ -12,6 +12,10 @@ namespace tarvelio {
 
 struct SkippedLines;
 
+// Whether a line that is not read as a draw is worth a word to the user: it is neither blank nor
+// a "#" comment.
+bool worth_a_word(std::string_view line);
+
 // The draw lines of `text`, in text order. A leading byte-order mark is dropped; only LF ends a
 // line (a lone CR is white space inside its line, the CR of CR LF trimmed with it); bad UTF-8
 // becomes U+FFFD. Other lines are left out; when `skipped` is given, those that are neither

@@ -177,6 +177,9 @@ TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, Task
   for (const std::string& line : skipped_lines_report(imported)) sink.log(line);
   if (imported.conflict) throw TaskFailure(*imported.conflict + "，未导入任何数据");
   if (imported.draws.empty()) throw TaskFailure("文件中没有开奖数据：" + path);
+  // Unlike the draw source, a file may hold another game's results: one that contradicts the
+  // history is refused rather than merged over it.
+  if (how == HistoryWrite::merge) how = HistoryWrite::merge_agreeing;
   return write_draws(std::move(imported.draws), how, fetcher, sink, engine_console, history_file);
 }
 

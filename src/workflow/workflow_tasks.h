@@ -58,9 +58,10 @@ TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
 
 // Downloads the history, merges it into the history file (write_history: every held draw the
 // download lacks is kept, a changed draw is listed), stores the merged draws and makes new
-// engines; the success line counts the downloaded draws, the line after it what the merge kept
-// and changed. A download that fails or brings no draws, or a history that cannot be saved,
-// fails with its cause and changes nothing: the draws, engines and sequences held stay in use.
+// engines; the success line counts the downloaded draws, the line after it what the merge added,
+// kept and changed. A download that fails or brings no draws, or a history that cannot be read
+// or saved, fails with its cause and changes nothing: the draws, engines and sequences held stay
+// in use.
 // When the download itself is at fault, `fallback_hint` (how to import a file instead, in the
 // caller's words) follows the cause on a line of its own. A stop requested through the sink
 // ends the download within moments; the task then throws Stopped, having written nothing.
@@ -71,7 +72,9 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
 
 // The same update from the file at `path` instead of a download (read_draw_file), merged or, when
 // the user asked for it, replacing the history. A file that cannot be read, is not UTF-8, holds
-// no draws or two different draws under one issue fails and changes nothing.
+// no draws or two different draws under one issue fails and changes nothing; so does a merge of
+// a file that contradicts the history widely (HistoryWrite::merge_agreeing, which `merge` means
+// here).
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console = std::cout,
                     const std::string& history_file = kHistoryFileName,

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 namespace tarvelio {
 namespace {
@@ -105,9 +109,13 @@ TEST_F(CliImport, ImportsMergeUnlessReplaceIsAsked) {
 
   test::CliRun r = run({"update", "--from", dir.file("one.txt")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ 成功更新1期数据\n已与本地历史合并：保留本地独有的5期，更正0期\n");
+  EXPECT_EQ(r.out, "✓ 成功更新1期数据\n已与本地历史合并：新增1期，保留本地独有的5期，更正0期\n");
   EXPECT_NE(read_bytes(dir.file("qxc_history_data.txt")).find("2026003 2026-01-10"),
             std::string::npos);
+  // The same file again adds nothing, and says so.
+  r = run({"update", "--from", dir.file("one.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ 成功更新1期数据\n已与本地历史合并：新增0期，保留本地独有的5期，更正0期\n");
 
   r = run({"update", "--replace"});
   EXPECT_EQ(r.status, 2);
@@ -119,6 +127,66 @@ TEST_F(CliImport, ImportsMergeUnlessReplaceIsAsked) {
   EXPECT_TRUE(read_bytes(dir.file("qxc_history_data.txt"))
                   .ends_with("数据\n# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n"
                              "2026008 2026-01-22 1 2 3 4 5 6 7\n"));
+}
+
+// A file that is not a history, such as notes or a copy of /etc/passwd given as --history, is
+// named as the caller gave it and left as it was; nothing is imported.
+TEST_F(CliImport, AFileThatIsNotAHistoryIsNeverWritten) {
+  write_bytes(dir.file("one.txt"), "2026008 2026-01-22 1 2 3 4 5 6 7\n");
+  write_bytes(dir.file("notes.txt"), "周二、周五、周日开奖\n\n记得买 7 注\n");
+  std::filesystem::copy_file("/etc/passwd", dir.file("passwd"));
+  for (const char* file : {"notes.txt", "passwd"}) {
+    SCOPED_TRACE(file);
+    const std::string before = read_bytes(dir.file(file));
+    ASSERT_FALSE(before.empty());
+    const test::CliRun r = run({"--history", file, "update", "--from", dir.file("one.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string("错误：") + file + "不是开奖历史文件，未写入\n");
+    EXPECT_EQ(read_bytes(dir.file(file)), before);
+  }
+  for (const std::string& name : test::names_in(dir.path())) {
+    EXPECT_FALSE(name.ends_with(".bak")) << name;
+  }
+}
+
+// A history its user may not read, updated three times as that user: each update fails and
+// says why, and the file stays whole, with no backup made. The super-user reads any file, so
+// it runs the program as another user.
+TEST_F(CliImport, AHistoryThatCannotBeReadIsNeverReplaced) {
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0) {
+      GTEST_SKIP() << "setpriv cannot run the program as user 65534 here";
+    }
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  write_bytes(dir.file("h.txt"), kSavedSource);
+  std::filesystem::permissions(dir.file("h.txt"), std::filesystem::perms::none);
+  if (::geteuid() == 0) {
+    for (const std::string& path : {dir.path().string(), dir.file("h.txt")}) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+    }
+  }
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string in = "in" + std::to_string(round) + ".txt";
+    write_bytes(dir.file(in), std::to_string(2026010 + round) + " 2026-01-2" +
+                                  std::to_string(round) + " 1 2 3 4 5 6 7\n");
+    const std::string line = "cd '" + dir.path().string() + "' && " + as_user +
+                             "'" TARVELIO_CLI_PATH "' --history h.txt update --from " + in +
+                             " > out.txt 2> err.txt";
+    const int raw = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << read_bytes(dir.file("err.txt"));
+    EXPECT_EQ(read_bytes(dir.file("out.txt")),
+              "错误：本地历史数据文件无法读取（Permission denied），未写入：h.txt\n");
+  }
+  EXPECT_EQ(std::filesystem::status(dir.file("h.txt")).permissions(), std::filesystem::perms::none);
+  std::filesystem::permissions(dir.file("h.txt"), std::filesystem::perms::owner_read);
+  EXPECT_EQ(read_bytes(dir.file("h.txt")), kSavedSource);
+  for (const std::string& name : test::names_in(dir.path())) {
+    EXPECT_FALSE(name.ends_with(".bak")) << name;
+  }
 }
 
 // Two imports at once, as two programs: each reads, merges and writes the history under the

@@ -146,12 +146,13 @@ TEST_F(WindowImport, ImportsMergeAndReplacingAsksFirst) {
   const std::string path = files.file("later.txt");
   test::write_bytes(path, "2026010 2026-01-20 1 2 3 4 5 6 7\n");
 
-  EXPECT_EQ(import_file(path), QStringLiteral("✓ 成功更新1期数据\n"
-                                              "已与本地历史合并：保留本地独有的3期，更正0期\n"));
+  EXPECT_EQ(import_file(path),
+            QStringLiteral("✓ 成功更新1期数据\n"
+                           "已与本地历史合并：新增1期，保留本地独有的3期，更正0期\n"));
   EXPECT_EQ(window->qxc_data()->size(), 4u);
   EXPECT_EQ(dialogs->shown.back(),
             (Shown{"information", "成功",
-                   "✓ 成功更新1期数据\n已与本地历史合并：保留本地独有的3期，更正0期"}));
+                   "✓ 成功更新1期数据\n已与本地历史合并：新增1期，保留本地独有的3期，更正0期"}));
 
   ASSERT_EQ(replace_entry()->text(), QStringLiteral("导入并替换全部数据..."));
   const Shown asked{"question", "替换本地数据", "用导入的数据替换全部本地数据？"};

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/qxc_data_fetcher.h"
 
+#include "history/history_writer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
+#include <set>
 #include <sstream>
 
 namespace tarvelio {
@@ -169,6 +173,64 @@ TEST_F(HistoryFile, FailedSaveLeavesTheOldFileAsItWas) {
   EXPECT_EQ(console.str(), "保存数据失败：Not a directory\n");
   EXPECT_EQ(read_bytes(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// Every write of a history that does not read as written keeps a backup first; of that
+// history's own backups the newest five stay, and no other file is touched.
+TEST_F(HistoryFile, AtMostFiveBackupsOfAHistoryAreKept) {
+  const std::set<std::string> others = {"qxc_history_data.txt.old.bak",
+                                        "qxc_history_data.txt.20000101-000000.bak.txt",
+                                        "other.txt.20000101-000000.bak",
+                                        "qxc_history_data.txt.2000011-000000.bak",
+                                        "qxc_history_data.txt.20000101-000000-x.bak",
+                                        "qxc_history_data.txt20000101-000000.bak"};
+  for (const std::string& name : others) write_bytes(dir.file(name), "not a backup\n");
+  // Named as backups are, but not files the program makes.
+  std::filesystem::create_symlink("other.txt.20000101-000000.bak",
+                                  dir.file("qxc_history_data.txt.19990101-000000.bak"));
+  std::filesystem::create_directory(dir.file("qxc_history_data.txt.19990102-000000.bak"));
+
+  std::tm noon{};
+  noon.tm_year = 2026 - 1900;
+  noon.tm_mon = 0;
+  noon.tm_mday = 3;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t t = std::mktime(&noon);
+  // Three in one second are told apart by their number, the third ("-3") newer than the first.
+  const std::time_t whens[] = {t, t, t, t + 1, t + 2, t + 3, t + 4};
+  const auto stamp = [](std::time_t when) {
+    std::tm parts{};
+    localtime_r(&when, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return std::string(text);
+  };
+  const DrawRecord later = record("2026002", {2026, 1, 6}, {1, 2, 3, 4, 5, 6}, 7);
+  for (std::size_t round = 0; round < std::size(whens); ++round) {
+    SCOPED_TRACE(round);
+    // A line of one field: not read as written.
+    write_bytes(path, "第" + std::to_string(round) + "次\n2026001 2026-01-03 1 2 3 4 5 6 7\n");
+    const auto written = write_history({later}, path, HistoryWrite::merge, fetcher, whens[round]);
+    ASSERT_TRUE(written) << written.error();
+  }
+
+  std::set<std::string> expected = others;
+  expected.insert({"qxc_history_data.txt", "qxc_history_data.txt.lock",
+                   "qxc_history_data.txt.19990101-000000.bak",
+                   "qxc_history_data.txt.19990102-000000.bak"});
+  const std::pair<std::size_t, std::string> kept[] = {{2, stamp(t) + "-3"},
+                                                      {3, stamp(t + 1)},
+                                                      {4, stamp(t + 2)},
+                                                      {5, stamp(t + 3)},
+                                                      {6, stamp(t + 4)}};
+  for (const auto& [round, name] : kept) {
+    const std::string backup = "qxc_history_data.txt." + name + ".bak";
+    expected.insert(backup);
+    EXPECT_TRUE(read_bytes(dir.file(backup)).starts_with("第" + std::to_string(round) + "次\n"))
+        << backup;
+  }
+  EXPECT_EQ(test::names_in(dir.path()), expected);
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST_F(Import, KeepsEveryHeldDrawAndNamesTheOnesItCorrects) {
   ASSERT_EQ(real.front().issue, "21151");
 
   EXPECT_EQ(import(dir.file("in.txt")), TaskEnd::completed);
-  const std::string summary = "已与本地历史合并：保留本地独有的434期，更正1期（第21151期）";
+  const std::string summary =
+      "已与本地历史合并：新增1期，保留本地独有的434期，更正1期（第21151期）";
   EXPECT_EQ(sink.logs(), (std::vector<std::string>{"跳过1行无法识别的数据：第3行",
                                                    "✓ 成功更新2期数据", summary}));
   const auto saved = fetcher.load_from_file(history());
@@ -153,12 +154,16 @@ TEST_F(Import, KeepsEveryHeldDrawAndNamesTheOnesItCorrects) {
   EXPECT_EQ(fetcher.load_from_file(history()).size(), 2u);
 }
 
-// A history that does not read as written is merged with what can be read of it, and the file
-// itself is kept beside it first.
-TEST_F(Import, AHistoryThatDoesNotReadIsMergedAndBackedUp) {
+// What the history file holds decides what an import does with it. A line that is neither
+// blank, a comment nor a draw makes a file that does not read as written: it is merged with
+// what can be read of it, the lines left out are listed, and the file is kept beside it first.
+// A file that cannot be read, or holds no draw among such lines, is not written at all.
+TEST_F(Import, WhatTheHistoryFileHoldsDecidesHowItIsWritten) {
   const std::vector<DrawRecord> real = test::real_draws_2019_2021();
   const auto written = format_history_text(real);
   ASSERT_TRUE(written);
+  const auto header_only = format_history_text({});
+  ASSERT_TRUE(header_only);
   std::string bad_date = *written;
   bad_date.replace(bad_date.find("21151 2021-12-31"), 16, "21151 2021-02-30");
   std::string utf16 = "\xFF\xFE";
@@ -166,52 +171,170 @@ TEST_F(Import, AHistoryThatDoesNotReadIsMergedAndBackedUp) {
     utf16 += c;
     utf16 += '\0';
   }
+  enum Outcome { written_as_is, backed_up, refused };
   const struct {
     const char* name;
     std::string bytes;
-    std::size_t kept;
-    const char* note;
+    Outcome outcome;
+    std::size_t kept;  // held draws in the history written
+    std::string note;  // the first line in the pane; "{path}" stands for the history's path
   } cases[] = {
-      {"bad_date", bad_date, real.size() - 1,
+      {"bad_date", bad_date, backed_up, real.size() - 1,
        "本地历史数据文件格式有误（第3行日期“2021-02-30”无效），已读取其中的434期，跳过1行：第3行"},
-      {"gbk_comment", *written + "# \xC6\xDF\xD0\xC7\xB2\xCA\n", real.size(),
+      {"gbk_comment", *written + "# \xC6\xDF\xD0\xC7\xB2\xCA\n", backed_up, real.size(),
        "本地历史数据文件格式有误（第438行含有无效的UTF-8字节），已读取其中的435期"},
-      {"utf16", utf16, 0,
-       "本地历史数据文件格式有误（第1行含有无效的UTF-"
-       "8字节），已读取其中的0期，跳过2行：第1行、第2行"},
-      {"unreadable", *written, 0, "本地历史数据文件无法读取（Permission denied），只写入新数据"},
+      {"eight_fields", *written + "21152 2022-01-02 1 2 3 4 5 6\n", backed_up, real.size(),
+       "本地历史数据文件格式有误（第438行不是开奖数据），已读取其中的435期，跳过1行：第438行"},
+      {"comma_separated", *written + "21152,2022-01-02,1,2,3,4,5,6,7\n\nno\n", backed_up,
+       real.size(),
+       "本地历史数据文件格式有误（第438行不是开奖数据），已读取其中的435期，跳过2行：第438行、"
+       "第440行"},
+      {"utf16", utf16, refused, 0, "错误：{path}不是开奖历史文件，未写入"},
+      {"prose", "# 备忘\n记得周二买七星彩。\n号码：1 2 3 4 5 6 7\n", refused, 0,
+       "错误：{path}不是开奖历史文件，未写入"},
+      {"passwd",
+       "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
+       refused, 0, "错误：{path}不是开奖历史文件，未写入"},
+      {"too_large", "", refused, 0,
+       "错误：本地历史数据文件无法读取（文件过大（超过256 MB）），未写入：{path}"},
+      {"unreadable", *written, refused, 0,
+       "错误：本地历史数据文件无法读取（Permission denied），未写入：{path}"},
+      {"empty", "", written_as_is, 0, "✓ 成功更新1期数据"},
+      {"header_only", *header_only, written_as_is, 0, "✓ 成功更新1期数据"},
+      {"comments_and_blanks", "# 七星彩\n\n  \t\n  # 2026001 2026-01-03 5 0 8 2 7 4 9\n",
+       written_as_is, 0, "✓ 成功更新1期数据"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string_view name = c.name;
     // The super-user reads any file.
-    if (std::string_view(c.name) == "unreadable" && ::geteuid() == 0) continue;
+    if (name == "unreadable" && ::geteuid() == 0) continue;
     TempDir folder;
     const std::string path = folder.file("h.txt");
     write_bytes(path, c.bytes);
-    if (std::string_view(c.name) == "unreadable") std::filesystem::permissions(path, {});
+    if (name == "unreadable") std::filesystem::permissions(path, {});
+    if (name == "too_large") std::filesystem::resize_file(path, (std::uintmax_t{256} << 20) + 1);
     write_bytes(folder.file("in.txt"), "22001 2022-01-02 1 2 3 4 5 6 14\n");
 
     RecordingSink recorded;
-    EXPECT_EQ(
-        run_task(
-            recorded,
-            [&] { return import_task(folder.file("in.txt"), fetcher, recorded, console, path); }),
-        TaskEnd::completed);
-    std::vector<std::string> backups;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("h.txt.") && name.ends_with(".bak")) backups.push_back(entry.path());
-    }
-    ASSERT_EQ(backups.size(), 1u);
-    std::filesystem::permissions(backups[0], std::filesystem::perms::owner_read);
-    EXPECT_EQ(read_bytes(backups[0]), c.bytes);
+    const TaskEnd end = run_task(recorded, [&] {
+      return import_task(folder.file("in.txt"), fetcher, recorded, console, path);
+    });
+    std::string note = c.note;
+    if (const auto at = note.find("{path}"); at != std::string::npos) note.replace(at, 6, path);
     const auto logs = recorded.logs();
-    ASSERT_GE(logs.size(), 3u);
-    EXPECT_EQ(logs[0], c.note);
-    EXPECT_EQ(logs[1], "已备份原文件为 " + backups[0]);
-    EXPECT_EQ(logs[2], "✓ 成功更新1期数据");
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs[0], note);
+    std::vector<std::string> backups;
+    for (const std::string& file : test::names_in(folder.path())) {
+      if (file.starts_with("h.txt.") && file.ends_with(".bak")) backups.push_back(file);
+    }
+    if (c.outcome == refused) {
+      EXPECT_EQ(end, TaskEnd::failed);
+      EXPECT_EQ(logs.size(), 1u);
+      EXPECT_TRUE(backups.empty());
+      std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+      if (name != "too_large") {
+        EXPECT_EQ(read_bytes(path), c.bytes);
+      }
+      EXPECT_EQ(std::filesystem::file_size(path),
+                name == "too_large" ? (std::uintmax_t{256} << 20) + 1 : c.bytes.size());
+      EXPECT_FALSE(recorded.draws);
+      continue;
+    }
+    EXPECT_EQ(end, TaskEnd::completed);
+    if (c.outcome == backed_up) {
+      ASSERT_EQ(backups.size(), 1u);
+      EXPECT_EQ(read_bytes(folder.file(backups[0])), c.bytes);
+      ASSERT_GE(logs.size(), 3u);
+      EXPECT_EQ(logs[1], "已备份原文件为 " + folder.file(backups[0]));
+      EXPECT_EQ(logs[2], "✓ 成功更新1期数据");
+    } else {
+      EXPECT_TRUE(backups.empty());
+      EXPECT_EQ(logs, std::vector<std::string>{"✓ 成功更新1期数据"});
+    }
+    ASSERT_TRUE(recorded.draws);
     EXPECT_EQ(recorded.draws->size(), c.kept + 1);
     EXPECT_EQ(fetcher.load_from_file(path), *recorded.draws);
+  }
+}
+
+// A file whose draws differ from many of those the history holds for the same issues is not
+// this game's: it is refused as a whole, unless it is to replace the history. A few
+// corrections, or many among a large overlap, are merged as before.
+TEST_F(Import, AFileThatContradictsTheHistoryIsRefusedUnlessItReplacesIt) {
+  const std::vector<DrawRecord> real = test::real_draws_2019_2021();  // 19001-21151
+  // 排列5 in the results source's own format: five digits, then sales figures (zeros where none
+  // were recorded), which read as a sixth front digit and a back number. 2019001 is the same
+  // issue as 19001.
+  std::string pl5;
+  {
+    const std::string plain = read_bytes(
+        (std::filesystem::path(TARVELIO_REAL_DRAWS_FILE).parent_path() / "pl5_draws_2019_2021.txt")
+            .string());
+    ASSERT_FALSE(plain.empty());
+    std::size_t begin = 0;
+    for (std::size_t end = plain.find('\n'); end != std::string::npos;
+         begin = end + 1, end = plain.find('\n', begin)) {
+      pl5 += plain.substr(begin, end - begin) + " 0 0 0\n";
+    }
+  }
+  // The newest `count` real draws, the first `changed` of them with other numbers.
+  const auto real_lines = [&](std::size_t count, std::size_t changed) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+      DrawRecord draw = real[i];
+      if (i < changed) draw.back_number = (draw.back_number + 1) % 10;
+      text += format_history_line(draw) + "\n";
+    }
+    return text;
+  };
+  const std::string later = "22001 2022-01-02 1 2 3 4 5 6 14\n";
+  const struct {
+    const char* name;
+    std::string file;
+    const char* refusal;  // null: merged
+  } cases[] = {
+      {"pl5_source_file", pl5,
+       "错误：文件中435期与本地历史不符，可能不是七星彩的开奖数据，未导入任何数据"},
+      {"two_of_two", later + real_lines(2, 2), nullptr},
+      {"three_of_three", later + real_lines(3, 3),
+       "错误：文件中3期与本地历史不符，可能不是七星彩的开奖数据，未导入任何数据"},
+      {"three_of_twenty_nine", real_lines(29, 3),
+       "错误：文件中3期与本地历史不符，可能不是七星彩的开奖数据，未导入任何数据"},
+      {"three_of_thirty", real_lines(30, 3), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fetcher.save_to_file(real, history()));
+    const std::string held = read_bytes(history());
+    write_bytes(dir.file("in.txt"), c.file);
+    RecordingSink merged;
+    const TaskEnd end = run_task(merged, [&] {
+      return import_task(dir.file("in.txt"), fetcher, merged, console, history());
+    });
+    if (c.refusal) {
+      EXPECT_EQ(end, TaskEnd::failed);
+      EXPECT_EQ(merged.logs(), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(read_bytes(history()), held);
+      EXPECT_FALSE(merged.draws);
+      // Asked for explicitly, the file becomes the whole history.
+      RecordingSink replaced;
+      EXPECT_EQ(run_task(replaced,
+                         [&] {
+                           return import_task(dir.file("in.txt"), fetcher, replaced, console,
+                                              history(), HistoryWrite::replace);
+                         }),
+                TaskEnd::completed);
+      ASSERT_TRUE(replaced.draws);
+      EXPECT_EQ(fetcher.load_from_file(history()), *replaced.draws);
+      EXPECT_EQ(replaced.draws->size(),
+                static_cast<std::size_t>(std::count(c.file.begin(), c.file.end(), '\n')));
+    } else {
+      EXPECT_EQ(end, TaskEnd::completed);
+      ASSERT_TRUE(merged.draws);
+      EXPECT_EQ(fetcher.load_from_file(history()), *merged.draws);
+    }
   }
 }
 

@@ -133,19 +133,25 @@ std::string draw_lines(int first, int last) {
 }
 
 // The local history holds 2026001-2026010. Whatever the download lacks (a stale copy, a short
-// one) stays; where it differs, the download wins and the issue is named.
+// one) stays; where it differs, the download wins and the issue is named, however many differ.
 TEST_F(Tasks, UpdateMergesTheDownloadIntoTheHistory) {
   const struct {
     std::string body;
     std::size_t merged;
     const char* summary;
   } cases[] = {
-      {draw_lines(2026001, 2026009), 10, "已与本地历史合并：保留本地独有的1期，更正0期"},
-      {draw_lines(2026010, 2026010), 10, "已与本地历史合并：保留本地独有的9期，更正0期"},
-      {draw_lines(2026004, 2026012), 12, "已与本地历史合并：保留本地独有的3期，更正0期"},
+      {draw_lines(2026001, 2026009), 10, "已与本地历史合并：新增0期，保留本地独有的1期，更正0期"},
+      {draw_lines(2026010, 2026010), 10, "已与本地历史合并：新增0期，保留本地独有的9期，更正0期"},
+      {draw_lines(2026004, 2026012), 12, "已与本地历史合并：新增2期，保留本地独有的3期，更正0期"},
       {"2026011 2026-01-03 1 2 3 4 5 6 7\n2026005 2026-01-03 9 9 9 9 9 9 9\n"
        "2026004 2026-01-02 1 2 3 4 5 6 7\n",
-       11, "已与本地历史合并：保留本地独有的8期，更正2期（第2026005期、第2026004期）"},
+       11, "已与本地历史合并：新增1期，保留本地独有的8期，更正2期（第2026005期、第2026004期）"},
+      // As many corrections as would make an import be refused.
+      {"2026003 2026-01-03 9 9 9 9 9 9 9\n2026002 2026-01-03 9 9 9 9 9 9 8\n"
+       "2026001 2026-01-03 9 9 9 9 9 9 6\n",
+       10,
+       "已与本地历史合并：新增0期，保留本地独有的7期，更正3期（第2026003期、第2026002期、第"
+       "2026001期）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.summary);
