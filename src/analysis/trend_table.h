@@ -34,8 +34,8 @@
 //   each draw's chance (one pass over the draws per run length);
 // - the longest gap, which depends on the run of misses open at the window's entry (its length
 //   distributed by the miss chances of the draws before the window): numbering the draws from the
-//   newest, 1 .. all, a run of m misses that ends in a window of n draws starts at one of 1 .. n,
-//   so for m ≤ n P(longest gap ≥ m) is the chance of m misses in a row among the draws
+//   newest, 1 .. all, a run of misses ends in a window of n draws when its newest miss is one of
+//   1 .. n, so for m ≤ n P(longest gap ≥ m) is the chance of m misses in a row among the draws
 //   1 .. min(n + m - 1, all), the longest run's pass read later; for m > n the run can only be
 //   the one after the window's oldest hit h (h = 0 where the window has none), carried on into
 //   the draws before the window: Σ_{h<n} P(h is the window's oldest hit) · the product of the
