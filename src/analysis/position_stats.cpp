@@ -163,14 +163,14 @@ double count_mark_chance(std::int64_t draws, double expected, const AtMost& at_m
 
 // The chance that independent draws leave a gap long enough to be marked: a gap of at least g
 // means missing the g newest draws, so it is the gap chance of the shortest marked gap; 0 where
-// no gap the period can hold is marked.
+// no gap the history can hold is marked.
 template <typename MissChance>
-double gap_mark_chance(const std::vector<DrawRecord>& draws, std::int64_t period_draws,
-                       const MissChance& miss, StopCheck& check) {
+double gap_mark_chance(const std::vector<DrawRecord>& draws, const MissChance& miss,
+                       StopCheck& check) {
   double chance = 1;
-  for (std::int64_t age = 0; age < period_draws; ++age) {
+  for (const DrawRecord& draw : draws) {
     check();
-    chance *= miss(draws[static_cast<std::size_t>(age)]);
+    chance *= miss(draw);
     if (chance < kUnusualChance) return chance;
   }
   return 0;
@@ -187,25 +187,30 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
   for (auto& position : stats.front) {
     for (std::size_t d = 0; d < position.size(); ++d) {
       position[d] = ValueStats{
-          static_cast<int>(d), 0, kFrontDigitChance * stats.draws, stats.draws, 0, 1, 0, 0};
+          static_cast<int>(d), 0, kFrontDigitChance * stats.draws, available, 0, 1, 0, 0};
     }
   }
   for (std::size_t b = 0; b < stats.back.size(); ++b) {
-    stats.back[b] = ValueStats{static_cast<int>(b), 0, 0, stats.draws, 0, 1, 0, 0};
+    stats.back[b] = ValueStats{static_cast<int>(b), 0, 0, available, 0, 1, 0, 0};
   }
   stats.expected_sum = 4.5 * kFrontDigitCount;
   stats.expected_span = expected_span_of_six_digits();
 
-  // A back number's gap chance needs the eras of the draws newer than its last appearance.
-  std::array<EraCounts, kBackNumberCount> back_gap_eras{};
+  // Past the period the draws are read only for the gaps of the values not seen yet. A back
+  // number's gap chance needs the eras of the draws newer than its last appearance.
+  std::array<std::array<bool, 10>, kFrontDigitCount> front_seen{};
   std::array<bool, kBackNumberCount> back_seen{};
-  EraCounts newer;  // of the draws newer than the one at hand
+  int unseen = kFrontDigitCount * 10 + kBackNumberCount;
+  std::array<EraCounts, kBackNumberCount> back_gap_eras{};
+  EraCounts newer;   // of the draws newer than the one at hand
+  EraCounts within;  // of the period's draws
   std::int64_t sum_total = 0;
   std::int64_t span_total = 0;
   std::int64_t whole_draws = 0;
-  for (std::int64_t age = 0; age < stats.draws; ++age) {
+  for (std::int64_t age = 0; age < available && (age < stats.draws || unseen > 0); ++age) {
     check();
     const DrawRecord& draw = draws[static_cast<std::size_t>(age)];
+    const bool in_period = age < stats.draws;
     bool whole = true;
     for (std::size_t p = 0; p < stats.front.size(); ++p) {
       const std::int64_t digit = draw.front_numbers[p];
@@ -213,18 +218,29 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
         whole = false;
         continue;
       }
-      ValueStats& value = stats.front[p][static_cast<std::size_t>(digit)];
-      if (value.count++ == 0) value.gap = age;
+      const auto d = static_cast<std::size_t>(digit);
+      ValueStats& value = stats.front[p][d];
+      if (in_period) ++value.count;
+      if (!front_seen[p][d]) {
+        front_seen[p][d] = true;
+        value.gap = age;
+        --unseen;
+      }
     }
     if (draw.back_number >= 0 && draw.back_number < kBackNumberCount) {
       const auto b = static_cast<std::size_t>(draw.back_number);
-      if (stats.back[b].count++ == 0) {
+      if (in_period) ++stats.back[b].count;
+      if (!back_seen[b]) {
+        back_seen[b] = true;
         stats.back[b].gap = age;
         back_gap_eras[b] = newer;
-        back_seen[b] = true;
+        --unseen;
       }
     }
-    ++(rule_era(draw.date) == RuleEra::current ? newer.current : newer.earlier);
+    const bool current = rule_era(draw.date) == RuleEra::current;
+    ++(current ? newer.current : newer.earlier);
+    if (!in_period) continue;
+    ++(current ? within.current : within.earlier);
     if (!whole) continue;
     const auto [low, high] =
         std::minmax_element(draw.front_numbers.begin(), draw.front_numbers.end());
@@ -236,7 +252,7 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
     ++whole_draws;
     if (stats.latest.size() < latest_count) stats.latest.push_back(SumSpan{draw.issue, sum, span});
   }
-  stats.earlier_rule_draws = newer.earlier;
+  stats.earlier_rule_draws = within.earlier;
   if (whole_draws > 0) {
     stats.mean_sum = static_cast<double>(sum_total) / static_cast<double>(whole_draws);
     stats.mean_span = static_cast<double>(span_total) / static_cast<double>(whole_draws);
@@ -249,7 +265,7 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
       stats.draws, front_expected, [&](std::int64_t k) { return front_count.at_most(k); },
       [&](std::int64_t k) { return front_count.at_least(k); });
   const double front_gap_mark = gap_mark_chance(
-      draws, stats.draws, [](const DrawRecord&) { return 1.0 - kFrontDigitChance; }, check);
+      draws, [](const DrawRecord&) { return 1.0 - kFrontDigitChance; }, check);
   for (auto& position : stats.front) {
     for (ValueStats& value : position) {
       value.gap_chance = std::pow(1.0 - kFrontDigitChance, static_cast<double>(value.gap));
@@ -260,9 +276,9 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
       value.gap_mark_chance = front_gap_mark;
     }
   }
-  const CountDistribution earlier_digit(newer.earlier, back_number_chance(RuleEra::seven_digits, 0),
-                                        check);
-  const CountDistribution current_back(newer.current, back_number_chance(RuleEra::current, 0),
+  const CountDistribution earlier_digit(within.earlier,
+                                        back_number_chance(RuleEra::seven_digits, 0), check);
+  const CountDistribution current_back(within.current, back_number_chance(RuleEra::current, 0),
                                        check);
   const CountDistribution none;  // an era in which the number cannot be drawn
   // The back numbers 0-9 share their chances in every era, and so do 10-14.
@@ -270,7 +286,7 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
   for (std::size_t b = 0; b < stats.back.size(); ++b) {
     ValueStats& value = stats.back[b];
     const auto number = static_cast<std::int64_t>(b);
-    value.expected = back_expected(number, newer);
+    value.expected = back_expected(number, within);
     value.gap_chance = back_gap_chance(number, back_seen[b] ? back_gap_eras[b] : newer);
     const bool earlier_allowed = back_number_allowed(RuleEra::seven_digits, number);
     const CountDistribution& earlier = earlier_allowed ? earlier_digit : none;
@@ -285,7 +301,7 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
         return 1.0 - back_number_chance(rule_era(draw.date), number);
       };
       marks.emplace(count_mark_chance(stats.draws, value.expected, at_most, at_least),
-                    gap_mark_chance(draws, stats.draws, miss, check));
+                    gap_mark_chance(draws, miss, check));
     }
     value.count_mark_chance = marks->first;
     value.gap_mark_chance = marks->second;

@@ -2,7 +2,9 @@
 // How often each digit fell at each front position and each back number was drawn over recent
 // draws, how long each has been missing (遗漏), and the sum (和值) and span (跨度) of the front
 // digits, each beside what independent, uniform draws would give. A back number's chances follow
-// the rules of each draw's era (core/rule_era.h); front digits are 0-9 in every era.
+// the rules of each draw's era (core/rule_era.h); front digits are 0-9 in every era. Counts, sums
+// and spans are the period's; a 遗漏 is counted back through every draw given, as results sites
+// count it, so that a period never cuts one short.
 #pragma once
 
 #include "core/ticket.h"
@@ -26,15 +28,18 @@ struct ValueStats {
   // The sum of its chance over the period's draws: draws / 10 for a front digit; for a back
   // number 1/15 in a current-rule draw, 1/10 (0-9) or 0 (10-14) in an earlier-rule one.
   double expected;
-  std::int64_t gap;   // draws since it last appeared, the newest draw being 0; `draws` if never
+  // Draws since it last appeared in the whole history, the newest draw being 0, also where that
+  // lies before the period; all the draws given if it never appeared.
+  std::int64_t gap;
   double gap_chance;  // chance of a gap at least that long: the product over the gap's draws of
                       // the chance of missing it there (0.9 for a digit; 14/15, 0.9 or 1 at back)
   // Chance under independent draws of a count at least as far from `expected` as `count`, on
   // the side it lies (twice the smaller tail, at most 1): small only for an unusual count.
   double count_chance;
-  // The chances that independent draws would mark it: that its count_chance, or its gap_chance,
-  // falls below kUnusualChance. Summed over the values they say how many marks chance alone gives.
-  // Both are at most kUnusualChance, less where few counts or gaps are possible.
+  // The chances that independent draws would mark it: that its count_chance (over the period),
+  // or its gap_chance (over the whole history), falls below kUnusualChance. Summed over the values
+  // they say how many marks chance alone gives. Both are at most kUnusualChance, less where few
+  // counts or gaps are possible.
   double count_mark_chance;
   double gap_mark_chance;
 };
@@ -60,8 +65,9 @@ struct PositionStats {
 inline constexpr std::size_t kLatestSumSpanCount = 10;
 
 // Over the newest `period` draws of `draws` (newest first; all of them when `period` is 0 or
-// larger). A value out of range at a position (possible only in a hand-edited file) counts for
-// no digit there, and such a draw has no sum or span. Once `stop` is requested, it throws Stopped.
+// larger), the gaps over all of `draws`. A value out of range at a position (possible only in a
+// hand-edited file) counts for no digit there, and such a draw has no sum or span. Once `stop` is
+// requested, it throws Stopped.
 PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t period,
                              std::size_t latest_count = kLatestSumSpanCount,
                              std::stop_token stop = {});

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace tarvelio {
@@ -46,7 +47,7 @@ struct WindowShape {
 
 // The chance that a run of m events in a row has come about among the first `horizon` trials
 // (newest first; era[t - 1] says which of the two event chances trial t has), recorded in
-// `reached` after each window's trials for the windows marked pending (-1) there.
+// `reached` after trial read_after[w] for each window w marked pending (-1) there.
 //
 // A run still short of m is followed by its length at the end, r < m: f(t, r). An event moves r
 // up (to m: the run has come about), a non-event back to 0, so f(t, r) = f(t - r, 0) · (the event
@@ -57,8 +58,8 @@ struct WindowShape {
 // m + 2 trials, the pass jumps over whole multiples of m + 1 trials, multiplying by its power.
 void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint8_t>& era,
                const std::array<double, 2>& event, const std::vector<std::int64_t>& era_ends,
-               const WindowShape& windows, std::array<double, kWindowCount>& reached,
-               StopCheck& check) {
+               const std::array<std::int64_t, kWindowCount>& read_after,
+               std::array<double, kWindowCount>& reached, StopCheck& check) {
   const auto ring = static_cast<std::size_t>(m + 1);
   std::vector<double> at_zero(ring, 0.0);  // f(t, 0), by t modulo m + 1
   at_zero[0] = 1;
@@ -70,13 +71,13 @@ void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint
   }
   const auto record = [&](std::int64_t t, double chance) {
     for (std::size_t w = 0; w < kWindowCount; ++w) {
-      if (reached[w] < 0 && windows.draws[w] == t) reached[w] = std::min(chance, 1.0);
+      if (reached[w] < 0 && read_after[w] == t) reached[w] = std::min(chance, 1.0);
     }
   };
   const auto next_record = [&](std::int64_t t) {
     std::int64_t next = horizon;
     for (std::size_t w = 0; w < kWindowCount; ++w) {
-      if (reached[w] < 0 && windows.draws[w] > t) next = std::min(next, windows.draws[w]);
+      if (reached[w] < 0 && read_after[w] > t) next = std::min(next, read_after[w]);
     }
     return next;
   };
@@ -145,12 +146,88 @@ void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint
   }
 }
 
+// P(L ≥ m) for m > n, the window's length, where L is the longest run of events that starts in
+// the window (newest first), counted whole into the trials before it. Such a run starts only
+// after the window's oldest non-event h (0 if there is none), so it is the run from trial h + 1:
+// P(L ≥ m) = Σ_{h < n} P(h is the oldest non-event) · (the event chances of trials n + 1 .. h + m).
+// One more m multiplies each h's product by one more trial's chance: O(n) a step.
+class CarriedTail {
+ public:
+  CarriedTail(const std::vector<std::uint8_t>& era, const std::array<double, 2>& event,
+              std::int64_t window)
+      : era_(era), event_(event), window_(window), m_(window) {
+    const auto n = static_cast<std::size_t>(window);
+    // (1 - e_h) · e_{h+1} · … · e_n, and e_1 · … · e_n for h = 0.
+    oldest_.resize(n);
+    double events_after = 1;
+    for (std::int64_t h = window; h >= 1; --h) {
+      if (h < window) oldest_[static_cast<std::size_t>(h)] = (1 - chance(h)) * events_after;
+      events_after *= chance(h);
+    }
+    oldest_[0] = events_after;
+    // m = n: trials n + 1 .. n + h.
+    const auto trials = static_cast<std::int64_t>(era_.size());
+    carried_.resize(n);
+    double carried = 1;
+    for (std::int64_t h = 0; h < window; ++h) {
+      if (h > 0) carried = window + h <= trials ? carried * chance(window + h) : 0;
+      carried_[static_cast<std::size_t>(h)] = carried;
+    }
+  }
+
+  // P(L ≥ m), for m larger than the window and than the last m asked.
+  double at_least(std::int64_t m) {
+    const auto trials = static_cast<std::int64_t>(era_.size());
+    while (m_ < m) {
+      ++m_;
+      if (negligible_) {
+        last_ = 0;
+        m_ = m;
+        break;
+      }
+      // Each h's run now reaches trial h + m_.
+      double sum = 0;
+      for (std::int64_t h = 0; h < window_; ++h) {
+        double& carried = carried_[static_cast<std::size_t>(h)];
+        carried = h + m_ <= trials ? carried * chance(h + m_) : 0;
+        sum += oldest_[static_cast<std::size_t>(h)] * carried;
+      }
+      last_ = std::min(sum, 1.0);
+      // Every later m has at most this chance: what they add to the expectation is negligible.
+      negligible_ = last_ * static_cast<double>(trials - m_) < 1e-13;
+    }
+    return last_;
+  }
+
+ private:
+  double chance(std::int64_t trial) const {
+    return event_[era_[static_cast<std::size_t>(trial - 1)]];
+  }
+
+  const std::vector<std::uint8_t>& era_;
+  std::array<double, 2> event_;
+  std::int64_t window_;
+  std::int64_t m_;  // the m that carried_ and last_ are for
+  double last_ = 1;
+  bool negligible_ = false;
+  std::vector<double> oldest_;   // by h: P(h is the window's oldest non-event)
+  std::vector<double> carried_;  // by h: the event chances of trials window + 1 .. h + m
+};
+
 // P(the longest run of events among each window's trials is at least m), for m = 0, 1, ... until
-// it is negligible in the longest window. Runs up to the longest stretch of certain events (a back
-// number 10-14 missed by every earlier-rule draw) are certain, and none is longer than its window.
+// it is negligible in the longest window; with `carried`, of the longest run that has an event in
+// the window, counted whole even where it began before the window (a gap of results sites, which
+// carries over from the whole history).
+//
+// Newest first, such a run of at least m starts at a trial s ≤ n (the window's length), so it is
+// a run of m events among the first min(n + m - 1, all) trials: reach_run reads that for m ≤ n,
+// CarriedTail sums it for m > n. Without `carried` only runs inside the window count and none is
+// longer than the window. Runs up to the longest stretch of certain events (a back number 10-14
+// missed by every earlier-rule draw) are certain: one inside the window, or for a carried run one
+// that starts in the window, whatever its length.
 std::vector<std::array<double, kWindowCount>> longest_run_survival(
     const std::vector<std::uint8_t>& era, const std::array<double, 2>& event,
-    const WindowShape& windows, StopCheck& check) {
+    const WindowShape& windows, bool carried, StopCheck& check) {
   const std::int64_t trials = windows.draws.back();
   std::vector<std::int64_t> era_ends;  // the trial after each stretch of one era
   std::array<std::int64_t, kWindowCount> certain{};
@@ -161,28 +238,42 @@ std::vector<std::array<double, kWindowCount>> longest_run_survival(
     if (t == trials || era[static_cast<std::size_t>(t)] != e) era_ends.push_back(t);
     run = event[e] == 1 ? run + 1 : 0;
     longest = std::max(longest, run);
+    // A carried run is certain up to a stretch of certain events that ends here, if it started
+    // in the window.
+    const bool stretch_ends =
+        run > 0 && (t == trials || event[era[static_cast<std::size_t>(t)]] != 1);
     for (std::size_t w = 0; w < kWindowCount; ++w) {
-      if (windows.draws[w] == t) certain[w] = longest;
+      if (!carried && windows.draws[w] == t) certain[w] = longest;
+      if (carried && stretch_ends && t - run + 1 <= windows.draws[w]) {
+        certain[w] = std::max(certain[w], run);
+      }
     }
   }
+  std::array<std::optional<CarriedTail>, kWindowCount> tails;
   std::vector<std::array<double, kWindowCount>> survival;
   survival.push_back({});
   survival[0].fill(1.0);
   for (std::int64_t m = 1; m <= trials; ++m) {
     check();
     std::array<double, kWindowCount> reached{};
+    std::array<std::int64_t, kWindowCount> read_after{};
     std::int64_t horizon = 0;
     for (std::size_t w = 0; w < kWindowCount; ++w) {
-      if (m > windows.draws[w]) {
-        reached[w] = 0;
-      } else if (m <= certain[w]) {
+      const std::int64_t n = windows.draws[w];
+      if (m <= certain[w]) {
         reached[w] = 1;
+      } else if (m > n && (!carried || n == trials)) {
+        reached[w] = 0;
+      } else if (m > n) {
+        if (!tails[w]) tails[w].emplace(era, event, n);
+        reached[w] = tails[w]->at_least(m);
       } else {
         reached[w] = -1;
-        horizon = std::max(horizon, windows.draws[w]);
+        read_after[w] = carried ? std::min(trials, n + m - 1) : n;
+        horizon = std::max(horizon, read_after[w]);
       }
     }
-    if (horizon > 0) reach_run(m, horizon, era, event, era_ends, windows, reached, check);
+    if (horizon > 0) reach_run(m, horizon, era, event, era_ends, read_after, reached, check);
     survival.push_back(reached);
     if (reached.back() < kNegligibleChance) break;
   }
@@ -252,7 +343,7 @@ double expected_reciprocal(const std::array<std::int64_t, 2>& draws,
 struct ChanceFigures {
   std::array<double, kWindowCount> count{};
   std::array<double, kWindowCount> mean_gap{};
-  std::array<double, kWindowCount> current_gap{};
+  double current_gap = 0;  // over the whole history, whatever the window
   std::vector<std::array<double, kWindowCount>> gap_survival;  // the longest gap's
   std::vector<std::array<double, kWindowCount>> run_survival;  // the longest run's
 };
@@ -260,13 +351,14 @@ struct ChanceFigures {
 ChanceFigures chance_figures(const EraChances& chances, const std::vector<std::uint8_t>& era,
                              const WindowShape& windows, StopCheck& check) {
   ChanceFigures figures;
-  // The count and the current gap, P(gap >= g) being the chance of missing the g newest draws.
+  // The count over each window, and the current gap over the whole history: P(gap >= g) is the
+  // chance of missing the g newest draws, for g up to all of them.
   double count = 0;
   double miss_all = 1;
   double gap_sum = 0;
   std::size_t w = 0;
   while (w < kWindowCount && windows.draws[w] == 0) ++w;
-  for (std::size_t t = 0; t < era.size() && w < kWindowCount; ++t) {
+  for (std::size_t t = 0; t < era.size(); ++t) {
     check();
     const double hit = chances.in(era[t]);
     count += hit;
@@ -274,10 +366,10 @@ ChanceFigures chance_figures(const EraChances& chances, const std::vector<std::u
     gap_sum += miss_all;
     while (w < kWindowCount && windows.draws[w] == static_cast<std::int64_t>(t + 1)) {
       figures.count[w] = count;
-      figures.current_gap[w] = gap_sum;
       ++w;
     }
   }
+  figures.current_gap = gap_sum;
   // E[(n - C) / (C + 1)] = (n + 1) E[1 / (C + 1)] - 1.
   for (std::size_t i = 0; i < kWindowCount; ++i) {
     figures.mean_gap[i] = static_cast<double>(windows.draws[i] + 1) *
@@ -285,8 +377,8 @@ ChanceFigures chance_figures(const EraChances& chances, const std::vector<std::u
                           1;
   }
   figures.gap_survival =
-      longest_run_survival(era, {1 - chances.hit[0], 1 - chances.hit[1]}, windows, check);
-  figures.run_survival = longest_run_survival(era, chances.hit, windows, check);
+      longest_run_survival(era, {1 - chances.hit[0], 1 - chances.hit[1]}, windows, true, check);
+  figures.run_survival = longest_run_survival(era, chances.hit, windows, false, check);
   return figures;
 }
 
@@ -348,17 +440,20 @@ SumBand sum_band() {
 
 bool in_band(const SumBand& band, int sum) { return sum >= band.low && sum <= band.high; }
 
-// The observed figures of one column over one window, read off the rows where it is drawn.
+// The observed figures of one column over one window, read off the rows where it is drawn. The
+// gaps reach back before the window: the current one to the last drawn row of all, the longest
+// one over every run of misses that ends in the window. The run before a drawn first row of the
+// window ends before it.
 void observe_column(const std::vector<std::int32_t>& drawn, std::int64_t rows,
                     const TrendWindow& window, TrendColumnFigures& figures) {
   const auto first = std::lower_bound(drawn.begin(), drawn.end(), window.first_row);
-  std::int64_t previous = window.first_row - 1;  // as if drawn just before the window
+  std::int64_t previous = first != drawn.begin() ? *(first - 1) : -1;  // -1: never before
   std::int64_t longest_gap = 0;
   std::int64_t run = 0;
   std::int64_t longest_run = 0;
   for (auto it = first; it != drawn.end(); ++it) {
     const std::int64_t row = *it;
-    longest_gap = std::max(longest_gap, row - previous - 1);
+    if (row > window.first_row) longest_gap = std::max(longest_gap, row - previous - 1);
     run = it != first && row == previous + 1 ? run + 1 : 1;
     longest_run = std::max(longest_run, run);
     previous = row;
@@ -406,11 +501,10 @@ bool TrendTable::possible(std::int64_t row, int column) const {
   return back_number_allowed(era, c.number);
 }
 
-std::int64_t TrendTable::gap(std::int64_t row, int column, const TrendWindow& window) const {
+std::int64_t TrendTable::gap(std::int64_t row, int column) const {
   const std::vector<std::int32_t>& drawn = drawn_rows[static_cast<std::size_t>(column)];
   const auto after = std::upper_bound(drawn.begin(), drawn.end(), row);
-  if (after != drawn.begin() && *(after - 1) >= window.first_row) return row - *(after - 1);
-  return row - window.first_row + 1;
+  return after != drawn.begin() ? row - *(after - 1) : row + 1;
 }
 
 std::optional<DrawShape> TrendTable::shape(std::int64_t row) const {
@@ -502,7 +596,7 @@ TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token sto
       at(TrendFigure::count).expected = expected.count[w];
       at(TrendFigure::count).chance = stats.count_chance;
       at(TrendFigure::mean_gap).expected = expected.mean_gap[w];
-      at(TrendFigure::current_gap).expected = expected.current_gap[w];
+      at(TrendFigure::current_gap).expected = expected.current_gap;
       at(TrendFigure::current_gap).chance = stats.gap_chance;
       at(TrendFigure::longest_gap).expected = expected_longest(expected.gap_survival, w);
       at(TrendFigure::longest_gap).chance = survival_at(

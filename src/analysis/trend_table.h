@@ -8,26 +8,41 @@
 // before 2020-10-13, 0-14 from then on); and per draw the sum (和值) and the odd/even, big/small
 // and 012路 ratios of the six front digits, the window's shares of each beside the expected ones.
 //
-// A window is read as a history of its own, as if every number had been drawn just before the
-// window's oldest draw. So in that oldest draw a number not drawn shows 遗漏 1, a number never
-// drawn in the window shows the draws since the window began, and every figure can be read off
-// the window's rows alone:
+// Every 遗漏 is counted as results sites count it: back through every draw given, whatever the
+// window, so the window's first rows carry the gaps of the draws before them. Over a window:
 // - 遗漏 of a cell: the draws since the number was last drawn at that position, this one included
-//   (0 where it is drawn). Every draw counts, also an earlier-rule draw in which a back number
-//   10-14 could not be drawn (as PositionStats::gap counts).
-// - 最大遗漏: the longest run of draws without the number, the runs before its first and after its
-//   last appearance included: the largest 遗漏 of its column; the window's length if never drawn.
-// - 平均遗漏: (draws - count) / (count + 1), the mean length of the count + 1 runs of misses that
-//   its appearances split the window into, empty runs (between back-to-back appearances, or at
-//   either end) included.
-// - 当前遗漏: the run after its last appearance (PositionStats::gap): the 遗漏 of the newest draw.
-// - 最大连出: the longest run of consecutive draws with the number; 0 if never drawn.
-// The expected values are exact for the window's draws and their eras: the count and the current
-// gap by summing each draw's chance; the mean gap from E[1/(C+1)] = ∫₀¹ E[x^C] dx, in closed form
-// where one chance holds for all the window's draws and by Simpson's rule (relative error below
-// 1e-9) where the eras give two; the longest runs from the exact distribution of the longest run
-// among Bernoulli trials with each draw's chance (one pass over the draws per run length, summed
-// until the chance of a longer run is below 1e-10).
+//   (0 where it is drawn); the row's number in the table, counted from 1, where it has not been
+//   drawn before. Every draw counts, also an earlier-rule draw in which a back number 10-14 could
+//   not be drawn (as PositionStats::gap counts).
+// - 当前遗漏: the 遗漏 of the newest draw (PositionStats::gap); all the draws if never drawn.
+// - 最大遗漏: the longest run of misses that ends in the window, counted whole where it began
+//   before it: the largest 遗漏 of the window's rows. The run still open at the newest draw ends
+//   in the window; a run whose last miss is the draw before the window's first, that one drawn,
+//   ended before it.
+// - 出现次数 and 最大连出 (the longest run of consecutive draws with the number, 0 if never drawn):
+//   within the window alone.
+// - 平均遗漏: (draws - count) / (count + 1) over the window, the mean length of the count + 1 runs
+//   of misses that its appearances split the window into, empty runs (between back-to-back
+//   appearances, or at either end) included.
+// The expected values are exact for the draws and their eras:
+// - the count, by summing each window draw's chance;
+// - the current gap, Σ_k P(gap ≥ k) over the whole history, P(gap ≥ k) being the product of the
+//   miss chances of the k newest draws (its chance: that product for the gap seen);
+// - the mean gap, from E[1/(C+1)] = ∫₀¹ E[x^C] dx, in closed form where one chance holds for all
+//   the window's draws and by Simpson's rule (relative error below 1e-9) where the eras give two;
+// - the longest run, from the exact distribution of the longest run among Bernoulli trials with
+//   each draw's chance (one pass over the draws per run length);
+// - the longest gap, which depends on the run of misses open at the window's entry (its length
+//   distributed by the miss chances of the draws before the window): numbering the draws from the
+//   newest, 1 .. all, a run of misses ends in a window of n draws when its newest miss is one of
+//   1 .. n, so for m ≤ n P(longest gap ≥ m) is the chance of m misses in a row among the draws
+//   1 .. min(n + m - 1, all), the longest run's pass read later; for m > n the run can only be
+//   the one after the window's oldest hit h (h = 0 where the window has none), carried on into
+//   the draws before the window: Σ_{h<n} P(h is the window's oldest hit) · the product of the
+//   miss chances of draws n + 1 .. h + m.
+// Both longest figures sum P(≥ m) for m = 1, 2, ... until it is below 1e-10 over the whole
+// history; a short window's longest gap stops sooner only once all later m together add less
+// than 1e-13.
 #pragma once
 
 #include "analysis/position_stats.h"
@@ -169,8 +184,9 @@ struct TrendTable {
   // Whether the row's draw can have the column's number: not a back number 10-14 before the
   // rules of today.
   bool possible(std::int64_t row, int column) const;
-  // The cell's 遗漏 within the window (0 where drawn); `row` lies in the window.
-  std::int64_t gap(std::int64_t row, int column, const TrendWindow& window) const;
+  // The cell's 遗漏 over every row up to it (0 where drawn, row + 1 where not drawn before), the
+  // same in every window.
+  std::int64_t gap(std::int64_t row, int column) const;
   // The row's front digits, unless one is out of range.
   std::optional<DrawShape> shape(std::int64_t row) const;
 };

@@ -582,9 +582,10 @@ void ChartsWindow::show_trend_window(const ChartData& data) {
   QString summary =
       QStringLiteral(
           "走势图：%1，上旧下新。开出的号码加色（前区红、后区蓝），其余格子是该号码到这一期的"
-          "遗漏期数，从这%2期的第一期算起。表下是每列的出现次数、最大遗漏、平均遗漏（未开出的"
-          "期数÷(出现次数+1)）、当前遗漏与最大连出，各自下一行是独立均匀开奖的期望。和值平均%3"
-          "（期望%4），跨度平均%5（期望%6）。")
+          "遗漏期数，一直往前数到已载入的最早一期。表下是每列的出现次数、最大遗漏（在这%2期内"
+          "结束的最长遗漏，开始得更早的也整段计入）、平均遗漏（未开出的期数÷(出现次数+1)）、"
+          "当前遗漏与最大连出，各自下一行是独立均匀开奖的期望。和值平均%3（期望%4），跨度平均%5"
+          "（期望%6）。")
           .arg(span, grouped(window.draws), fixed(s.mean_sum), fixed(s.expected_sum),
                fixed(s.mean_span), fixed(s.expected_span));
   if (s.earlier_rule_draws > 0) {

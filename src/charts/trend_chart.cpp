@@ -140,7 +140,7 @@ QString TrendGridModel::text(std::int64_t row, int column) const {
   if (column < kTrendColumns) {
     if (table.drawn(row, column)) return QString::number(trend_column(column).number);
     if (!table.possible(row, column)) return QString();
-    return QString::number(table.gap(row, column, *window()));
+    return QString::number(table.gap(row, column));
   }
   const std::optional<DrawShape> shape = table.shape(row);
   if (!shape) return QStringLiteral("—");
@@ -182,8 +182,7 @@ QString TrendGridModel::tip(std::int64_t row, int column) const {
                        .arg(QString::fromUtf8(rule_era_name(RuleEra::seven_digits).data()))
                        .arg(trend_column(column).number);
   }
-  return issue + number_name(column) +
-         QStringLiteral("已遗漏%1期").arg(table.gap(row, column, *window()));
+  return issue + number_name(column) + QStringLiteral("已遗漏%1期").arg(table.gap(row, column));
 }
 
 QVariant TrendGridModel::data(const QModelIndex& index, int role) const {

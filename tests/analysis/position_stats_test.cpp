@@ -16,19 +16,19 @@ std::vector<DrawRecord> random_history(std::size_t count, unsigned seed) {
   return test::uniform_random_draws(count, seed, 30000);
 }
 
-// The plain way: for each value, scan the period from the newest draw.
+// The plain way: for each value, count over the period and find its gap over the whole history,
+// both from the newest draw.
 void expect_recount(const std::vector<DrawRecord>& draws, std::int64_t period) {
   const PositionStats stats = position_stats(draws, period);
   const std::int64_t n = stats.draws;
-  ASSERT_EQ(n, period <= 0 || period > static_cast<std::int64_t>(draws.size())
-                   ? static_cast<std::int64_t>(draws.size())
-                   : period);
+  const auto all = static_cast<std::int64_t>(draws.size());
+  ASSERT_EQ(n, period <= 0 || period > all ? all : period);
   auto check = [&](const ValueStats& got, auto value_at, int value, int range) {
     std::int64_t count = 0;
-    std::int64_t gap = n;
-    for (std::int64_t age = n - 1; age >= 0; --age) {
+    std::int64_t gap = all;
+    for (std::int64_t age = all - 1; age >= 0; --age) {
       if (value_at(draws[static_cast<std::size_t>(age)]) == value) {
-        ++count;
+        count += age < n;
         gap = age;
       }
     }
@@ -105,8 +105,9 @@ double chance_in(const DrawRecord& draw, int back_number) {
   return back_number_chance(rule_era(draw.date), back_number);
 }
 
-// Expectations and gap chances draw by draw: the sum of each draw's chance, and the product of
-// the chances to miss over the draws newer than its last appearance.
+// Expectations and gap chances draw by draw: the sum of each draw's chance over the period, and
+// the product of the chances to miss over the draws newer than its last appearance in the whole
+// history.
 void expect_back_by_era(const std::vector<DrawRecord>& draws, std::int64_t period) {
   const PositionStats stats = position_stats(draws, period);
   std::int64_t earlier = 0;
@@ -119,9 +120,9 @@ void expect_back_by_era(const std::vector<DrawRecord>& draws, std::int64_t perio
     double expected = 0;
     double miss = 1;
     bool seen = false;
-    for (std::int64_t age = 0; age < stats.draws; ++age) {
-      const DrawRecord& draw = draws[static_cast<std::size_t>(age)];
-      expected += chance_in(draw, b);
+    for (std::size_t age = 0; age < draws.size(); ++age) {
+      const DrawRecord& draw = draws[age];
+      if (static_cast<std::int64_t>(age) < stats.draws) expected += chance_in(draw, b);
       seen = seen || draw.back_number == b;
       if (!seen) miss *= 1 - chance_in(draw, b);
     }
@@ -187,6 +188,31 @@ TEST(PositionStats, GapsThatReachBackBeforeTheRuleChange) {
   // Front digits are 1/10 in both eras.
   EXPECT_DOUBLE_EQ(stats.front[0][9].expected, 0.3);
   EXPECT_DOUBLE_EQ(stats.front[0][9].gap_chance, 0.729);
+}
+
+TEST(PositionStats, AGapReachesBackBeforeThePeriod) {
+  const auto draws = test::real_draws_2019_2021();
+  // Over the newest 30 draws, all under today's rules: back 1 was last drawn 57 draws ago, the
+  // fourth position's 5 51 draws ago; the counts stay the period's.
+  const PositionStats stats = position_stats(draws, 30);
+  EXPECT_EQ(stats.draws, 30);
+  EXPECT_EQ(stats.back[1].gap, 57);
+  EXPECT_EQ(stats.back[1].count, 0);
+  EXPECT_NEAR(stats.back[1].gap_chance, std::pow(14.0 / 15, 57), 1e-15);
+  EXPECT_EQ(stats.front[3][5].gap, 51);
+  EXPECT_NEAR(stats.front[3][5].gap_chance, std::pow(0.9, 51), 1e-15);
+  // A gap can be marked even where the period is too short to hold one: 0.9^29 is the first
+  // below 5 %.
+  const PositionStats short_period = position_stats(draws, 20);
+  EXPECT_NEAR(short_period.front[0][0].gap_mark_chance, std::pow(0.9, 29), 1e-15);
+  EXPECT_NEAR(short_period.back[0].gap_mark_chance, std::pow(14.0 / 15, 44), 1e-15);
+
+  // Never drawn in the whole history: every draw of it.
+  std::vector<DrawRecord> never = random_history(50, 13);
+  for (DrawRecord& draw : never) draw.front_numbers[2] = draw.front_numbers[2] == 4 ? 5 : 3;
+  const PositionStats over_10 = position_stats(never, 10);
+  EXPECT_EQ(over_10.front[2][4].gap, 50);
+  EXPECT_NEAR(over_10.front[2][4].gap_chance, std::pow(0.9, 50), 1e-15);
 }
 
 TEST(PositionStats, ACountIsUnusualOnlyByItsChance) {

@@ -48,11 +48,12 @@ const TrendValue& value(const TrendWindow& window, int column, TrendFigure which
   return window.columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(which)];
 }
 
+// The cells of a column over the window's rows.
 std::vector<std::int64_t> column_gaps(const TrendTable& table, int column,
                                       const TrendWindow& window) {
   std::vector<std::int64_t> gaps;
   for (std::int64_t row = window.first_row; row < table.row_count(); ++row) {
-    gaps.push_back(table.gap(row, column, window));
+    gaps.push_back(table.gap(row, column));
   }
   return gaps;
 }
@@ -129,9 +130,9 @@ TEST_F(HandMadeTrend, FiguresPerColumnAsWorkedOutByHand) {
   }
 }
 
-TEST(TrendTable, AWindowCountsItsGapsFromItsOwnStart) {
-  // 35 draws: the first position has 7 in the three oldest, 8 in the next two, then never
-  // 7 again in the 30 newest, which are the last-30 window.
+TEST(TrendTable, AWindowCarriesItsGapsOverFromTheDrawsBeforeIt) {
+  // 35 draws: the first position has 7 in the three oldest, 8 in the next two, then 2 and 1 by
+  // turns (2 in the odd rows) in the 30 newest, which are the last-30 window.
   std::vector<int> first = {7, 7, 7, 8, 8};
   std::vector<int> backs(35, 0);
   for (int row = 5; row < 35; ++row) first.push_back(row % 2 == 0 ? 1 : 2);
@@ -144,39 +145,46 @@ TEST(TrendTable, AWindowCountsItsGapsFromItsOwnStart) {
   EXPECT_EQ(table.window(TrendPeriod::last_50).draws, 35);
   EXPECT_EQ(table.window(TrendPeriod::last_100).first_row, 0);
 
-  const int seven = trend_column_index(0, 7);
-  // Row 10 is 8 draws after the last 7 of the history, but 6 after the window began.
-  EXPECT_EQ(table.gap(10, seven, all), 8);
-  EXPECT_EQ(table.gap(10, seven, last_30), 6);
-  EXPECT_EQ(table.gap(5, seven, last_30), 1);
-  EXPECT_EQ(table.gap(34, seven, last_30), 30);
-  EXPECT_EQ(figure(last_30, seven, TrendFigure::count), 0);
-  EXPECT_EQ(figure(last_30, seven, TrendFigure::longest_gap), 30);
-  EXPECT_EQ(figure(last_30, seven, TrendFigure::mean_gap), 30);
-  EXPECT_EQ(figure(last_30, seven, TrendFigure::current_gap), 30);
-  EXPECT_EQ(figure(last_30, seven, TrendFigure::longest_run), 0);
-  EXPECT_EQ(figure(all, seven, TrendFigure::count), 3);
-  EXPECT_EQ(figure(all, seven, TrendFigure::longest_gap), 32);
-  EXPECT_EQ(figure(all, seven, TrendFigure::mean_gap), 8);
-  EXPECT_EQ(figure(all, seven, TrendFigure::current_gap), 32);
-  EXPECT_EQ(figure(all, seven, TrendFigure::longest_run), 3);
-  // 1 and 2 take turns in the window: 15 each, never twice in a row.
-  const int one = trend_column_index(0, 1);
-  EXPECT_EQ(figure(last_30, one, TrendFigure::count), 15);
-  EXPECT_EQ(figure(last_30, one, TrendFigure::longest_gap), 1);
-  EXPECT_EQ(figure(last_30, one, TrendFigure::longest_run), 1);
-  // A window's expectations are those of a history that is the window alone.
-  const TrendTable alone = trend_table({draws.begin(), draws.begin() + 30});
-  for (int column = 0; column < kTrendColumns; ++column) {
-    for (int f = 0; f < kTrendFigureCount; ++f) {
-      const auto which = static_cast<TrendFigure>(f);
-      EXPECT_NEAR(value(last_30, column, which).expected,
-                  value(alone.window(TrendPeriod::all), column, which).expected, 1e-12)
-          << column << " " << f;
-      EXPECT_EQ(figure(last_30, column, which),
-                figure(alone.window(TrendPeriod::all), column, which));
-    }
+  struct Case {
+    const char* name;
+    int number;
+    double count, longest_gap, mean_gap, current_gap, longest_run;
+    std::vector<std::int64_t> first_gaps;  // of the window's three oldest rows
+  };
+  const Case cases[] = {
+      // Last drawn at row 2: the window's cells go on from 3 to 32.
+      {"7, drawn only before", 7, 0, 32, 30, 32, 0, {3, 4, 5}},
+      // Rows 6, 8, ...: the run of rows 0-5 ends in the window's first row, all 6 of it.
+      {"1", 1, 15, 6, 15.0 / 16, 0, 1, {6, 0, 1}},
+      // Rows 5, 7, ...: the run of rows 0-4 ended just before the window, whose first row has 2.
+      {"2", 2, 15, 1, 15.0 / 16, 1, 1, {0, 1, 0}},
+      // Never drawn: as many draws as the table has rows.
+      {"9, never", 9, 0, 35, 30, 35, 0, {6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int column = trend_column_index(0, c.number);
+    EXPECT_EQ(figure(last_30, column, TrendFigure::count), c.count);
+    EXPECT_EQ(figure(last_30, column, TrendFigure::longest_gap), c.longest_gap);
+    EXPECT_DOUBLE_EQ(figure(last_30, column, TrendFigure::mean_gap), c.mean_gap);
+    EXPECT_EQ(figure(last_30, column, TrendFigure::current_gap), c.current_gap);
+    EXPECT_EQ(figure(last_30, column, TrendFigure::longest_run), c.longest_run);
+    const std::vector<std::int64_t> gaps = column_gaps(table, column, last_30);
+    EXPECT_EQ(std::vector<std::int64_t>(gaps.begin(), gaps.begin() + 3), c.first_gaps);
+    EXPECT_EQ(*std::max_element(gaps.begin(), gaps.end()), c.longest_gap);
+    // The position statistics over the window count the same gap.
+    EXPECT_EQ(last_30.stats.front[0][static_cast<std::size_t>(c.number)].gap, c.current_gap);
   }
+  // A cell is the same in every window.
+  const int seven = trend_column_index(0, 7);
+  EXPECT_EQ(table.gap(10, seven), 8);
+  EXPECT_EQ(figure(all, seven, TrendFigure::longest_gap), 32);
+  EXPECT_EQ(figure(all, seven, TrendFigure::current_gap), 32);
+  // The current gap's expectation is the whole history's in every window; the counts' are the
+  // window's.
+  EXPECT_DOUBLE_EQ(value(last_30, seven, TrendFigure::current_gap).expected,
+                   value(all, seven, TrendFigure::current_gap).expected);
+  EXPECT_NEAR(value(last_30, seven, TrendFigure::count).expected, 3, 1e-12);
 }
 
 // The five figures of one column for one pattern of hits, oldest first, read plainly.
@@ -364,7 +372,7 @@ TEST(TrendTable, BackNumbersTenToFourteenCannotBeDrawnBeforeTheRuleChange) {
   EXPECT_TRUE(table.possible(3, three));
   EXPECT_TRUE(table.possible(0, trend_column_index(0, 9)));
   // Its gap counts every draw, as the position statistics' does.
-  EXPECT_EQ(table.gap(4, twelve, all), 5);
+  EXPECT_EQ(table.gap(4, twelve), 5);
   EXPECT_EQ(figure(all, twelve, TrendFigure::longest_gap), 5);
   EXPECT_EQ(all.stats.back[12].gap, 1);
 
@@ -457,14 +465,143 @@ TEST(TrendTable, TheRealDrawsExpectationsEqualThePlainComputations) {
     }
     EXPECT_NEAR(value(all, column, TrendFigure::mean_gap).expected, mean_gap, 1e-9 * mean_gap);
   }
-  // The newest 100 are all under today's rules: back 3 and 12 alike.
+  // The newest 100 are all under today's rules: back 3 and 12 alike but for their gaps, which
+  // reach back to draws where 12 could not be drawn.
   const TrendWindow& last_100 = table.window(TrendPeriod::last_100);
   EXPECT_EQ(last_100.stats.earlier_rule_draws, 0);
-  for (int f = 0; f < kTrendFigureCount; ++f) {
-    const auto which = static_cast<TrendFigure>(f);
-    EXPECT_NEAR(value(last_100, trend_column_index(kFrontDigitCount, 3), which).expected,
-                value(last_100, trend_column_index(kFrontDigitCount, 12), which).expected, 1e-9);
+  const int three = trend_column_index(kFrontDigitCount, 3);
+  const int twelve = trend_column_index(kFrontDigitCount, 12);
+  for (const TrendFigure which :
+       {TrendFigure::count, TrendFigure::mean_gap, TrendFigure::longest_run}) {
+    EXPECT_NEAR(value(last_100, three, which).expected, value(last_100, twelve, which).expected,
+                1e-9);
   }
+  for (const TrendFigure which : {TrendFigure::longest_gap, TrendFigure::current_gap}) {
+    EXPECT_GT(value(last_100, twelve, which).expected, value(last_100, three, which).expected);
+  }
+}
+
+// P(the longest run of misses that ends in the newest `window` draws is at least m, counted whole
+// where it began before them), by the plain dynamic programme over the draws oldest first: the
+// run length so far, held at m - 1 before the window, and the chance that a miss in the window
+// has made it m.
+double plain_carried_at_least(const std::vector<double>& miss, std::size_t window, std::size_t m) {
+  if (m == 0) return 1;
+  const std::size_t first = miss.size() - window;
+  std::vector<double> at(m, 0.0);
+  at[0] = 1;
+  double reached = 0;
+  for (std::size_t i = 0; i < miss.size(); ++i) {
+    std::vector<double> next(m, 0.0);
+    for (std::size_t r = 0; r < m; ++r) {
+      next[0] += at[r] * (1 - miss[i]);
+      if (r + 1 < m) {
+        next[r + 1] += at[r] * miss[i];
+      } else if (i >= first) {
+        reached += at[r] * miss[i];
+      } else {
+        next[r] += at[r] * miss[i];
+      }
+    }
+    at = std::move(next);
+  }
+  return reached;
+}
+
+// Every figure of a short window that reaches back before it, against the plain computations: the
+// cells and figures read off the hits, the current gap's distribution, the longest gap's.
+void expect_carried_gaps(const std::vector<DrawRecord>& draws, TrendPeriod period,
+                         const std::vector<int>& columns) {
+  const TrendTable table = trend_table(draws);
+  const TrendWindow& window = table.window(period);
+  ASSERT_LT(window.draws, table.row_count());
+  const auto first = static_cast<std::size_t>(window.first_row);
+  for (const int column : columns) {
+    SCOPED_TRACE(column);
+    const TrendColumn c = trend_column(column);
+    std::vector<double> miss;  // oldest first, as the rows
+    std::vector<bool> hits;
+    for (auto draw = draws.rbegin(); draw != draws.rend(); ++draw) {
+      const double hit =
+          c.position < kFrontDigitCount ? 0.1 : back_number_chance(rule_era(draw->date), c.number);
+      miss.push_back(1 - hit);
+      hits.push_back((c.position < kFrontDigitCount
+                          ? draw->front_numbers[static_cast<std::size_t>(c.position)]
+                          : draw->back_number) == c.number);
+    }
+    // The running gap through every row, its largest in the window and its last.
+    std::int64_t gap = 0;
+    std::int64_t longest = 0;
+    for (std::size_t row = 0; row < hits.size(); ++row) {
+      gap = hits[row] ? 0 : gap + 1;
+      EXPECT_EQ(table.gap(static_cast<std::int64_t>(row), column), gap);
+      if (row >= first) longest = std::max(longest, gap);
+    }
+    EXPECT_EQ(figure(window, column, TrendFigure::longest_gap), longest);
+    EXPECT_EQ(figure(window, column, TrendFigure::current_gap), gap);
+
+    // The current gap: P(gap >= k) is the chance of missing the k newest draws.
+    double missed = 1;
+    double current_expected = 0;
+    double current_chance = 1;
+    for (std::size_t k = 1; k <= miss.size(); ++k) {
+      missed *= miss[miss.size() - k];
+      current_expected += missed;
+      if (static_cast<std::int64_t>(k) == gap) current_chance = missed;
+    }
+    EXPECT_NEAR(value(window, column, TrendFigure::current_gap).expected, current_expected, 1e-9);
+    EXPECT_NEAR(value(window, column, TrendFigure::current_gap).chance, current_chance, 1e-12);
+
+    double longest_expected = 0;
+    for (std::size_t m = 1; m <= miss.size(); ++m) {
+      const double chance = plain_carried_at_least(miss, static_cast<std::size_t>(window.draws), m);
+      longest_expected += chance;
+      if (chance < 1e-14) break;
+    }
+    EXPECT_NEAR(value(window, column, TrendFigure::longest_gap).expected, longest_expected, 1e-8);
+    EXPECT_NEAR(value(window, column, TrendFigure::longest_gap).chance,
+                plain_carried_at_least(miss, static_cast<std::size_t>(window.draws),
+                                       static_cast<std::size_t>(longest)),
+                1e-10);
+  }
+}
+
+TEST(TrendTable, AShortWindowsGapsReachBackAcrossTheRuleChange) {
+  // 45 random draws, oldest first 20 under the earlier rules and 25 under today's: the last-30
+  // window holds 5 earlier-rule draws, the 15 before it are all earlier-rule ones.
+  std::vector<DrawRecord> draws = test::uniform_random_draws(45, 5, 30000);
+  for (std::size_t i = 25; i < draws.size(); ++i) {
+    draws[i].date = kEarlier;
+    draws[i].back_number %= 10;
+  }
+  const std::vector<int> columns = {trend_column_index(0, 2),
+                                    trend_column_index(3, 8),
+                                    trend_column_index(kFrontDigitCount, 4),
+                                    trend_column_index(kFrontDigitCount, 9),
+                                    trend_column_index(kFrontDigitCount, 11),
+                                    trend_column_index(kFrontDigitCount, 14)};
+  expect_carried_gaps(draws, TrendPeriod::last_30, columns);
+  // A number drawn in no draw before today's rules: its gap may cover them all.
+  for (DrawRecord& draw : draws) {
+    if (draw.front_numbers[1] == 6) draw.front_numbers[1] = 7;
+  }
+  expect_carried_gaps(draws, TrendPeriod::last_30, {trend_column_index(1, 6)});
+}
+
+TEST(TrendTable, TheRealDrawsGapsOverTheNewestDrawsReachBackBeforeThem) {
+  const std::vector<DrawRecord> draws = test::real_draws_2019_2021();
+  const TrendTable table = trend_table(draws);
+  // Back 1 was last drawn 57 draws ago, the fourth position's 5 51 draws ago.
+  const int back_one = trend_column_index(kFrontDigitCount, 1);
+  const int fourth_five = trend_column_index(3, 5);
+  const TrendWindow& last_30 = table.window(TrendPeriod::last_30);
+  EXPECT_EQ(figure(last_30, back_one, TrendFigure::current_gap), 57);
+  EXPECT_EQ(figure(last_30, fourth_five, TrendFigure::current_gap), 51);
+  EXPECT_GE(figure(last_30, back_one, TrendFigure::longest_gap), 57);
+  EXPECT_NEAR(value(last_30, back_one, TrendFigure::current_gap).chance, std::pow(14.0 / 15, 57),
+              1e-15);
+  expect_carried_gaps(draws, TrendPeriod::last_30,
+                      {fourth_five, back_one, trend_column_index(kFrontDigitCount, 12)});
 }
 
 TEST(TrendTable, LongStretchesOfOneEraGiveThePlainExpectations) {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace tarvelio {
 namespace {
 
@@ -125,6 +127,35 @@ TEST_F(StudyCli, StatsOverAPeriod) {
   EXPECT_EQ(total, 50);
   const auto text = run({"stats"});
   EXPECT_NE(text.out.find("号码位置统计（最近400期）"), std::string::npos);
+}
+
+// With a period, a 遗漏 still counts back through the whole history: back 11 last drawn 53 draws
+// ago shows 53 over the newest 30, with the chance of missing 53 draws in a row.
+TEST_F(StudyCli, StatsOverAPeriodCountEachGapOverTheWholeHistory) {
+  for (std::size_t age = 0; age < 53; ++age) {
+    if (draws[age].back_number == 11) draws[age].back_number = 10;
+  }
+  draws[53].back_number = 11;
+  write_history(dir, draws);
+  const auto text = run({"stats", "--period", "30"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("号码位置统计（最近30期）"), std::string::npos);
+  EXPECT_NE(text.out.find("\n11    0         2.00      53        2.582%\n"), std::string::npos)
+      << text.out;
+  const auto data = run({"stats", "--period", "30", "--json"});
+  ASSERT_EQ(data.status, 0) << data.err;
+  const json read = json::parse(data.out);
+  EXPECT_EQ(read["draws"], 30);
+  EXPECT_EQ(read["back"][11]["count"], 0);
+  EXPECT_EQ(read["back"][11]["gap"], 53);
+  EXPECT_NEAR(read["back"][11]["gap_chance"].get<double>(), std::pow(14.0 / 15, 53), 1e-15);
+
+  // On the real draws, back 1 over the newest 30: 57 draws since it was drawn.
+  test::TempDir real;
+  write_history(real, test::real_draws_2019_2021());
+  const auto real_data = test::run_cli_in(real.path(), {"stats", "--period", "30", "--json"});
+  ASSERT_EQ(real_data.status, 0) << real_data.err;
+  EXPECT_EQ(json::parse(real_data.out)["back"][1]["gap"], 57);
 }
 
 // The real draws of 2019-2021, 250 of them under the earlier rules.

@@ -503,14 +503,18 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
   EXPECT_EQ(footer_view->viewport()->width(), grid_view->viewport()->width());
   EXPECT_EQ(footer_view->verticalHeader()->width(), grid_view->verticalHeader()->width());
 
-  // The newest 30: the rows and every figure over them alone.
+  // The newest 30: their rows and counts, their gaps carried over from the draws before them.
   period->setCurrentIndex(0);
   EXPECT_EQ(charts->trend_period(), TrendPeriod::last_30);
   ASSERT_EQ(grid->rowCount(), 30);
   EXPECT_EQ(grid->headerData(0, Qt::Vertical).toString(), QStringLiteral("21006"));
-  EXPECT_EQ(cell_text(grid, 5, seven), QStringLiteral("6"));  // row 10, 6 draws into the window
+  EXPECT_EQ(cell_text(grid, 0, seven), QStringLiteral("3"));  // 7 was drawn in 21003
+  EXPECT_EQ(cell_text(grid, 5, seven), QStringLiteral("8"));
+  EXPECT_TRUE(cell_text(grid, 5, seven, Qt::ToolTipRole).contains(QStringLiteral("已遗漏8期")));
   EXPECT_EQ(cell_text(footer, 0, seven), QStringLiteral("0"));
-  EXPECT_EQ(cell_text(footer, 2, seven), QStringLiteral("30"));
+  EXPECT_EQ(cell_text(footer, 2, seven), QStringLiteral("32"));
+  EXPECT_EQ(cell_text(footer, 4, seven), QStringLiteral("30.0"));
+  EXPECT_EQ(cell_text(footer, 6, seven), QStringLiteral("32"));
   EXPECT_EQ(cell_text(footer, 8, seven), QStringLiteral("0"));
   EXPECT_EQ(count_row_totals(charts), std::vector<int>(7, 30));
   const QString summary = charts->findChild<QTabWidget*>("charts_tabs")
@@ -518,6 +522,8 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
                               ->findChild<QLabel*>("summary")
                               ->text();
   EXPECT_TRUE(summary.contains(QStringLiteral("走势图：最近30期"))) << summary.toStdString();
+  EXPECT_TRUE(summary.contains(QStringLiteral("一直往前数到已载入的最早一期")))
+      << summary.toStdString();
   EXPECT_FALSE(summary.contains(QStringLiteral("期为旧规则"))) << summary.toStdString();
   // The legend says how many marks chance alone would give over these 30.
   const TrendWindow& last_30 = engine.window(TrendPeriod::last_30);
