@@ -35,6 +35,8 @@ constexpr std::string_view kRandomAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomTailLength = 6;
 constexpr std::string_view kIsFolder = "是文件夹，无法写入";
+// Whatever else a written file keeps, its owner can read it and write it again.
+constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
 
 Failure system_failure(int error_number) {
   return Failure{std::generic_category().message(error_number)};
@@ -146,26 +148,38 @@ struct Target {
   std::optional<struct stat> found;  // empty: nothing there yet
 };
 
+// The kernel's rule for links in shared folders, which a link this code follows itself never
+// meets: in a folder that everyone may write to and that has the sticky bit (like /tmp), a link
+// is followed only when it belongs to this user or to the folder's owner. Anyone may plant a
+// link there, and one that leads to this user's file would have that file replaced.
+std::optional<Failure> refused_link(const std::string& link, const struct stat& seen) {
+  if (seen.st_uid == ::geteuid()) return std::nullopt;
+  struct stat folder {};
+  if (::stat(split(link).folder.c_str(), &folder) != 0) return system_failure(errno);
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  if ((folder.st_mode & kShared) != kShared || seen.st_uid == folder.st_uid) return std::nullopt;
+  return Failure{"拒绝跟随符号链接" + link +
+                 "：它属于其他用户，且位于所有人都可写入的共享文件夹中"};
+}
+
 // Follows the symbolic links of the path's last component, a relative link from the folder
 // that holds it, to the file that is to be replaced or, at the end of a dangling link, created.
-std::optional<Target> follow_links(std::string path, int& error_number) {
+Result<Target> follow_links(std::string path) {
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     struct stat seen {};
     if (::lstat(path.c_str(), &seen) != 0) {
       if (errno == ENOENT) return Target{std::move(path), std::nullopt};
-      error_number = errno;
-      return std::nullopt;
+      return system_failure(errno);
     }
     if (!S_ISLNK(seen.st_mode)) return Target{std::move(path), seen};
+    if (auto refused = refused_link(path, seen)) return std::move(*refused);
     std::string link;
     if (!read_link(path, link)) {
-      error_number = errno;
-      return std::nullopt;
+      return system_failure(errno);
     }
     path = !link.empty() && link.front() == '/' ? std::move(link) : split(path).folder + '/' + link;
   }
-  error_number = ELOOP;
-  return std::nullopt;
+  return system_failure(ELOOP);
 }
 
 // ".<hash of the target's name>.tmp-": short whatever the target's length, and recognisable by
@@ -275,7 +289,7 @@ void keep_owner(int fd, const struct stat& existing) {
 }
 
 Result<void> replace(const std::string& target, const struct stat* existing,
-                     std::string_view contents) {
+                     std::string_view contents, mode_t new_file_mode) {
   const Place place = split(target);
   if (place.name.empty()) {  // an empty path, or "name/" with nothing at name
     return system_failure(target.empty() ? ENOENT : EISDIR);
@@ -290,14 +304,16 @@ Result<void> replace(const std::string& target, const struct stat* existing,
 
   // A replacement starts private: others must not open it before it has the old file's mode.
   int error_number = 0;
-  auto temporary = create_temporary(folder.get(), place.name, existing ? 0600 : 0666, error_number);
+  auto temporary = create_temporary(
+      folder.get(), place.name,
+      existing ? kOwnerReadWrite : (new_file_mode & 0777) | kOwnerReadWrite, error_number);
   if (!temporary) {
     return system_failure(error_number);
   }
   const int fd = temporary->fd.get();
   if (existing) {
     keep_owner(fd, *existing);
-    if (::fchmod(fd, existing->st_mode & 0777) != 0) error_number = errno;
+    if (::fchmod(fd, (existing->st_mode & 0777) | kOwnerReadWrite) != 0) error_number = errno;
   }
   if (error_number == 0) error_number = write_all(fd, contents);
   if (error_number == 0 && ::fsync(fd) != 0) error_number = errno;
@@ -319,7 +335,18 @@ Failure folder_failure(const std::string& path) { return Failure{path + std::str
 
 }  // namespace
 
-Result<void> write_file_atomically(const std::string& path, std::string_view contents) {
+Result<std::string> file_written_by_save(const std::string& path) {
+  Result<Target> target = follow_links(path);
+  if (!target) return Failure{target.error()};
+  return std::move(target->path);
+}
+
+Result<void> write_file_atomically(const std::string& path, std::string_view contents,
+                                   mode_t new_file_mode) {
+  // Every link is checked before anything is opened through it, a special file included.
+  Result<Target> target = follow_links(path);
+  if (!target) return Failure{target.error()};
+
   // What the path leads to in the end decides the way. A special file is opened by the path
   // itself: /dev/stdout leads through /proc/self/fd/1 to a pipe that has no name to follow.
   struct stat led_to {};
@@ -332,13 +359,9 @@ Result<void> write_file_atomically(const std::string& path, std::string_view con
     return system_failure(errno);
   }
 
-  int error_number = 0;
-  const auto target = follow_links(path, error_number);
-  if (!target) {
-    return system_failure(error_number);
-  }
   if (!target->found || S_ISREG(target->found->st_mode)) {
-    return replace(target->path, target->found ? &*target->found : nullptr, contents);
+    return replace(target->path, target->found ? &*target->found : nullptr, contents,
+                   new_file_mode);
   }
   // Only a file swapped while this save looked at it gets here.
   if (S_ISDIR(target->found->st_mode)) return folder_failure(path);

@@ -3,6 +3,7 @@
 // that read, change and write the same file take turns instead of overwriting each other.
 #pragma once
 
+#include "core/file_descriptor.h"
 #include "core/result.h"
 
 #include <chrono>
@@ -10,28 +11,29 @@
 
 namespace tarvelio {
 
-// Held from a successful acquire until destroyed or moved from. The lock file stays in place:
-// removing it would let a third process lock a new file while the second still holds the old.
+// Held from a successful acquire until destroyed or moved from: there is no lock that holds
+// nothing, so whoever has one may write. The lock file stays in place: removing it would let a
+// third process lock a new file while the second still holds the old.
 class ExclusiveFileLock {
  public:
-  // Creates `lock_path` if needed and locks it (flock), waiting at most `patience` for another
-  // holder to let go; a failure when it stays held or cannot be locked. A lock file that cannot
-  // be created gives a lock that holds nothing: a folder where it cannot be made takes no other
-  // new file either, so the guarded write fails there with its own reason.
+  // Locks (flock) what is at `lock_path`, creating an empty file when nothing is there, and waits
+  // at most `patience` for another holder to let go. A file or folder already there is locked as
+  // it is, whoever owns it: it is opened for reading only, which a lock needs no more than. A
+  // symbolic link is never followed (whoever planted it would choose what gets created or
+  // locked), and a FIFO or device is not opened at all. A failure, naming the lock file, when it
+  // stays held, is a link or some other kind of file, or cannot be created or opened.
   static Result<ExclusiveFileLock> acquire(const std::string& lock_path,
                                            std::chrono::milliseconds patience);
 
-  ExclusiveFileLock(ExclusiveFileLock&& other) noexcept;
-  ExclusiveFileLock& operator=(ExclusiveFileLock&& other) noexcept;
+  ExclusiveFileLock(ExclusiveFileLock&& other) noexcept = default;
+  ExclusiveFileLock& operator=(ExclusiveFileLock&& other) noexcept = default;
   ExclusiveFileLock(const ExclusiveFileLock&) = delete;
   ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
-  ~ExclusiveFileLock();
-
-  bool held() const { return fd_ >= 0; }
+  ~ExclusiveFileLock() = default;  // closing the last descriptor releases the lock
 
  private:
-  explicit ExclusiveFileLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit ExclusiveFileLock(FileDescriptor fd) : fd_(std::move(fd)) {}
+  FileDescriptor fd_;
 };
 
 }  // namespace tarvelio

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace tarvelio {
 
@@ -45,9 +46,14 @@ Result<void> make_folders(const std::filesystem::path& folder) {
   return {};
 }
 
+struct CarriedFile {
+  std::string contents;
+  mode_t mode = 0;  // its permission bits
+};
+
 // The whole of a regular file; anything else (a FIFO put in its place since it was checked, say)
 // is refused without waiting on it.
-Result<std::string> read_regular_file(const std::string& path) {
+Result<CarriedFile> read_regular_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Failure{system_message(errno)};
   std::string contents;
@@ -73,7 +79,7 @@ Result<std::string> read_regular_file(const std::string& path) {
   }
   ::close(fd);
   if (error != 0) return Failure{system_message(error)};
-  return contents;
+  return CarriedFile{std::move(contents), status.st_mode & 0777};
 }
 
 // Copies $HOME/`name` into `folder` when the folder has no such entry and the home one is a
@@ -90,10 +96,11 @@ std::optional<std::string> carry_over(const std::string& folder, const std::stri
   if (::stat(source.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
 
   Result<void> copied;
-  if (auto contents = read_regular_file(source)) {
-    copied = write_file_atomically(target, *contents);
+  if (auto carried = read_regular_file(source)) {
+    // The copy lets no one do more with it than the home file does.
+    copied = write_file_atomically(target, carried->contents, carried->mode);
   } else {
-    copied = Failure{contents.error()};
+    copied = Failure{carried.error()};
   }
   if (!copied) {
     return "无法将主目录中的旧数据文件 " + source + " 复制到 " + folder + "：" + copied.error();

@@ -34,8 +34,9 @@ struct PreparedUserData {
 // Creates the data folder with mode 0700 (missing parents too, like `mkdir -p`); a failure when
 // it cannot be made. When the folder holds no `carried_file` and the home folder holds a regular
 // file of that name (left there by an earlier start from the menu), copies it into the folder
-// atomically and leaves the home file as it is. A copy that fails does not stop the start: the
-// note says why.
+// atomically and leaves the home file as it is. The copy gets no wider mode than the file it
+// copies (where a link leads), with its owner's read and write added. A copy that fails does not
+// stop the start: the note says why.
 Result<PreparedUserData> prepare_user_data_folder(
     const std::string& carried_file, const EnvironmentLookup& environment = process_environment);
 

@@ -84,17 +84,20 @@ std::string local_stamp(std::time_t now) {
 // system allows one (no byte is read, so an unreadable file is kept too), else a copy.
 Result<std::string> back_up(const std::string& path, std::time_t now) {
   const std::string stem = path + "." + local_stamp(now);
+  // The file the history's links lead to, found under the rule a save follows them by.
+  const Result<std::string> kept = file_written_by_save(path);
+  if (!kept) return Failure{kept.error()};
   for (int attempt = 1; attempt < 100; ++attempt) {
     const std::string backup =
         stem + (attempt == 1 ? std::string() : "-" + std::to_string(attempt)) + ".bak";
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) continue;
-    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, kept->c_str(), AT_FDCWD, backup.c_str(), 0) == 0) {
       return backup;
     }
     if (errno == EEXIST) continue;
     const std::string link_error = std::strerror(errno);
-    const Result<std::string> bytes = read_history_file(path);
+    const Result<std::string> bytes = read_history_file(*kept);
     if (!bytes) return Failure{bytes.error()};
     if (Result<void> copied = write_file_atomically(backup, *bytes); !copied) {
       return Failure{copied.error()};
@@ -168,10 +171,16 @@ bool is_special_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-std::string lock_path_of(const std::string& path) {
+// Beside the file that the history's links lead to, so that every name of one history takes the
+// same lock; in its folder's real path, so that a failure names it plainly.
+Result<std::string> lock_path_of(const std::string& path) {
+  const Result<std::string> written = file_written_by_save(path);
+  if (!written) return Failure{written.error()};
+  const std::filesystem::path file(*written);
   std::error_code ec;
-  const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
-  return (ec ? path : real.string()) + ".lock";
+  const std::filesystem::path folder =
+      std::filesystem::canonical(file.has_parent_path() ? file.parent_path() : ".", ec);
+  return (ec ? *written : (folder / file.filename()).string()) + ".lock";
 }
 
 Result<void> save(const std::vector<DrawRecord>& draws, const std::string& path,
@@ -195,7 +204,9 @@ Result<WrittenHistory> write_history(std::vector<DrawRecord> incoming, const std
     written.draws = std::move(incoming);
     return written;
   }
-  Result<ExclusiveFileLock> lock = ExclusiveFileLock::acquire(lock_path_of(path), lock_patience);
+  const Result<std::string> lock_path = lock_path_of(path);
+  if (!lock_path) return Failure{save_failure_text(lock_path.error())};
+  Result<ExclusiveFileLock> lock = ExclusiveFileLock::acquire(*lock_path, lock_patience);
   if (!lock) return Failure{save_failure_text(lock.error())};
 
   Result<HeldHistory> held = read_held_history(path);

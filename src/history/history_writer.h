@@ -45,6 +45,10 @@ inline constexpr std::chrono::seconds kHistoryLockPatience{30};
 // from the held draw are refused as a whole. A FIFO, device or other special file at `path` is
 // written into as it is, without lock or merge. A failure says why, with the file as it was (a
 // backup already made stays).
+//
+// No history is written without the lock held: one that cannot be had fails the write, naming
+// the lock file. The real path is where the links lead, each followed under the rule of
+// write_file_atomically for shared folders.
 Result<WrittenHistory> write_history(
     std::vector<DrawRecord> incoming, const std::string& path, HistoryWrite how,
     const QXCDataFetcher& fetcher, std::time_t now = std::time(nullptr),

@@ -298,11 +298,39 @@ TEST_F(AtomicFile, NewFilesFollowTheUmask) {
   }
 }
 
-// Saving must not turn a history file into a set-user-ID program or a sticky file, also when a
-// link leads to such a file.
-TEST_F(AtomicFile, ReplacedFilesLoseSetIdAndStickyBits) {
-  for (const auto& [before, after] :
-       {std::pair<mode_t, mode_t>{04755, 0755}, {02750, 0750}, {01644, 0644}}) {
+// A new file gets no more than the mode asked for, and its owner can always read and write it.
+TEST_F(AtomicFile, NewFilesTakeTheModeAskedForLessTheUmaskWithOwnerReadWrite) {
+  struct Case {
+    mode_t asked;
+    mode_t mask;
+    mode_t expected;
+  };
+  for (const Case c : {Case{0640, 022, 0640},
+                       {0640, 077, 0600},
+                       {0755, 022, 0755},
+                       {0400, 022, 0600},
+                       {0000, 022, 0600}}) {
+    ::umask(c.mask);
+    const std::string path = at("new-" + std::to_string(c.asked) + "-" + std::to_string(c.mask));
+    const auto saved = write_file_atomically(path, "x", c.asked);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(permission_bits(path), c.expected) << std::oct << c.asked << " umask " << c.mask;
+  }
+  // A file that is there keeps its own mode.
+  make_file(at("old.txt"), 0644);
+  ASSERT_TRUE(write_file_atomically(at("old.txt"), "x", 0600));
+  EXPECT_EQ(permission_bits(at("old.txt")), 0644u);
+}
+
+// Saving must not turn a history file into a set-user-ID program or a sticky file, nor into one
+// its owner cannot read and write again, also when a link leads to such a file.
+TEST_F(AtomicFile, ReplacedFilesLoseSetIdAndStickyBitsAndKeepOwnerReadWrite) {
+  for (const auto& [before, after] : {std::pair<mode_t, mode_t>{04755, 0755},
+                                      {02750, 0750},
+                                      {01644, 0644},
+                                      {0000, 0600},
+                                      {0444, 0644},
+                                      {0070, 0670}}) {
     const std::string path = at("file-" + std::to_string(before));
     make_file(path, before);
     ASSERT_EQ(permission_bits(path), before);
@@ -326,6 +354,89 @@ TEST_F(AtomicFile, ReplacedFilesKeepTheirOwner) {
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_uid, 4321u);
   EXPECT_EQ(after.st_gid, 8765u);
+}
+
+// ---- Links in folders that everyone may write to ----
+
+constexpr uid_t kOtherUser = 65534;
+
+struct SharedFolderLink {
+  const char* name;
+  mode_t folder_mode;
+  uid_t folder_owner;
+  uid_t link_owner;
+  bool followed;
+};
+
+void PrintTo(const SharedFolderLink& link, std::ostream* out) { *out << link.name; }
+
+// What the kernel's protected-symlinks rule decides for the links it follows itself.
+const SharedFolderLink kSharedFolderLinks[] = {
+    {"PlantedByAnotherUserInASharedStickyFolder", 01777, 0, kOtherUser, false},
+    {"OwnLinkInASharedStickyFolder", 01777, 0, 0, true},
+    {"FolderOwnersLinkInASharedStickyFolder", 01777, kOtherUser, kOtherUser, true},
+    {"AnotherUsersLinkInAFolderWithoutStickyBit", 0777, 0, kOtherUser, true},
+    {"AnotherUsersLinkInAStickyFolderOthersCannotWrite", 01775, 0, kOtherUser, true},
+};
+
+class SharedFolder : public AtomicFile, public ::testing::WithParamInterface<SharedFolderLink> {
+ protected:
+  void SetUp() override {
+    AtomicFile::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link and a folder to another user needs root";
+    fs::create_directory(at("shared"));
+    ASSERT_EQ(::chmod(at("shared").c_str(), GetParam().folder_mode), 0);
+    ASSERT_EQ(::chown(at("shared").c_str(), GetParam().folder_owner, 0), 0);
+  }
+};
+
+TEST_P(SharedFolder, FollowsALinkOnlyWhereTheKernelsRuleWould) {
+  const SharedFolderLink& c = GetParam();
+  make_file(at("victim.txt"), 0644);
+  const std::string link = at("shared/h.txt");
+  fs::create_symlink(at("victim.txt"), link);
+  ASSERT_EQ(::lchown(link.c_str(), c.link_owner, 0), 0);
+
+  std::string error;
+  const bool saved = save_file(link, "history\n", error);
+  EXPECT_EQ(file_type(link), S_IFLNK);
+  EXPECT_EQ(entries(at("shared")), std::set<std::string>{"h.txt"});
+  if (c.followed) {
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(read_bytes(at("victim.txt")), "history\n");
+  } else {
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error,
+              "拒绝跟随符号链接" + link + "：它属于其他用户，且位于所有人都可写入的共享文件夹中");
+    EXPECT_EQ(read_bytes(at("victim.txt")), "old contents\n");
+    EXPECT_EQ(file_written_by_save(link).error(), error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtomicFile, SharedFolder, ::testing::ValuesIn(kSharedFolderLinks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A link of the user's own that leads into a planted one is refused at that hop, and a planted
+// link that leads nowhere yet gets nothing created; a special file is not written into either.
+TEST_F(AtomicFile, PlantedLinkIsRefusedAnywhereInTheChain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  fs::create_directory(at("shared"));
+  ASSERT_EQ(::chmod(at("shared").c_str(), 01777), 0);
+  const std::string planted = at("shared/h.txt");
+  for (const std::string& leads_to : {at("made.txt"), std::string("/dev/null")}) {
+    SCOPED_TRACE(leads_to);
+    fs::remove(planted);
+    fs::create_symlink(leads_to, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), kOtherUser, kOtherUser), 0);
+    fs::remove(at("own-link"));
+    fs::create_symlink("shared/h.txt", at("own-link"));
+
+    std::string error;
+    EXPECT_FALSE(save_file(at("own-link"), "history\n", error));
+    EXPECT_EQ(error, "拒绝跟随符号链接" + planted +
+                         "：它属于其他用户，且位于所有人都可写入的共享文件夹中");
+    EXPECT_EQ(entries(dir_.path()), (std::set<std::string>{"own-link", "shared"}));
+  }
 }
 
 // ---- Temporary files ----

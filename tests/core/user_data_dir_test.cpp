@@ -110,6 +110,34 @@ TEST_F(UserDataPreparation, CopiesOnlyARegularFileAndNeverWaitsOnAFifo) {
   EXPECT_FALSE(fs::exists(folder / kCarried));
 }
 
+// The home file may be a link to a private file, and the data folder one that others can enter:
+// the copy lets no one do more with it than the file the link leads to, and its owner can always
+// read and write it.
+TEST_F(UserDataPreparation, TheCopyGetsNoWiderModeThanTheHomeFile) {
+  struct Umask {
+    mode_t previous = ::umask(022);
+    ~Umask() { ::umask(previous); }
+  } umask;
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory(scratch.path() / "private");
+  const fs::path real = scratch.path() / "private" / "history.txt";
+  fs::create_symlink(real, home / kCarried);
+  for (const auto& [source, copied] :
+       {std::pair<mode_t, unsigned>{0600, 0600}, {0640, 0640}, {0400, 0600}, {0604, 0604}}) {
+    SCOPED_TRACE(std::to_string(source));
+    write_bytes(real.string(), "2026001 2026-01-03 5 0 8 2 7 4 9\n");
+    ASSERT_EQ(::chmod(real.c_str(), source), 0);
+    fs::remove(folder / kCarried);
+    const auto prepared = prepare_user_data_folder(kCarried, environment);
+    ASSERT_TRUE(prepared.ok()) << prepared.error();
+    ASSERT_TRUE(prepared->note && !prepared->note->starts_with("无法")) << *prepared->note;
+    EXPECT_EQ(mode_of(folder / kCarried), copied);
+    EXPECT_EQ(test::read_bytes((folder / kCarried).string()), "2026001 2026-01-03 5 0 8 2 7 4 9\n");
+  }
+}
+
 TEST_F(UserDataPreparation, EntersTheFolderOrSaysWhyItCannotBeMade) {
   const fs::path previous = fs::current_path();
   const auto entered = enter_user_data_folder(kCarried, environment);

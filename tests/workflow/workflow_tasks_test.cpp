@@ -195,7 +195,8 @@ TEST_F(Tasks, UpdateWhoseHistoryFileCannotBeWrittenFailsAndChangesNothing) {
   // An import would meet the same file: no hint.
   EXPECT_EQ(sink.events[0].find("可用"), std::string::npos) << sink.events[0];
   EXPECT_FALSE(sink.draws);
-  EXPECT_NE(console.str().find("保存数据失败："), std::string::npos);
+  // Found before anything is locked or written.
+  EXPECT_EQ(sink.events[0], "log:错误：保存数据失败：Not a directory");
 }
 
 // The saved history is studied without a download: draws that were read come with engines; a
