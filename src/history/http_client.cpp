@@ -383,6 +383,9 @@ std::optional<CURLcode> perform(CURL* curl, const std::stop_token& stop) {
 }  // namespace
 
 Result<void> check_request_url(std::string_view url) {
+  if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
+    return Failure{network_failure_text(code, 0, request_address(url))};
+  }
   const std::string given(url);
   if (const std::optional<std::string> scheme = named_scheme(given)) {
     if (!is_http_scheme(*scheme)) return Failure{unsupported_address_text(*scheme, url)};
@@ -404,9 +407,6 @@ std::string_view trusted_body(const HttpResponse& response) {
 }
 
 HttpResult http_get(const HttpRequest& request) {
-  if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
-    return library_failure(code, request.url);
-  }
   if (const Result<void> usable = check_request_url(request.url); !usable) {
     return failure(usable.error());
   }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A small HTTP client for fetching the draw source: GET with the caller's headers, time-outs on
-// connecting and on every wait for data, a minimum speed, an overall deadline and a size cap,
-// redirects followed, and a stop that any thread may request; safe to call from any thread.
+// A small HTTP client for fetching the draw source: http and https addresses only, GET with the
+// caller's headers, time-outs on connecting and on every wait for data, a minimum speed, an
+// overall deadline and size caps on the head and the body, redirects followed, and a stop that
+// any thread may request; safe to call from any thread.
 #pragma once
 
 #include "core/result.h"
