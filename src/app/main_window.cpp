@@ -3,6 +3,7 @@
 
 #include "charts/charts_window.h"
 #include "charts/draw_history_window.h"
+#include "core/stop_check.h"
 #include "core/ticket.h"
 #include "gui/chinese_ui.h"
 #include "gui/palette_colours.h"
@@ -246,9 +247,17 @@ void QXCLotteryAnalysisGUI::_create_ui() {
   progress_->setTextVisible(false);
   progress_->setRange(0, 1);
   progress_->setValue(0);
+  // The 停止 button keeps the bar's gap to the status. Hidden, it takes no room, gap included:
+  // the status then sits where it always has.
+  stop_frame_ = new QWidget(progress_frame);
+  stop_btn_ = named_button(QStringLiteral("停止"), QStringLiteral("btn_stop"), stop_frame_);
+  auto* stop_layout = new QHBoxLayout(stop_frame_);
+  stop_layout->setContentsMargins(0, 0, 10, 0);
+  stop_layout->addWidget(stop_btn_);
+  stop_frame_->setVisible(false);
   status_ = new QLabel(QStringLiteral("就绪"), progress_frame);
   status_->setObjectName(QStringLiteral("status"));
-  QHBoxLayout* progress_layout = row_of({{progress_, 10}, {status_, 0}});
+  QHBoxLayout* progress_layout = row_of({{progress_, 10}, {stop_frame_, 0}, {status_, 0}});
   progress_layout->setContentsMargins(0, 0, 0, 0);
   progress_frame->setLayout(progress_layout);
   main_packer.add(progress_frame, 5, 5);
@@ -303,6 +312,10 @@ void QXCLotteryAnalysisGUI::_create_ui() {
   connect(btn_pred_, &QPushButton::clicked, this, &QXCLotteryAnalysisGUI::_predict);
   connect(btn_10k_, &QPushButton::clicked, this, &QXCLotteryAnalysisGUI::_ten_thousand);
   connect(btn_check_, &QPushButton::clicked, this, &QXCLotteryAnalysisGUI::_show_prize_check);
+  connect(stop_btn_, &QPushButton::clicked, this, &QXCLotteryAnalysisGUI::_stop_task);
+  stop_key_ =
+      new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QXCLotteryAnalysisGUI::_stop_task);
+  stop_key_->setEnabled(false);
 
   ad_timer_ = new QTimer(this);
   ad_timer_->setSingleShot(true);
@@ -404,6 +417,9 @@ void QXCLotteryAnalysisGUI::_start_task(const QString& msg) {
 void QXCLotteryAnalysisGUI::_task_done() {
   progress_->setRange(0, 1);
   progress_->setValue(0);
+  stopped_text_.clear();
+  stop_frame_->setVisible(false);
+  stop_key_->setEnabled(false);
   status_->setText(QStringLiteral("就绪"));
   for (QPushButton* button : {btn_update_, btn_seq_, btn_abs_, btn_pred_, btn_10k_, btn_check_}) {
     button->setEnabled(true);
@@ -412,27 +428,47 @@ void QXCLotteryAnalysisGUI::_task_done() {
   replace_action_->setEnabled(true);
 }
 
+void QXCLotteryAnalysisGUI::_stop_task() {
+  if (stopped_text_.isEmpty() || !stop_btn_->isEnabled()) return;
+  stop_btn_->setEnabled(false);
+  status_->setText(QStringLiteral("正在停止..."));
+  worker_.request_stop(Worker::AfterStop::run_completion);
+}
+
 void QXCLotteryAnalysisGUI::_run_in_thread(Task task_func) {
   start_worker(run_task, std::move(task_func));
 }
 
-void QXCLotteryAnalysisGUI::start_worker(Runner runner, Task task) {
-  // A download ends early on a stop; the other tasks run to their end. Either way a stop drops
-  // whatever they post.
+void QXCLotteryAnalysisGUI::start_worker(Runner runner, Task task, const QString& stopped_text) {
+  // A download or an import ends early on a stop, before it writes anything; the other tasks run
+  // to their end. A stop as the window goes drops whatever they post; one the user asked for
+  // lets the completion say whether the task stopped or had ended first.
   auto job = [runner, task = std::move(task), poster = worker_.poster(),
               window = this](std::stop_token stop) mutable -> Worker::Completion {
-    {
+    bool stopped = false;
+    try {
       WindowSink sink(poster, window, std::move(stop));
       runner(sink, [&] { return task(sink); });
+    } catch (const Stopped&) {
+      stopped = true;
     }
-    return [window] { window->_task_done(); };
+    return [window, stopped] {
+      if (stopped && !window->stopped_text_.isEmpty()) window->_log(window->stopped_text_);
+      window->_task_done();
+    };
   };
   // The buttons that start tasks stay disabled while one runs, so the worker is idle here.
   if (const auto started = worker_.start(std::move(job)); !started) {
     // No thread to run the task on: report it like a failure inside the task.
     _log(text_of(std::string("错误：") + started.error()));
     _task_done();
+    return;
   }
+  if (stopped_text.isEmpty()) return;
+  stopped_text_ = stopped_text;
+  stop_btn_->setEnabled(true);
+  stop_frame_->setVisible(true);
+  stop_key_->setEnabled(true);
 }
 
 AnalysisParameters QXCLotteryAnalysisGUI::read_parameters() const {
@@ -446,9 +482,12 @@ AnalysisParameters QXCLotteryAnalysisGUI::read_parameters() const {
 
 void QXCLotteryAnalysisGUI::_update_data() {
   _start_task(QStringLiteral("正在更新数据..."));
-  _run_in_thread([fetcher = data_fetcher_](TaskSink& sink) {
-    return update_task(*fetcher, sink, std::cout, kHistoryFileName, kImportHint);
-  });
+  start_worker(
+      run_task,
+      [fetcher = data_fetcher_](TaskSink& sink) {
+        return update_task(*fetcher, sink, std::cout, kHistoryFileName, kImportHint);
+      },
+      QStringLiteral("已停止更新"));
 }
 
 void QXCLotteryAnalysisGUI::_import_data() { import_file(HistoryWrite::merge); }
@@ -470,10 +509,13 @@ void QXCLotteryAnalysisGUI::import_file(HistoryWrite how) {
     return;
   }
   _start_task(QStringLiteral("正在更新数据..."));
-  _run_in_thread([fetcher = data_fetcher_, file = QFile::encodeName(*path).toStdString(),
-                  how](TaskSink& sink) {
-    return import_task(file, *fetcher, sink, std::cout, kHistoryFileName, how);
-  });
+  start_worker(
+      run_task,
+      [fetcher = data_fetcher_, file = QFile::encodeName(*path).toStdString(),
+       how](TaskSink& sink) {
+        return import_task(file, *fetcher, sink, std::cout, kHistoryFileName, how);
+      },
+      QStringLiteral("已停止导入"));
 }
 
 void QXCLotteryAnalysisGUI::_analyze_seq() {

@@ -29,6 +29,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QTimer;
 
 namespace tarvelio {
@@ -82,6 +83,9 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   // Busy and idle state of the window.
   void _start_task(const QString& msg);
   void _task_done();
+  // The 停止 button and Escape, while an update or an import runs: the task is asked to stop,
+  // and once it has ended the pane says so (or shows its outcome, when it ended first).
+  void _stop_task();
 
   // Runs the task on a new worker; a failure becomes "错误：{message}" in the pane, and the
   // completion is posted after everything the task posted. Returns at once.
@@ -119,7 +123,9 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   void _create_ui();
   void _create_menu();
   AnalysisParameters read_parameters() const;
-  void start_worker(Runner runner, Task task);
+  // `stopped_text` (empty: none) makes the task stoppable by the user and is what the pane then
+  // says.
+  void start_worker(Runner runner, Task task, const QString& stopped_text = {});
   // Asks for a file named after the time (`stamp_format`) and writes the pane into it.
   void save_pane(const QString& dialog_title, const QString& stamp_format);
 
@@ -150,6 +156,10 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   QCheckBox* round_var_ = nullptr;
   QCheckBox* round_10k_var_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  QWidget* stop_frame_ = nullptr;  // the 停止 button, shown only while a stoppable task runs
+  QPushButton* stop_btn_ = nullptr;
+  QShortcut* stop_key_ = nullptr;
+  QString stopped_text_;  // of the stoppable task running; empty when none
   QLabel* status_ = nullptr;
   QPlainTextEdit* txt_ = nullptr;
   QLabel* ad_lbl_ = nullptr;

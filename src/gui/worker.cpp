@@ -90,7 +90,7 @@ Result<bool> Worker::start(Job job) {
     // The worker is only used on the UI thread, and the poster runs nothing once it is gone.
     poster->post([worker = this, stop, completion = std::move(completion)] {
       worker->busy_ = false;
-      if (completion && !stop.stop_requested()) completion();
+      if (completion && (!stop.stop_requested() || worker->run_after_stop_)) completion();
     });
     ended->store(true);
   };
@@ -101,11 +101,18 @@ Result<bool> Worker::start(Job job) {
   }
   ended_ = std::move(ended);
   busy_ = true;
+  run_after_stop_ = false;
   return true;
 }
 
-void Worker::request_stop() {
-  if (thread_.joinable()) thread_.request_stop();
+void Worker::request_stop(AfterStop after) {
+  if (!thread_.joinable()) return;
+  const bool first = thread_.request_stop();
+  if (after == AfterStop::drop_completion) {
+    run_after_stop_ = false;
+  } else if (first) {
+    run_after_stop_ = true;
+  }
 }
 
 bool finish_abandoned_jobs(std::chrono::milliseconds grace) {

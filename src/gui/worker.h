@@ -25,7 +25,7 @@ class Worker {
   using Completion = std::function<void()>;
   // Runs on the worker's thread and polls the token where it can (a job that throws Stopped
   // ends like one that returns). What it returns runs on the UI thread after everything the job
-  // posted, unless a stop was requested meanwhile: a stopped job posts nothing back.
+  // posted, unless a stop was requested meanwhile that drops it (request_stop).
   using Job = std::function<Completion(std::stop_token)>;
 
   // The owner's thread; the results go to `owner`, which holds the worker.
@@ -49,13 +49,19 @@ class Worker {
   // Starts `job` on a new thread unless busy (false then). When no thread can be started, the
   // worker stays idle and the reason comes back.
   Result<bool> start(Job job);
-  // Asks the running job to stop; its completion is dropped and the worker is idle again once
-  // the job has ended.
-  void request_stop();
+  // What becomes of the completion of a job asked to stop.
+  enum class AfterStop {
+    drop_completion,  // the owner wants no answer (it is closing)
+    run_completion,   // the job says itself how the stop ended it, or that it ended first
+  };
+  // Asks the running job to stop; the worker is idle again once the job has ended. A drop asked
+  // for once is not undone by a later request.
+  void request_stop(AfterStop after = AfterStop::drop_completion);
 
  private:
   std::shared_ptr<UiPoster> poster_;
   bool busy_ = false;
+  bool run_after_stop_ = false;               // of the latest job
   std::shared_ptr<std::atomic<bool>> ended_;  // of the latest job; set by its thread at the end
   std::jthread thread_;
 };

@@ -9,6 +9,7 @@ namespace tarvelio {
 
 namespace {
 
+constexpr std::size_t kKibibyte = std::size_t{1} << 10;
 constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 
 // "300 秒", or "250 毫秒" for limits below whole seconds.
@@ -129,8 +130,19 @@ std::string too_large_text(std::size_t cap) {
   return "数据超过 " + size + "上限，已停止下载";
 }
 
-std::string unsupported_address_text(std::string_view url) {
-  return "只支持 http 和 https 地址，无法下载 " + std::string(url);
+std::string head_too_large_text(const RequestAddress& address, std::size_t cap) {
+  const std::string size = cap >= kKibibyte && cap % kKibibyte == 0
+                               ? std::to_string(cap / kKibibyte) + " KB "
+                               : std::to_string(cap) + " 字节";
+  return server(address) + " 返回的应答头超过 " + size + "上限，已停止下载";
+}
+
+std::string unsupported_address_text(std::string_view scheme, std::string_view url) {
+  return "只支持 http 和 https 地址，不支持 " + std::string(scheme) + " 地址：" + std::string(url);
+}
+
+std::string overall_deadline_text(std::chrono::milliseconds limit) {
+  return "下载超时：包括重试在内，" + duration_text(limit) + "内未完成";
 }
 
 std::string http_status_text(long status) {

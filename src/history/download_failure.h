@@ -32,8 +32,14 @@ std::string idle_timeout_text(std::chrono::milliseconds limit);
 std::string deadline_text(std::chrono::milliseconds limit);
 std::string too_slow_text(std::chrono::milliseconds window, std::uint64_t bytes_per_second);
 std::string too_large_text(std::size_t cap);
-// An address (given, or reached by a redirect) of another scheme than http and https.
-std::string unsupported_address_text(std::string_view url);
+// A response head beyond its limit (or endless).
+std::string head_too_large_text(const RequestAddress& address, std::size_t cap);
+// An address (given, or reached by a redirect) of another scheme than http and https; `scheme`
+// as the address writes it.
+std::string unsupported_address_text(std::string_view scheme, std::string_view url);
+
+// A download whose attempts and pauses together ran out of the time it may take in all.
+std::string overall_deadline_text(std::chrono::milliseconds limit);
 
 // An answer other than 200.
 std::string http_status_text(long status);

@@ -22,6 +22,8 @@ namespace tarvelio {
 namespace {
 
 constexpr long kMaxRedirects = 10;
+// libcurl's own bound on one line of a response head (CURL_MAX_HTTP_HEADER).
+constexpr std::size_t kLongestHeaderLine = std::size_t{100} << 10;
 // Anything else (file:, ftp: ...) is refused, also as the target of a redirect.
 constexpr const char* kAllowedProtocols = "http,https";
 // What was asked for over https is never handed over in plain text by a redirect.
@@ -42,12 +44,15 @@ struct EasyDeleter {
 struct MultiDeleter {
   void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
 };
+struct UrlDeleter {
+  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
 struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-enum class Stop { none, idle, too_slow, too_large, out_of_memory };
+enum class Stop { none, idle, too_slow, too_large, head_too_large, out_of_memory };
 
 // A block of a body whose length is not known, taken straight from the system and given back
 // the moment it is freed: the allocator would keep freed blocks of this size in its heap, and
@@ -143,6 +148,9 @@ struct Transfer {
   bool in_window = false;
   Clock::time_point window_start{};
   std::uint64_t window_bytes = 0;
+  // The heads of the current request's responses: their size, and whether one is arriving.
+  std::size_t head_bytes = 0;
+  bool in_head = false;
   Stop stop = Stop::none;
   BodyBuffer body;
 
@@ -181,9 +189,20 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-size_t on_header(char*, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->received(size * count);
-  return size * count;
+// One whole line of a head at a time: a status line starts a head, an empty line ends it.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  transfer->received(bytes);
+  if (bytes > transfer->limits.max_head_bytes - transfer->head_bytes) {
+    transfer->stop = Stop::head_too_large;
+    return 0;  // makes libcurl end the transfer with an error
+  }
+  transfer->head_bytes += bytes;
+  const std::string_view line(data, bytes);
+  if (line.starts_with("HTTP/")) transfer->in_head = true;
+  if (line == "\r\n" || line == "\n") transfer->in_head = false;
+  return bytes;
 }
 
 int on_socket(void* user, curl_socket_t, curlsocktype) {
@@ -195,6 +214,8 @@ int on_connected(void* user, char*, char*, int, int) {
   auto* transfer = static_cast<Transfer*>(user);
   transfer->awaiting_data = true;
   transfer->in_window = false;  // a new request: its speed counts from its first byte
+  transfer->head_bytes = 0;
+  transfer->in_head = true;
   transfer->last_activity = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
@@ -277,6 +298,28 @@ std::optional<std::string> header_line(const HttpHeader& header) {
 
 HttpResult failure(std::string error) { return Failure{std::move(error)}; }
 
+bool is_http_scheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+// The scheme that `url` names itself, as libcurl reads it (in lower case), or nothing when it
+// names none or does not read.
+std::optional<std::string> named_scheme(const std::string& url) {
+  const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+                     CURLUE_OK) {
+    return std::nullopt;
+  }
+  char* scheme = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return std::nullopt;
+  std::string named(scheme);
+  curl_free(scheme);
+  return named;
+}
+
+bool reads_as_http_address(const std::string& url) {
+  const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  return parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+}
+
 // A failure of the library itself, before or after any transfer.
 HttpResult library_failure(CURLcode code, std::string_view url) {
   return failure(network_failure_text(code, 0, request_address(url)));
@@ -339,6 +382,22 @@ std::optional<CURLcode> perform(CURL* curl, const std::stop_token& stop) {
 
 }  // namespace
 
+Result<void> check_request_url(std::string_view url) {
+  if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
+    return Failure{network_failure_text(code, 0, request_address(url))};
+  }
+  const std::string given(url);
+  if (const std::optional<std::string> scheme = named_scheme(given)) {
+    if (!is_http_scheme(*scheme)) return Failure{unsupported_address_text(*scheme, url)};
+    return {};
+  }
+  // Without a scheme of its own, the address is requested as http (CURLOPT_DEFAULT_PROTOCOL).
+  if (given.find("://") == std::string::npos && reads_as_http_address("http://" + given)) {
+    return {};
+  }
+  return Failure{network_failure_text(CURLE_URL_MALFORMAT, 0, request_address(url))};
+}
+
 std::string_view trusted_body(const HttpResponse& response) {
   const std::string_view body = response.body;
   if (!response.delimited_by_close) return body;
@@ -348,8 +407,8 @@ std::string_view trusted_body(const HttpResponse& response) {
 }
 
 HttpResult http_get(const HttpRequest& request) {
-  if (const CURLcode code = initialise_curl(); code != CURLE_OK) {
-    return library_failure(code, request.url);
+  if (const Result<void> usable = check_request_url(request.url); !usable) {
+    return failure(usable.error());
   }
   const TransferLimits& limits = request.limits;
   if (request.timeout <= std::chrono::milliseconds::zero() ||
@@ -389,6 +448,8 @@ HttpResult http_get(const HttpRequest& request) {
       // Worker threads: no signals for time-outs (Debian's libcurl resolves names on a thread).
       curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),
       curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols),
+      // An address without a scheme is http, never a scheme guessed from the host's name.
+      curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "http"),
       curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
                        secure ? kSecureProtocols : kAllowedProtocols),
       curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L),
@@ -430,12 +491,19 @@ HttpResult http_get(const HttpRequest& request) {
       return failure(too_slow_text(limits.speed_window, limits.min_bytes_per_second));
     case Stop::too_large:
       return failure(too_large_text(limits.max_body_bytes));
+    case Stop::head_too_large:
+      return failure(head_too_large_text(failed_address(curl, request.url), limits.max_head_bytes));
     case Stop::out_of_memory:
       return library_failure(CURLE_OUT_OF_MEMORY, request.url);
     case Stop::none:
       break;
   }
   if (code == CURLE_FILESIZE_EXCEEDED) return failure(too_large_text(limits.max_body_bytes));
+  // libcurl refuses a single header line beyond its own bound as if memory ran out.
+  if (code == CURLE_OUT_OF_MEMORY && transfer.in_head) {
+    return failure(head_too_large_text(failed_address(curl, request.url),
+                                       std::min(limits.max_head_bytes, kLongestHeaderLine)));
+  }
   // The connect time-out ends with the same code, but only while a connection is being made.
   if (code == CURLE_OPERATION_TIMEDOUT) {
     if (transfer.awaiting_data || Clock::now() - start >= limits.deadline) {
@@ -448,13 +516,11 @@ HttpResult http_get(const HttpRequest& request) {
     // https, and an answer that is not HTTP at all; the address tells them apart.
     char* target = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr) {
-      const bool http = starts_with_ignoring_case(target, "http:");
-      if (secure && http) {
+      const std::string scheme = named_scheme(target).value_or("http");
+      if (secure && scheme == "http") {
         return failure(std::string("拒绝从 https 重定向到不加密的 http：") + target);
       }
-      if (!http && !starts_with_ignoring_case(target, "https:")) {
-        return failure(unsupported_address_text(target));
-      }
+      if (!is_http_scheme(scheme)) return failure(unsupported_address_text(scheme, target));
       return failure(network_failure_text(CURLE_WEIRD_SERVER_REPLY, 0, request_address(target)));
     }
   }

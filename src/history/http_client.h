@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A small HTTP client for fetching the draw source: GET with the caller's headers, time-outs on
-// connecting and on every wait for data, a minimum speed, an overall deadline and a size cap,
-// redirects followed, and a stop that any thread may request; safe to call from any thread.
+// A small HTTP client for fetching the draw source: http and https addresses only, GET with the
+// caller's headers, time-outs on connecting and on every wait for data, a minimum speed, an
+// overall deadline and size caps on the head and the body, redirects followed, and a stop that
+// any thread may request; safe to call from any thread.
 #pragma once
 
 #include "core/result.h"
@@ -35,10 +36,15 @@ struct TransferLimits {
   std::chrono::milliseconds deadline{300'000};
   // A body larger than this fails the request, at once when its declared length already is.
   std::size_t max_body_bytes = std::size_t{256} << 20;
+  // A response head (its status line and header lines) longer than this fails the request; a
+  // real one is below 2 KB. Values above 100 KB do not raise it for a single line, which the
+  // network library refuses by itself beyond that, with the same failure.
+  std::size_t max_head_bytes = std::size_t{64} << 10;
 };
 
 struct HttpRequest {
-  // http or https; redirects may lead to either, but from an https URL only to https.
+  // http or https (an address without a scheme is http); redirects may lead to either, but
+  // from an https URL only to https.
   std::string url;
   // Sent in this order, each in place of the client's own header of that name (the client
   // sends no User-Agent of its own, and "Accept: */*" only when none is given here).
@@ -67,10 +73,17 @@ struct HttpResponse {
 // body loses whatever follows its last line feed, since that line may have been cut off.
 std::string_view trusted_body(const HttpResponse& response);
 
-// A response of any status, or the description of why none arrived (no connection, a name
-// that does not resolve, a time-out, a transfer broken off, too many redirects...). A request
+// A response of any status, or the description of why none arrived (an address that cannot be
+// requested, no connection, a name that does not resolve, a time-out, a transfer broken off, a
+// head or body beyond its limit, too many redirects...). A request
 // whose stop was requested has neither: it throws Stopped (core/stop_check.h).
 using HttpResult = Result<HttpResponse>;
+
+// Why `url` cannot be requested at all, whatever a server would answer, so that trying again
+// is of no use: a scheme other than http and https (named in the text), or an address that does
+// not read as one. An address without a scheme is an http address. http_get checks it before
+// anything is sent.
+Result<void> check_request_url(std::string_view url);
 
 HttpResult http_get(const HttpRequest& request);
 

@@ -6,6 +6,7 @@
 #include "history/download_failure.h"
 #include "history/draw_source.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -40,6 +41,7 @@ QXCDataFetcher::QXCDataFetcher(std::string url, std::ostream& console, DownloadO
       headers(download_headers()),
       timeout(options.timeout),
       limits(options.limits),
+      deadline(options.deadline),
       console_(&console),
       sleep_(options.sleep ? std::move(options.sleep) : Sleeper(sleep_seconds)) {}
 
@@ -47,20 +49,47 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries,
                                                             std::stop_token stop) const {
   if (max_retries <= 0) return Failure{"没有进行下载：尝试次数为 " + std::to_string(max_retries)};
   const StopCheck check(stop);
+  const Result<void> usable = check_request_url(qxc_url);
+  // The time the download has taken: the attempts as measured, the pauses at their length.
+  std::chrono::milliseconds used{0};
+  const auto out_of_time = [&](int pause) {
+    return used + std::chrono::seconds(pause) >= deadline;
+  };
+  const auto ran_out = [&](int attempts) {
+    return Failure{after_attempts(overall_deadline_text(deadline), attempts)};
+  };
   std::string error;
   for (int attempt = 1; attempt <= max_retries; ++attempt) {
     check.now();  // also after every pause
     *console_ << "正在获取七星彩数据 (尝试 " << attempt << "/" << max_retries << ")..." << '\n';
+    if (!usable) {  // every attempt would fail the same way
+      *console_ << "获取七星彩数据出错：" << usable.error() << '\n';
+      return Failure{usable.error()};
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const auto measure = [&] {
+      used +=
+          std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    };
+    TransferLimits attempt_limits = limits;
+    attempt_limits.deadline = std::min(limits.deadline, deadline - used);
     try {
-      HttpResult result = http_get(HttpRequest{qxc_url, headers, timeout, limits, {}, stop});
+      HttpResult result =
+          http_get(HttpRequest{qxc_url, headers, timeout, attempt_limits, {}, stop});
       if (!result) error = result.error();
       if (result) {
         const long status = result->status;
         if (status == kHttpTooManyRequests) {
+          measure();
           const int wait = kPauseFactorAfterTooMany * attempt;
+          error = http_status_text(status);
+          if (out_of_time(wait)) {
+            *console_ << "获取七星彩数据出错：" << error << '\n';
+            return ran_out(attempt);
+          }
           *console_ << "请求过于频繁，等待 " << wait << " 秒后重试..." << '\n';
           sleep_(wait, stop);
-          error = http_status_text(status);
+          used += std::chrono::seconds(wait);
           continue;
         }
         if (status != kHttpOk) {
@@ -85,8 +114,15 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries,
     } catch (const std::exception& e) {
       error = e.what();
     }
+    measure();
+    // An attempt cut short by the time left has that for its reason, whatever ended it.
+    if (used >= deadline) error = overall_deadline_text(deadline);
     *console_ << "获取七星彩数据出错：" << error << '\n';
-    if (attempt < max_retries) sleep_(kPauseAfterFailure, stop);
+    if (attempt < max_retries) {
+      if (out_of_time(kPauseAfterFailure)) return ran_out(attempt);
+      sleep_(kPauseAfterFailure, stop);
+      used += std::chrono::seconds(kPauseAfterFailure);
+    }
   }
   check.now();  // a stop during the last pause
   return Failure{after_attempts(error, max_retries)};

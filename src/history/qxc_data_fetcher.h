@@ -33,6 +33,10 @@ struct DownloadOptions {
   std::chrono::milliseconds timeout{15'000};
   Sleeper sleep = sleep_seconds;
   TransferLimits limits{};  // of each attempt
+  // For the whole download: every attempt and every pause between them. An attempt gets at
+  // most what is left of it, and a pause that would reach it ends the download instead. The
+  // pauses count at their length, also when a test's sleeper takes no time over them.
+  std::chrono::milliseconds deadline{360'000};
 };
 
 class QXCDataFetcher {
@@ -46,7 +50,9 @@ class QXCDataFetcher {
   // The whole draw history, newest first by issue number (empty when the source holds no draw
   // line), or why no attempt succeeded: the reason of the last failed attempt, with the number
   // of attempts made when there were several. Makes up to `max_retries` attempts, pausing
-  // between them; an attempt beyond its `limits` fails like any other. A body that only the
+  // between them; an attempt beyond its `limits` fails like any other, and all of them with
+  // their pauses end within `deadline`, which is the reason then. An address that cannot be
+  // requested at all (check_request_url) fails at once, without a retry. A body that only the
   // connection's close ended may have been cut, so its last line counts only when a line feed
   // ends it. Reports every step on the console. Once `stop` is requested the transfer or pause
   // under way ends within moments and Stopped is thrown, with nothing more reported; nothing
@@ -78,6 +84,7 @@ class QXCDataFetcher {
   const std::vector<HttpHeader> headers;
   const std::chrono::milliseconds timeout;
   const TransferLimits limits;
+  const std::chrono::milliseconds deadline;
 
  private:
   std::ostream* console_;

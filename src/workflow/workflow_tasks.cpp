@@ -173,6 +173,7 @@ TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, Task
                     std::ostream& engine_console, const std::string& history_file,
                     HistoryWrite how) {
   ImportedDraws imported = read_import_file(path);
+  StopCheck(sink.stop_token()).now();  // a stop during the read: nothing is written
   // What was left out is told first, also when nothing is left to import.
   for (const std::string& line : skipped_lines_report(imported)) sink.log(line);
   if (imported.conflict) throw TaskFailure(*imported.conflict + "，未导入任何数据");

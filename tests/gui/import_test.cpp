@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the window's history from a file chosen in the 文件 menu, for when the draw source
 // cannot be reached: the engines are built and the whole workflow runs without a download.
+#include "support/random_draws.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -136,6 +137,37 @@ TEST_F(WindowImport, ABadFileReportsAnErrorAndKeepsTheHistory) {
   EXPECT_EQ(info(), loaded);
   EXPECT_EQ(window->qxc_data()->size(), 3u);
   EXPECT_EQ(window->engines().converter, engines.converter);
+  EXPECT_EQ(dialogs->shown, std::vector<Shown>{kOpenDialog});
+}
+
+// The 停止 button stops an import as it stops 第一步: nothing written, the window idle again.
+TEST_F(WindowImport, StopEndsAnImportAndKeepsTheHistory) {
+  const std::string history = saved_source(3);
+  test::write_bytes(kHistoryFileName, history);
+  open_window();
+  const DrawList held = window->qxc_data();
+  // Large enough that reading it outlasts the click that stops it.
+  const std::string path = files.file("large.txt");
+  std::string large;
+  for (const DrawRecord& draw : test::uniform_random_draws(200'000, 7, 1'999'999)) {
+    large += format_history_line(draw) + "\n";
+  }
+  test::write_bytes(path, large);
+  dialogs->open_path = QString::fromStdString(path);
+  const QString before = pane();
+
+  import_entry()->trigger();
+  expect_busy(kBusy);
+  QPushButton* stop = child<QPushButton>("btn_stop");
+  ASSERT_TRUE(stop->isVisible());
+  QTest::mouseClick(stop, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status() == test::WindowTest::kReady; }, kWaitMs));
+  expect_idle();
+  EXPECT_FALSE(stop->isVisible());
+  EXPECT_TRUE(import_entry()->isEnabled());
+  EXPECT_EQ(pane(), before + QStringLiteral("已停止导入\n"));
+  EXPECT_TRUE(test::read_bytes(kHistoryFileName) == history) << "the history was written";
+  EXPECT_TRUE(window->qxc_data() == held) << window->qxc_data()->size() << " draws held";
   EXPECT_EQ(dialogs->shown, std::vector<Shown>{kOpenDialog});
 }
 

@@ -6,6 +6,7 @@
 
 #include "history/draw_source.h"
 #include "support/loopback_http_server.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
 #include "workflow/recording_sink.h"
 
@@ -380,6 +381,70 @@ TEST_F(MainWindow, WorkflowButtonsWriteWhatTheirTasksWrite) {
   RecordingSink groups;
   run_task(groups, [&] { return ten_thousand_task(window->qxc_sequences(), engines, groups); });
   EXPECT_EQ(run_command("btn_10k", QStringLiteral("正在万位分析...")), pane_text(groups.logs()));
+}
+
+// While 第一步 runs, the 停止 button beside the progress bar and Escape end it: no further
+// attempt, nothing written, the window idle and usable again.
+TEST_F(MainWindow, StopEndsAStalledUpdateAndKeepsTheHistory) {
+  const auto draws = fixture_draws();
+  write_history_file(draws);
+  const std::string history = test::read_bytes(kHistoryFileName);
+  LoopbackHttpServer server;
+  // The program's own time-outs: without the stop the download would take many seconds.
+  open(WindowOptions{.data_fetcher = fetcher_for(server.url(), DownloadOptions{})});
+  QPushButton* stop = child<QPushButton>("btn_stop");
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->text(), QStringLiteral("停止"));
+  EXPECT_FALSE(stop->isVisible());
+  const DrawList held = window->qxc_data();
+  const auto in_window = [&](const char* name) {
+    QWidget* widget = child<QWidget>(name);
+    return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+  };
+  const QRect idle_status = in_window("status");
+
+  for (const bool by_key : {false, true}) {
+    SCOPED_TRACE(by_key ? "Escape" : "停止");
+    server.set_script({ScriptedResponse::ok(source_text(draws)).delayed(60s)});
+    const std::size_t requests = server.request_count();
+    const QString before = pane();
+    QTest::mouseClick(child<QPushButton>("btn_update"), Qt::LeftButton);
+    expect_busy(QStringLiteral("正在更新数据..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.request_count() == requests + 1; }, kWaitMs));
+    ASSERT_TRUE(stop->isVisible());
+    EXPECT_TRUE(stop->isEnabled());
+    // Beside the progress bar, before the status.
+    const QRect bar = in_window("progress");
+    const QRect button = in_window("btn_stop");
+    EXPECT_GT(button.left(), bar.right());
+    EXPECT_LT(button.right(), in_window("status").left());
+    EXPECT_TRUE(button.intersects(QRect(0, bar.top(), window->width(), bar.height())));
+
+    if (by_key) {
+      QTest::keyClick(txt(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(stop, Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
+    expect_idle();
+    EXPECT_FALSE(stop->isVisible());
+    // The hidden button takes no room, once the layout has caught up.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return in_window("status").topLeft() == idle_status.topLeft(); }, kWaitMs));
+    EXPECT_EQ(pane(), before + QStringLiteral("已停止更新\n"));
+    EXPECT_EQ(server.request_count(), requests + 1);  // no further attempt
+    EXPECT_EQ(test::read_bytes(kHistoryFileName), history);
+    EXPECT_EQ(window->qxc_data(), held);
+    EXPECT_TRUE(dialogs->shown.empty());
+  }
+
+  // Escape without a task to stop does nothing, and the next update runs as ever.
+  QTest::keyClick(txt(), Qt::Key_Escape);
+  expect_idle();
+  server.set_script({ScriptedResponse::ok(source_text(draws))});
+  EXPECT_TRUE(run_command("btn_update", QStringLiteral("正在更新数据..."))
+                  .startsWith(QStringLiteral("✓ 成功更新150期数据\n")));
+  EXPECT_FALSE(stop->isVisible());
 }
 
 TEST_F(MainWindow, ATaskThatThrowsStillEndsIdle) {

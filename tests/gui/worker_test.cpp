@@ -86,6 +86,33 @@ TEST(Worker, AStoppedJobPostsNothingBackAndTheWorkerBecomesIdle) {
   }
 }
 
+// A stop the user asks for lets the job say how it ended; a drop asked for as well still wins.
+TEST(Worker, AStopThatKeepsTheCompletionRunsWhatTheStoppedJobReturns) {
+  QObject owner;
+  Worker worker(&owner);
+  std::atomic<bool> polling{false};
+  for (const bool dropped_too : {false, true}) {
+    SCOPED_TRACE(dropped_too ? "dropped as well" : "kept");
+    polling = false;
+    std::optional<std::string> seen;
+    ASSERT_TRUE(worker.start([&](std::stop_token stop) {
+      polling = true;
+      try {
+        StopCheck check(stop, 16);
+        for (;;) check();
+      } catch (const Stopped&) {
+      }
+      return Worker::Completion([&] { seen = worker.busy() ? "busy" : "stopped"; });
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polling.load(); }, kWaitMs));
+    worker.request_stop(Worker::AfterStop::run_completion);
+    if (dropped_too) worker.request_stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, kWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, dropped_too ? std::nullopt : std::optional<std::string>("stopped"));
+  }
+}
+
 TEST(Worker, GoingStopsAJobThatPollsAndLeavesOneThatCannotToTheApplication) {
   auto owner = std::make_unique<QObject>();
   auto worker = std::make_unique<Worker>(owner.get());

@@ -95,6 +95,7 @@ TEST_F(Download, SendsTheTwoHeadersAndReadsTheDraws) {
   EXPECT_EQ(fetcher.headers,
             (std::vector<HttpHeader>{{"User-Agent", kUserAgent}, {"Accept", kAccept}}));
   EXPECT_EQ(QXCDataFetcher(console).timeout, 15s);
+  EXPECT_EQ(QXCDataFetcher(console).deadline, 6min);
 
   const auto records = fetch({ScriptedResponse::ok("2026001 2026-1-3 5 0 8 2 7 4 9\n"
                                                    "2026002 2026-01-06 1 2 3 4 5 6 14 extra\n")
@@ -299,6 +300,37 @@ TEST_F(Download, FailureCarriesTheReasonOfTheLastAttempt) {
   EXPECT_EQ(console_lines(),
             (std::vector<std::string>{attempt_line(1, 1),
                                       kErrorPrefix + server_at + " 没有返回任何数据"}));
+}
+
+// An address that no attempt could fetch fails at once: no request, no pause, no second try,
+// and the reason names the scheme.
+TEST_F(Download, AddressOfAnotherSchemeFailsAtOnce) {
+  server.set_script({ScriptedResponse::ok("2026001 2026-01-03 5 0 8 2 7 4 9\n")});
+  const std::string at = "127.0.0.1:" + std::to_string(server.port());
+  const struct {
+    std::string url;
+    std::string scheme;
+  } cases[] = {
+      {"file:///etc/passwd", "file"},
+      {"ftp://" + at + "/7xc_asc.txt", "ftp"},
+      {"gopher://" + at + "/7xc_asc.txt", "gopher"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    console.str("");
+    const QXCDataFetcher elsewhere(c.url, console,
+                                   DownloadOptions{5000ms, [this](int seconds, std::stop_token) {
+                                                     pauses.push_back(seconds);
+                                                   }});
+    const Result<std::vector<DrawRecord>> draws = elsewhere.fetch_draws();
+    const std::string reason = "只支持 http 和 https 地址，不支持 " + c.scheme + " 地址：" + c.url;
+    ASSERT_FALSE(draws);
+    EXPECT_EQ(draws.error(), reason);
+    EXPECT_EQ(console_lines(),
+              (std::vector<std::string>{attempt_line(1, 3), kErrorPrefix + reason}));
+  }
+  EXPECT_EQ(server.request_count(), 0u);
+  EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(Download, NoAttemptsSendNothingAndPrintNothing) {

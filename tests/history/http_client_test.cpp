@@ -391,17 +391,92 @@ TEST(HttpClient, FailuresNameTheirCauseInChinese) {
       {"redirected for ever", plain.url(), ScriptedResponse::redirect("/7xc_asc.txt"),
        "重定向次数过多，已停止"},
       {"redirected to a file", plain.url(), ScriptedResponse::redirect("file:///etc/passwd"),
-       "只支持 http 和 https 地址，无法下载 file:///etc/passwd"},
-      {"another scheme",
-       "ftp://127.0.0.1/7xc_asc.txt",
-       {},
-       "只支持 http 和 https 地址，无法下载 ftp://127.0.0.1/7xc_asc.txt"},
+       "只支持 http 和 https 地址，不支持 file 地址：file:///etc/passwd"},
+      {"redirected to another scheme", plain.url(),
+       ScriptedResponse::redirect("Gopher://127.0.0.1/7xc_asc.txt"),
+       "只支持 http 和 https 地址，不支持 gopher 地址：gopher://127.0.0.1/7xc_asc.txt"},
   };
   for (const auto& c : cases) {
     if (c.answer) plain.set_script({*c.answer});
     const HttpResult result = http_get(request_to(c.url));
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.error(), c.error) << c.name;
+  }
+}
+
+// An address that no server could answer is refused before anything is sent, naming its scheme;
+// one without a scheme is an http address.
+TEST(HttpClient, AddressesThatCannotBeRequestedAreRefusedAtOnce) {
+  LoopbackHttpServer server({ScriptedResponse::ok("body")});
+  const std::string at = "127.0.0.1:" + std::to_string(server.port());
+  const struct {
+    std::string url;
+    std::string error;  // empty: fetched
+  } cases[] = {
+      {"file:///etc/passwd", "只支持 http 和 https 地址，不支持 file 地址：file:///etc/passwd"},
+      {"file:/etc/passwd", "只支持 http 和 https 地址，不支持 file 地址：file:/etc/passwd"},
+      {"FTP://" + at + "/7xc_asc.txt",
+       "只支持 http 和 https 地址，不支持 ftp 地址：FTP://" + at + "/7xc_asc.txt"},
+      {"gopher://" + at + "/",
+       "只支持 http 和 https 地址，不支持 gopher 地址：gopher://" + at + "/"},
+      {"dict://" + at + "/d:7xc",
+       "只支持 http 和 https 地址，不支持 dict 地址：dict://" + at + "/d:7xc"},
+      {"http://", "数据源地址无效：http://"},
+      {"http://127.0.0.1:99999/7xc_asc.txt", "数据源地址无效：127.0.0.1:99999"},
+      {at + "/7xc_asc.txt", ""},
+      {"HTTP://" + at + "/7xc_asc.txt", ""},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = server.request_count();
+    const HttpResult result = http_get(request_to(c.url));
+    const Result<void> checked = check_request_url(c.url);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result) << c.url << ": " << result.error();
+      EXPECT_TRUE(checked) << c.url;
+      EXPECT_EQ(result->body, "body");
+      EXPECT_EQ(server.request_count(), before + 1) << c.url;
+      continue;
+    }
+    ASSERT_FALSE(result) << c.url;
+    EXPECT_EQ(result.error(), c.error);
+    ASSERT_FALSE(checked) << c.url;
+    EXPECT_EQ(checked.error(), c.error);
+    EXPECT_EQ(server.request_count(), before) << c.url;
+  }
+}
+
+// A head that is huge in one line or never ends fails the request with its own reason, not as
+// memory running out or a broken connection.
+TEST(HttpClient, AHeadBeyondItsLimitSaysSo) {
+  struct Case {
+    const char* name;
+    ScriptedResponse response;
+    std::size_t limit;
+    std::string error;  // after the server's address; empty: succeeds
+  };
+  const Case cases[] = {
+      {"a 10 MB line", ScriptedResponse::ok("body").with_large_header(10 << 20), 64 << 10,
+       " 返回的应答头超过 64 KB 上限，已停止下载"},
+      {"endless", ScriptedResponse::endless_head(), 64 << 10,
+       " 返回的应答头超过 64 KB 上限，已停止下载"},
+      {"within the limit", ScriptedResponse::ok("body").with_large_header(60 << 10), 64 << 10, ""},
+      {"beyond a limit given", ScriptedResponse::ok("body").with_large_header(1200), 1000,
+       " 返回的应答头超过 1000 字节上限，已停止下载"},
+  };
+  LoopbackHttpServer server;
+  for (const Case& c : cases) {
+    server.set_script({c.response});
+    HttpRequest request = request_to(server.url());
+    request.limits.max_head_bytes = c.limit;
+    const HttpResult result = http_get(request);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result) << c.name << ": " << result.error();
+      EXPECT_EQ(result->body, "body");
+    } else {
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error(), "服务器 127.0.0.1:" + std::to_string(server.port()) + c.error)
+          << c.name;
+    }
   }
 }
 

@@ -47,10 +47,12 @@ struct Fault {
   std::size_t requests;
   std::vector<int> pauses;
   // An expected line ending in "：" stands for that beginning and some text after it (the words
-  // of the network library's own error).
+  // of the network library's own error); "{server}" stands for the server's address.
   std::vector<std::string> lines;
   TransferLimits limits = {};
   int attempts = 3;
+  std::chrono::milliseconds deadline = DownloadOptions{}.deadline;  // of the whole download
+  std::string reason = {};                                          // of the failure, when given
 };
 
 void expect_outcome(const Fault& fault) {
@@ -58,7 +60,8 @@ void expect_outcome(const Fault& fault) {
   std::vector<int> pauses;
   const bool stalls = std::ranges::find(fault.lines, kStalled) != fault.lines.end();
   const DownloadOptions options{stalls ? kStallTimeout : kGenerousTimeout,
-                                [&](int s, std::stop_token) { pauses.push_back(s); }, fault.limits};
+                                [&](int s, std::stop_token) { pauses.push_back(s); }, fault.limits,
+                                fault.deadline};
 
   std::optional<LoopbackHttpServer> server;
   std::optional<test::RefusingPort> refusing;
@@ -71,9 +74,12 @@ void expect_outcome(const Fault& fault) {
     url = server->url();
   }
   const QXCDataFetcher fetcher(url, console, options);
-  const auto records = fetcher.fetch_qxc_data(fault.attempts);
-
-  EXPECT_EQ(records.size(), fault.draws);
+  const auto fetched = fetcher.fetch_draws(fault.attempts);
+  EXPECT_EQ(fetched ? fetched->size() : 0, fault.draws);
+  if (!fault.reason.empty()) {
+    ASSERT_FALSE(fetched);
+    EXPECT_EQ(fetched.error(), fault.reason);
+  }
   if (server) {
     EXPECT_EQ(server->request_count(), fault.requests);
   }
@@ -86,7 +92,10 @@ void expect_outcome(const Fault& fault) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), fault.lines.size()) << text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& expected = fault.lines[i];
+    std::string expected = fault.lines[i];
+    if (const auto at = expected.find("{server}"); server && at != std::string::npos) {
+      expected.replace(at, 8, "127.0.0.1:" + std::to_string(server->port()));
+    }
     if (expected.ends_with("：")) {
       EXPECT_TRUE(lines[i].starts_with(expected)) << lines[i];
       EXPECT_GT(lines[i].size(), expected.size()) << lines[i];
@@ -223,6 +232,44 @@ INSTANTIATE_TEST_SUITE_P(
               {2, 2},
               three_times(error("传输过慢：200 毫秒内平均每秒不足 1024 字节")),
               {1024, 200ms}},
+        // However the head is too large, the attempt says so.
+        Fault{"huge_head",
+              {ScriptedResponse::ok(kDraws).with_large_header(10 << 20)},
+              0,
+              3,
+              {2, 2},
+              three_times(error("服务器 {server} 返回的应答头超过 64 KB 上限，已停止下载"))},
+        Fault{"endless_head",
+              {ScriptedResponse::endless_head()},
+              0,
+              3,
+              {2, 2},
+              three_times(error("服务器 {server} 返回的应答头超过 64 KB 上限，已停止下载"))},
+        // A source just above the speed floor for ever: the whole download, pauses included,
+        // ends within its deadline, which the last attempt names. The first attempt ends at its
+        // own deadline, the second at what is left of the whole.
+        Fault{"drip_past_the_whole_deadline",
+              {ScriptedResponse::ok(std::string(12'000, '#')).dripping(120, 100ms)},
+              0,
+              2,
+              {2},
+              {attempt(1), error("下载超时：1 秒内未完成"), attempt(2),
+               error("下载超时：包括重试在内，4 秒内未完成")},
+              {.deadline = 1s},
+              3,
+              4s,
+              "下载超时：包括重试在内，4 秒内未完成（已尝试2次）"},
+        // The pauses count at their length: a pause that would pass the deadline is not taken.
+        Fault{"busy_past_the_whole_deadline",
+              times(3, ScriptedResponse::with_status(429)),
+              0,
+              2,
+              {2},
+              {attempt(1), busy(2), attempt(2), error("请求过于频繁，服务器返回 HTTP 状态码 429")},
+              {},
+              3,
+              5s,
+              "下载超时：包括重试在内，5 秒内未完成（已尝试2次）"},
         Fault{"endless_body",
               times(3, ScriptedResponse::ok_filled(4 << 20, '#').delimited_by_close()),
               0,

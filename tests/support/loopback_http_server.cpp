@@ -97,10 +97,22 @@ std::string hex(std::size_t n) {
   return std::string(digits, end);
 }
 
+std::string status_line(const ScriptedResponse& response) {
+  return response.version + " " + std::to_string(response.status) + " " +
+         reason_phrase(response.status) + "\r\n";
+}
+
+// "X-Large: aaa...\r\n", `size` bytes in all (at least its name and line end).
+std::string large_header_line(std::size_t size) {
+  std::string line = "X-Large: ";
+  line.append(size > line.size() + 2 ? size - line.size() - 2 : 0, 'a');
+  return line + "\r\n";
+}
+
 std::string response_head(const ScriptedResponse& response) {
-  std::string head = response.version + " " + std::to_string(response.status) + " " +
-                     reason_phrase(response.status) + "\r\n";
+  std::string head = status_line(response);
   for (const Header& header : response.headers) head += header.name + ": " + header.value + "\r\n";
+  if (response.large_header_size > 0) head += large_header_line(response.large_header_size);
   if (!has_header(response.headers, "Content-Length") &&
       !has_header(response.headers, "Transfer-Encoding")) {
     switch (response.framing) {
@@ -255,6 +267,13 @@ class Connection {
     const ScriptedResponse& response = filled ? *filled : scripted;
     if (response.delay.count() > 0 && !pause(response.delay)) return false;
     if (response.raw) return send_all(*response.raw);
+    if (response.endless_head_line > 0) {
+      const std::string line = large_header_line(response.endless_head_line);
+      if (!send_all(status_line(response))) return false;
+      while (send_all(line)) {
+      }
+      return false;
+    }
     if (!send_all(response_head(response))) return false;
     const WireBody wire(response);
     const std::string_view bytes = wire.bytes();
@@ -463,6 +482,17 @@ ScriptedResponse ScriptedResponse::raw_bytes(std::string bytes) {
   ScriptedResponse response;
   response.raw = std::move(bytes);
   return response;
+}
+
+ScriptedResponse ScriptedResponse::endless_head(std::size_t line_size) {
+  ScriptedResponse response;
+  response.endless_head_line = line_size;
+  return response;
+}
+
+ScriptedResponse ScriptedResponse::with_large_header(std::size_t size) && {
+  large_header_size = size;
+  return std::move(*this);
 }
 
 ScriptedResponse ScriptedResponse::with_header(std::string name, std::string value) && {

@@ -56,6 +56,10 @@ struct ScriptedResponse {
   // table costs nothing in the tests that never serve it.
   std::size_t filler_size = 0;
   char filler = '#';
+  // A header line of this many bytes, made likewise as it is served, after `headers`.
+  std::size_t large_header_size = 0;
+  // Header lines of this size sent after the status line for ever, until the client goes.
+  std::size_t endless_head_line = 0;
 
   static ScriptedResponse ok(std::string body);
   // 200 with `size` copies of `fill`, made when served (not for dripping(), which needs the body).
@@ -63,8 +67,12 @@ struct ScriptedResponse {
   static ScriptedResponse with_status(int status, std::string body = {});
   static ScriptedResponse redirect(std::string location, int status = 302);
   static ScriptedResponse raw_bytes(std::string bytes);
+  // A status line and then header lines of `line_size` bytes that never end.
+  static ScriptedResponse endless_head(std::size_t line_size = 100);
 
   ScriptedResponse with_header(std::string name, std::string value) &&;
+  // One header line of `size` bytes in all, "X-Large: aaa...".
+  ScriptedResponse with_large_header(std::size_t size) &&;
   ScriptedResponse delayed(std::chrono::milliseconds length) &&;
   ScriptedResponse pausing_at(std::size_t body_offset, std::chrono::milliseconds length) &&;
   ScriptedResponse declaring_length(std::size_t length) &&;
