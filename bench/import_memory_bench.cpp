@@ -90,7 +90,8 @@ Input one_line_of_fields() {
   return {"one_line_1x10m.csv", line, line.size()};
 }
 
-// Valid draws with seven-digit issues, one number a column, up to the size an import accepts.
+// Valid draws with seven-digit issues, one number a column, up to the size an import accepts;
+// their dates do not follow the issues, so that the import has to sort them.
 Input draws_up_to_the_cap() {
   const std::size_t cap = tarvelio::TransferLimits{}.max_body_bytes;
   std::mt19937 random(12345);

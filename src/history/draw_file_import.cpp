@@ -13,10 +13,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -60,27 +58,23 @@ bool better(const Score& a, const Score& b) {
 }
 
 // Where the first draw of each issue identity stands among the draws kept. A plausible issue's
-// identity is a number below 10,000,000, so a table has a place for each; the system hands it
-// out zeroed and lends memory only to the pages written, so that it costs memory only near the
-// issues a file holds.
+// identity is a number below 10,000,000, so a table has a place for each; it is made in blocks
+// as issues fall into them, so that it costs memory only near the issues a file holds.
 class IssuePlaces {
  public:
   static constexpr std::uint32_t kIdentities = 10'000'000;
 
   // The place of the draw with this identity, plus one; 0 when there is none yet.
   std::uint32_t& operator[](std::uint32_t identity) {
-    if (!places_) {
-      places_.reset(static_cast<std::uint32_t*>(std::calloc(kIdentities, sizeof(std::uint32_t))));
-      if (!places_) throw std::bad_alloc();
-    }
-    return places_[identity];
+    auto& block = blocks_[identity / kBlock];
+    if (!block) block = std::make_unique<std::uint32_t[]>(kBlock);
+    return block[identity % kBlock];
   }
 
  private:
-  struct Free {
-    void operator()(std::uint32_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint32_t[], Free> places_;
+  static constexpr std::uint32_t kBlock = 4096;
+  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_ =
+      std::vector<std::unique_ptr<std::uint32_t[]>>((kIdentities + kBlock - 1) / kBlock);
 };
 
 // Newest first, as order_by_date_then_issue orders them, without a second copy of the draws
@@ -140,8 +134,9 @@ void put_newest_first(std::vector<DrawRecord>& draws) {
 
 // What one way of reading a file made of it. Every way is tried on files that are not history
 // lines alone, so a reading first only counts what it finds; the one chosen reads the file again
-// and keeps its draws. Those are kept as the import takes them (an issue as draws are numbered, a
-// date that has come, each draw once), so that repeats and draws left out cost no memory.
+// and keeps its draws, with room for as many as it counted. Those are kept as the import takes them
+// (an issue as draws are numbered, a date that has come, each draw once), so that repeats and draws
+// left out cost no memory.
 class Reading {
  public:
   Reading(bool keeping, const Date& latest_date) : keeping_(keeping), latest_date_(latest_date) {}
@@ -163,9 +158,8 @@ class Reading {
   std::size_t skipped() const { return unreadable.count + against_rules.count; }
   Score score() const { return {draws, skipped()}; }
 
-  // Room for as many draws as the file can hold (its lines, or the draws a count found): held
-  // by the system until written, so that a guess too high costs no memory, and the draws are
-  // never copied while they grow.
+  // Room for the draws a count found, so that they are never copied while they grow; repeats
+  // and draws left out were counted too, but room is held by the system until it is written.
   void reserve(std::size_t most) {
     kept_.reserve(most);
     lines_.reserve(most);
@@ -721,20 +715,30 @@ bool read_history_lines(std::string_view text, Reading& reading, StopCheck& chec
   return every_line_read;
 }
 
-// The ways of reading a text file besides history lines.
-enum class Way { comma, tab, semicolon, page };
+// The ways of reading a text file.
+enum class Way { history, comma, tab, semicolon, page };
 
-void read_as(Way way, std::string_view text, Reading& reading, StopCheck& check) {
+// Whether every line was a comment, a blank line or a draw that reads, for history lines; true
+// for the other ways.
+bool read_as(Way way, std::string_view text, Reading& reading, StopCheck& check) {
+  check.now();
   switch (way) {
+    case Way::history:
+      return read_history_lines(text, reading, check);
     case Way::comma:
-      return read_delimited(text, ',', reading, check);
+      read_delimited(text, ',', reading, check);
+      break;
     case Way::tab:
-      return read_delimited(text, '\t', reading, check);
+      read_delimited(text, '\t', reading, check);
+      break;
     case Way::semicolon:
-      return read_delimited(text, ';', reading, check);
+      read_delimited(text, ';', reading, check);
+      break;
     case Way::page:
-      return read_pasted(text, reading, check);
+      read_pasted(text, reading, check);
+      break;
   }
+  return true;
 }
 
 }  // namespace
@@ -786,29 +790,25 @@ Result<ImportedDraws> read_draw_file(std::string_view bytes, const Date& latest_
     return Failure{"第" + std::to_string(line + 1) + "行含有无效的UTF-8字节"};
   }
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  Reading history(true, latest_date);
-  history.reserve(bytes.size() / 16 + 1);  // a line that holds a draw kept is longer
-  const bool every_line_read = read_history_lines(bytes, history, check);
   // A file of history lines alone is read as it always was; anything else is read every way
   // and the reading that makes most of it wins.
-  if (every_line_read && history.draws > 0 && history.skipped() == 0) {
-    return std::move(history).finish();
-  }
-  std::optional<Way> best;
+  Reading history(false, latest_date);
+  const bool every_line_read = read_as(Way::history, bytes, history, check);
+  Way best = Way::history;
   Score best_score = history.score();
-  for (const Way way : {Way::comma, Way::tab, Way::semicolon, Way::page}) {
-    Reading counted(false, latest_date);
-    read_as(way, bytes, counted, check);
-    if (better(counted.score(), best_score)) {
-      best = way;
-      best_score = counted.score();
+  if (!every_line_read || best_score.draws == 0 || best_score.skipped > 0) {
+    for (const Way way : {Way::comma, Way::tab, Way::semicolon, Way::page}) {
+      Reading counted(false, latest_date);
+      read_as(way, bytes, counted, check);
+      if (better(counted.score(), best_score)) {
+        best = way;
+        best_score = counted.score();
+      }
     }
   }
-  if (!best) return std::move(history).finish();
-  history = Reading(false, latest_date);  // its draws are not needed any more
   Reading chosen(true, latest_date);
   chosen.reserve(best_score.draws);
-  read_as(*best, bytes, chosen, check);
+  read_as(best, bytes, chosen, check);
   return std::move(chosen).finish();
 }
 
