@@ -8,8 +8,7 @@
 #include "history/draw_file_import.h"
 #include "history/http_client.h"
 #include "peak_memory.h"
-
-#include <zip.h>
+#include "support/zip_parts.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,68 +16,30 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
 struct Input {
   const char* name;
   std::string bytes;
-  std::size_t unpacked;  // a workbook's parts unpacked, else the file's size
+  std::size_t unpacked;  // a workbook's rows and shared strings unpacked, else the file's size
 };
 
-// A workbook of the parts a sheet needs besides the sheet and its shared strings.
-std::string workbook(const std::filesystem::path& scratch, const std::string& shared_strings,
-                     const std::string& sheet, std::size_t& unpacked) {
-  const std::vector<std::pair<std::string, std::string>> parts = {
-      {"_rels/.rels",
-       "<Relationships><Relationship Id=\"rId1\" Type=\"x/officeDocument\" "
-       "Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml",
-       "<workbook><sheets><sheet name=\"a\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
-       "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"x/sharedStrings\" "
-       "Target=\"sharedStrings.xml\"/></Relationships>"},
-      {"xl/sharedStrings.xml", shared_strings},
-      {"xl/worksheets/sheet1.xml", sheet}};
-  const std::string path = (scratch / "workbook.xlsx").string();
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  unpacked = 0;
-  for (const auto& [name, bytes] : parts) {
-    zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                        Z_BEST_COMPRESSION);
-    zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-    zipCloseFileInZip(zip);
-    unpacked += bytes.size();
-  }
-  zipClose(zip, nullptr);
-  std::ifstream in(path, std::ios::binary);
-  std::string file{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(path);
-  return file;
-}
-
 // 4,000 rows whose one cell each is the same 16 MB shared string.
-Input one_long_shared_string(const std::filesystem::path& scratch) {
-  std::string sheet = "<worksheet><sheetData>";
-  for (int row = 0; row < 4000; ++row) sheet += "<row><c t=\"s\"><v>0</v></c></row>";
-  sheet += "</sheetData></worksheet>";
-  Input input{"shared_string_x4000.xlsx", {}, 0};
-  input.bytes = workbook(scratch, "<sst><si><t>" + std::string(16'000'000, 'A') + "</t></si></sst>",
-                         sheet, input.unpacked);
-  return input;
+Input one_long_shared_string(const tarvelio::test::TempDir& scratch) {
+  std::string rows;
+  for (int row = 0; row < 4000; ++row) rows += "<row><c t=\"s\"><v>0</v></c></row>";
+  const std::string strings = "<si><t>" + std::string(16'000'000, 'A') + "</t></si>";
+  return {"shared_string_x4000.xlsx", tarvelio::test::workbook_of(scratch, strings, rows),
+          strings.size() + rows.size()};
 }
 
 // 6,000,000 empty shared strings that no cell uses.
-Input empty_shared_strings(const std::filesystem::path& scratch) {
-  std::string strings = "<sst>";
+Input empty_shared_strings(const tarvelio::test::TempDir& scratch) {
+  std::string strings;
   for (int i = 0; i < 6'000'000; ++i) strings += "<si/>";
-  strings += "</sst>";
-  Input input{"empty_strings_6m.xlsx", {}, 0};
-  input.bytes = workbook(scratch, strings, "<worksheet><sheetData/></worksheet>", input.unpacked);
-  return input;
+  return {"empty_strings_6m.xlsx", tarvelio::test::workbook_of(scratch, strings, ""),
+          strings.size()};
 }
 
 // One line of 10,000,000 fields "1,1,1,…".
@@ -113,12 +74,12 @@ Input draws_up_to_the_cap() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path();
+  const tarvelio::test::TempDir scratch;
   const std::filesystem::path folder = argc > 1 ? argv[1] : "";
-  using Make = Input (*)(const std::filesystem::path&);
+  using Make = Input (*)(const tarvelio::test::TempDir&);
   const Make makes[] = {one_long_shared_string, empty_shared_strings,
-                        [](const std::filesystem::path&) { return one_line_of_fields(); },
-                        [](const std::filesystem::path&) { return draws_up_to_the_cap(); }};
+                        [](const tarvelio::test::TempDir&) { return one_line_of_fields(); },
+                        [](const tarvelio::test::TempDir&) { return draws_up_to_the_cap(); }};
   std::printf("%-26s %10s %12s %9s %12s %9s %8s\n", "file", "bytes", "unpacked", "draws",
               "peak +MB", "x input", "seconds");
   for (const Make make : makes) {

@@ -4,7 +4,6 @@
 #include "core/sequence_codec.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
-#include "history/draw_file_import.h"
 #include "history/history_merge.h"
 #include "history/issue_number.h"
 
@@ -87,10 +86,13 @@ bool within(const std::string& identity, const std::string& bound, bool lower) {
 }
 
 // Whether a spreadsheet would take the field for a formula (an issue written "=..." in a
-// hand-edited file): such a field is opened with an apostrophe wherever the program writes or
-// copies rows, so that opening or pasting them never runs anything.
+// hand-edited file): such a field is opened with an apostrophe, which marks text in a
+// spreadsheet, wherever the program writes or copies rows, so that opening or pasting them never
+// runs anything. No field of a draw that imports starts so (an issue is 5 to 7 digits), so the
+// apostrophe costs the import of the file nothing.
 bool takes_for_formula(std::string_view field) {
-  return !field.empty() && kFormulaLeads.find(field.front()) != std::string_view::npos;
+  return !field.empty() &&
+         std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
 }
 
 // A cell of copied rows (no cell holds white space: an issue is one field of a history line).

@@ -418,9 +418,6 @@ std::optional<std::array<int, 7>> ticket_numbers(std::u32string_view s) {
 
 Field classify(std::string_view raw) {
   Field field;
-  // What the program's CSV and copied rows opened with an apostrophe is the text after it.
-  if (raw.size() > 1 && raw[0] == '\'' && kFormulaLeads.find(raw[1]) != std::string_view::npos)
-    raw.remove_prefix(1);
   const std::string_view trimmed = text::trim(raw);
   if (trimmed.empty()) return field;
   field.kind = Field::other;

@@ -19,11 +19,6 @@
 
 namespace tarvelio {
 
-// What makes a spreadsheet take a field for a formula when the field starts with it. A field the
-// program exports or copies that starts so is opened with an apostrophe (which marks text in a
-// spreadsheet), and an import reads the field after it.
-inline constexpr std::string_view kFormulaLeads = "=+-@\t\r";
-
 // Lines left out of an import: the first few numbers and how many in all.
 struct SkippedLines {
   static constexpr std::size_t kListed = 5;
