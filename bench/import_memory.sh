@@ -15,19 +15,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/files"
 echo "Reading alone, in the generator's process:"
-"$bench" "$work/files"
+"$bench" "$work/files" | tee "$work/reading.txt"
 echo
-printf '%-26s %10s  %-44s %9s %12s %9s\n' file bytes program seconds "max RSS KB" "x file"
+printf '%-26s %10s %10s  %-40s %8s %11s %7s %10s\n' file bytes unpacked program seconds \
+  "max RSS KB" "x file" "x unpacked"
 for file in "$work"/files/*; do
   bytes=$(stat -c %s "$file")
-  for cli in "$@"; do
+  # A workbook's rows and shared strings unpacked, as the generator counted them.
+  unpacked=$(awk -v name="$(basename "$file")" '$1 == name { print $3 }' "$work/reading.txt")
+  for program in "$@"; do
+    cli=$(readlink -f "$program")
     rm -rf "$work/history"
     mkdir "$work/history"
     (cd "$work/history" && /usr/bin/time -v "$cli" update --from "$file" > /dev/null 2> "$work/time.txt") || true
     seconds=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt" |
       awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }')
     rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-    printf '%-26s %10s  %-44s %9s %12s %9.2f\n' "$(basename "$file")" "$bytes" "$cli" "$seconds" \
-      "$rss" "$(echo "$rss $bytes" | awk '{ print $1 * 1024 / $2 }')"
+    printf '%-26s %10s %10s  %-40s %8s %11s %7.2f %10.2f\n' "$(basename "$file")" "$bytes" \
+      "$unpacked" "$program" "$seconds" "$rss" "$(echo "$rss $bytes" | awk '{ print $1 * 1024 / $2 }')" \
+      "$(echo "$rss $unpacked" | awk '{ print $1 * 1024 / $2 }')"
   done
 done
