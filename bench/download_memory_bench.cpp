@@ -5,21 +5,21 @@
 // case; the baseline of each is the body's own size.
 // Run: build/dev/bench/download_memory_bench [draws]     (default 1,000,000)
 #include "history/qxc_data_fetcher.h"
+#include "peak_memory.h"
 #include "support/loopback_http_server.h"
 
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 
 namespace {
 
+using tarvelio::bench::peak_growth;
 using tarvelio::test::LoopbackHttpServer;
 using tarvelio::test::ScriptedResponse;
 
@@ -38,25 +38,6 @@ std::string history_body(std::size_t draws) {
     body.append(line, static_cast<std::size_t>(n));
   }
   return body;
-}
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-long long status_bytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1)) * 1024;
-  }
-  return -1;
-}
-
-// Runs `work` and returns how far the resident set rose above its level before.
-template <typename F>
-long long peak_growth(F work) {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";  // restarts the high-water mark at the RSS
-  const long long before = status_bytes("VmRSS");
-  work();
-  return status_bytes("VmHWM") - before;
 }
 
 void report(const char* name, long long growth, std::size_t body_size) {

@@ -85,15 +85,27 @@ bool within(const std::string& identity, const std::string& bound, bool lower) {
   return order && (lower ? *order >= 0 : *order <= 0);
 }
 
-// A CSV field: quoted where it holds a separator, a quote or a line end. A field that a
-// spreadsheet would take for a formula (an issue written "=..." in a hand-edited file) is
-// opened with an apostrophe, so that opening the file never runs anything.
+// Whether a spreadsheet would take the field for a formula (an issue written "=..." in a
+// hand-edited file): such a field is opened with an apostrophe, which marks text in a
+// spreadsheet, wherever the program writes or copies rows, so that opening or pasting them never
+// runs anything. No field of a draw that imports starts so (an issue is 5 to 7 digits), so the
+// apostrophe costs the import of the file nothing.
+bool takes_for_formula(std::string_view field) {
+  return !field.empty() &&
+         std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+// A cell of copied rows (no cell holds white space: an issue is one field of a history line).
+void append_copied_cell(std::string& out, std::string_view cell) {
+  if (takes_for_formula(cell)) out += '\'';
+  out += cell;
+}
+
+// A CSV field: guarded, and quoted where it holds a separator, a quote or a line end.
 void append_csv_field(std::string& out, std::string_view field) {
-  const bool formula = !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
-                                          field[0] == '@' || field[0] == '\t' || field[0] == '\r');
   const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quoted) out += '"';
-  if (formula) out += '\'';
+  if (takes_for_formula(field)) out += '\'';
   for (const char c : field) {
     if (c == '"') out += '"';
     out += c;
@@ -241,7 +253,7 @@ std::string tab_separated_rows(std::span<const DrawRow> rows, std::span<const st
     const auto cells = row_cells(rows[i]);
     for (std::size_t c = 0; c < cells.size(); ++c) {
       if (c > 0) out += '\t';
-      out += cells[c];
+      append_copied_cell(out, cells[c]);
     }
     out += '\n';
   }
@@ -274,6 +286,14 @@ std::string draw_listing_csv(std::span<const DrawRow> rows, std::span<const std:
     out += "\r\n";
   }
   return out;
+}
+
+Result<std::string> draw_history_csv(std::span<const DrawRecord> draws,
+                                     const DrawFilterFields& fields) {
+  const auto filter = DrawFilter::read(fields);
+  if (!filter) return Failure{filter.error()};
+  const std::vector<DrawRecord> ordered = newest_first_copy(draws);
+  return draw_listing_csv(draw_rows(ordered), matching_draws(ordered, *filter));
 }
 
 }  // namespace tarvelio

@@ -103,10 +103,18 @@ std::vector<std::size_t> matching_draws(std::span<const DrawRecord> draws,
 std::string listing_count_line(std::size_t draws, std::size_t shown);
 
 // The rows at `shown` as the window shows them, cells separated by tabs, each line ending in
-// "\n": for the clipboard, so that a spreadsheet puts every cell in its own column.
+// "\n": for the clipboard, so that a spreadsheet puts every cell in its own column. A cell that
+// a spreadsheet would take for a formula is opened with an apostrophe, as in the CSV.
 std::string tab_separated_rows(std::span<const DrawRow> rows, std::span<const std::size_t> shown);
 
 // The rows at `shown` as a CSV file: a header row of kDrawListingColumns, then one line per row.
+// A field that a spreadsheet would take for a formula is opened with an apostrophe; the
+// program's import reads the file back as the draws it lists.
 std::string draw_listing_csv(std::span<const DrawRow> rows, std::span<const std::size_t> shown);
+
+// The CSV of the draws that the filter fields let through, newest first, as the window exports
+// the list; a failure names the field that does not read.
+Result<std::string> draw_history_csv(std::span<const DrawRecord> draws,
+                                     const DrawFilterFields& fields);
 
 }  // namespace tarvelio

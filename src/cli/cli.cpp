@@ -393,7 +393,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   if (check->parsed()) return run_check(options, out, err);
 
   PrintingSink sink(&out);
-  if (study.parsed()) return study.run(options.history, sink, err);
+  if (study.parsed()) return study.run(options.history, sink, out, err);
   if (update->parsed()) {
     const QXCDataFetcher fetcher(draw_source_url(options.source), err);
     if (from->count() > 0) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/study_commands.h"
 
+#include "analysis/draw_listing.h"
 #include "cli/rounding_option.h"
 #include "cli/usage_errors.h"
 #include "core/rule_era.h"
@@ -10,6 +11,7 @@
 
 #include <charconv>
 #include <limits>
+#include <ostream>
 #include <utility>
 
 namespace tarvelio {
@@ -69,7 +71,10 @@ const std::vector<StudyCommand> kStudyCommands = {
                  {StudyOption::to, "截止期号（含）"},
                  {StudyOption::date_from, "起始日期（含），如 2021-01-05"},
                  {StudyOption::date_to, "截止日期（含）"},
-                 {StudyOption::pattern, "号码模式，如 1?3???+12（见下方说明）"}},
+                 {StudyOption::pattern, "号码模式，如 1?3???+12（见下方说明）"},
+                 {StudyOption::csv,
+                  "以 CSV 输出同样的开奖数据（与开奖历史窗口导出的文件相同，可用 update --from "
+                  "导入）"}},
      .footer =
          [](const std::string& rules) {
            return std::string(kNumberPatternHelp) + "。\n后区号码按每期的规则：" + rules +
@@ -88,6 +93,7 @@ struct StudyArguments {
   std::string seed;  // checked, then read into the request when the command runs
   DrawFilterFields filter;
   bool json = false;
+  bool csv = false;
 };
 
 void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& into) {
@@ -128,7 +134,26 @@ void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& in
     case StudyOption::pattern:
       command.add_option("--pattern", into.filter.pattern, help)->type_name("模式");
       return;
+    case StudyOption::csv:
+      command.add_flag("--csv", into.csv, help);
+      return;
   }
+}
+
+// The list as the window exports it, for `history --csv`: nothing but the CSV on `out`.
+int write_history_csv(const DrawList& draws, const DrawFilterFields& filter, std::ostream& out,
+                      std::ostream& err) {
+  if (!draws || draws->empty()) {
+    err << "请先更新数据\n";
+    return 1;
+  }
+  const Result<std::string> csv = draw_history_csv(*draws, filter);
+  if (!csv) {
+    err << "错误：" << csv.error() << '\n';
+    return 1;
+  }
+  out << *csv;
+  return out.flush() ? 0 : 1;
 }
 
 }  // namespace
@@ -148,8 +173,11 @@ StudyCommands::StudyCommands(CLI::App& app) : state_(std::make_unique<State>()) 
     CLI::App* command = app.add_subcommand(std::string(row.name), std::string(row.help));
     for (const StudyOptionRow& option : row.options) add_option(*command, option, s.arguments);
     command->footer(row.footer(rules));
-    if (row.json)
-      command->add_flag("--json", s.arguments.json, "以 JSON 输出同样的数据（一个对象）");
+    if (row.json) {
+      CLI::Option* json =
+          command->add_flag("--json", s.arguments.json, "以 JSON 输出同样的数据（一个对象）");
+      if (CLI::Option* csv = command->get_option_no_throw("--csv")) csv->excludes(json);
+    }
     s.commands.emplace_back(&row, command);
   }
 }
@@ -170,7 +198,8 @@ bool StudyCommands::json_asked() const {
   return false;
 }
 
-int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream& err) const {
+int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream& out,
+                       std::ostream& err) const {
   const StudyArguments& arguments = state_->arguments;
   for (const auto& [row, command] : state_->commands) {
     if (!command->parsed()) continue;
@@ -179,6 +208,7 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
       const QXCDataFetcher fetcher(err);
       draws = std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(history));
     }
+    if (arguments.csv) return write_history_csv(draws, arguments.filter, out, err);
     BacktestRequest request = arguments.request;
     // The check has left the seed in ASCII digits within range.
     if (!arguments.seed.empty()) {

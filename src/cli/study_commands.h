@@ -31,6 +31,7 @@ enum class StudyOption {
   date_from,  // --date-from: the first date a list shows
   date_to,    // --date-to: the last date a list shows
   pattern,    // --pattern: the number pattern a list's draws fit
+  csv,        // --csv: the list as the window's CSV export, on standard output
 };
 
 struct StudyOptionRow {
@@ -76,8 +77,9 @@ class StudyCommands {
   bool json_asked() const;
 
   // Runs the one given, reading the history file at `history` when it needs draws; the exit
-  // status (0 done, 1 not done).
-  int run(const std::string& history, TaskSink& sink, std::ostream& err) const;
+  // status (0 done, 1 not done). A CSV asked for goes to `out` as it stands, byte for byte the
+  // file the window exports, and what keeps it from being written goes to `err`.
+  int run(const std::string& history, TaskSink& sink, std::ostream& out, std::ostream& err) const;
 
  private:
   struct State;

@@ -2,6 +2,7 @@
 #include "history/draw_file_import.h"
 
 #include "core/rule_era.h"
+#include "core/stop_check.h"
 #include "core/text_utils.h"
 #include "history/draw_download.h"
 #include "history/history_merge.h"
@@ -10,11 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace tarvelio {
 
@@ -37,13 +39,106 @@ bool is_whole_number(std::string_view issue) {
 // No draw takes more than this many bytes of a line or a cell; longer ones are not read as text,
 // so that a file of one huge line costs no more memory than its bytes.
 constexpr std::size_t kLongestDrawText = 4096;
+// Fields read from each line of delimited text, as many as columns of a sheet's row; those past
+// them are read over, so that a line of millions of fields costs no memory.
+constexpr std::size_t kFieldsRead = kSheetColumnsRead;
 
-// What one way of reading a file made of it.
-struct Reading {
-  std::vector<DrawRecord> draws;   // in file order
-  std::vector<std::size_t> lines;  // where each draw stands
-  SkippedLines unreadable;
-  SkippedLines against_rules;
+// What a reading made of a file, to compare it with the others.
+struct Score {
+  std::size_t draws = 0;
+  std::size_t skipped = 0;
+};
+
+// The reading that makes more of the file: more draws; with as many, fewer lines skipped, or,
+// when none reads, more lines that looked like draws (they explain best why none did).
+bool better(const Score& a, const Score& b) {
+  if (a.draws != b.draws) return a.draws > b.draws;
+  return a.draws == 0 ? a.skipped > b.skipped : a.skipped < b.skipped;
+}
+
+// Where the first draw of each issue identity stands among the draws kept. A plausible issue's
+// identity is a number below 10,000,000, so a table has a place for each; it is made in blocks
+// as issues fall into them, so that it costs memory only near the issues a file holds.
+class IssuePlaces {
+ public:
+  static constexpr std::uint32_t kIdentities = 10'000'000;
+
+  // The place of the draw with this identity, plus one; 0 when there is none yet.
+  std::uint32_t& operator[](std::uint32_t identity) {
+    auto& block = blocks_[identity / kBlock];
+    if (!block) block = std::make_unique<std::uint32_t[]>(kBlock);
+    return block[identity % kBlock];
+  }
+
+ private:
+  static constexpr std::uint32_t kBlock = 4096;
+  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_ =
+      std::vector<std::unique_ptr<std::uint32_t[]>>((kIdentities + kBlock - 1) / kBlock);
+};
+
+// Newest first, as order_by_date_then_issue orders them, without a second copy of the draws
+// (that one makes a sorted copy): a file already in that order, or in the reverse one, is
+// merely reversed; any other is ordered by a small key per draw and the draws moved along the
+// cycles of the permutation. No two draws kept share an issue, and every issue kept is a number
+// of at most seven digits, so the date and that number order them all.
+void put_newest_first(std::vector<DrawRecord>& draws) {
+  const auto newer = [](const DrawRecord& a, const DrawRecord& b) {
+    return a.date > b.date ||
+           (a.date == b.date && compare_issues(a.issue, b.issue).value_or(0) > 0);
+  };
+  if (std::adjacent_find(draws.begin(), draws.end(), [&](const auto& a, const auto& b) {
+        return !newer(a, b);
+      }) == draws.end()) {
+    return;
+  }
+  if (std::adjacent_find(draws.begin(), draws.end(), [&](const auto& a, const auto& b) {
+        return !newer(b, a);
+      }) == draws.end()) {
+    std::reverse(draws.begin(), draws.end());
+    return;
+  }
+  struct Key {
+    std::uint32_t day;    // YYYYMMDD
+    std::uint32_t issue;  // its number
+    std::uint32_t place;
+  };
+  std::vector<Key> keys;
+  keys.reserve(draws.size());
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const Date& d = draws[i].date;
+    keys.push_back(Key{static_cast<std::uint32_t>(d.year * 10000 + d.month * 100 + d.day),
+                       static_cast<std::uint32_t>(read_issue_key(draws[i].issue)->leading),
+                       static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.day != b.day ? a.day > b.day : a.issue > b.issue;
+  });
+  // A place whose draw has come is marked by pointing at itself.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].place == i) continue;
+    DrawRecord held = std::move(draws[i]);
+    std::size_t place = i;
+    for (;;) {
+      const std::size_t from = keys[place].place;
+      keys[place].place = static_cast<std::uint32_t>(place);
+      if (from == i) {
+        draws[place] = std::move(held);
+        break;
+      }
+      draws[place] = std::move(draws[from]);
+      place = from;
+    }
+  }
+}
+
+// What one way of reading a file made of it. Every way is tried on files that are not history
+// lines alone, so a reading first only counts what it finds; the one chosen reads the file again
+// and keeps its draws, with room for as many as it counted. Those are kept as the import takes them
+// (an issue as draws are numbered, a date that has come, each draw once), so that repeats and draws
+// left out cost no memory.
+class Reading {
+ public:
+  Reading(bool keeping, const Date& latest_date) : keeping_(keeping), latest_date_(latest_date) {}
 
   // A draw that reads is kept only when its numbers can be a draw of its date's era. Its issue
   // must be a whole number, which orders the draws ("第26096期" as a history line's issue
@@ -51,22 +146,88 @@ struct Reading {
   void take(DrawRecord&& draw, std::size_t line) {
     if (!is_whole_number(draw.issue)) {
       unreadable.add(line);
-    } else if (draw_follows_rules(rule_era(draw.date), draw.front_numbers, draw.back_number)) {
-      draws.push_back(std::move(draw));
-      lines.push_back(line);
-    } else {
+    } else if (!draw_follows_rules(rule_era(draw.date), draw.front_numbers, draw.back_number)) {
       against_rules.add(line);
+    } else {
+      ++draws;
+      if (keeping_) keep(std::move(draw), line);
     }
   }
-  std::size_t skipped() const { return unreadable.count + against_rules.count; }
-};
 
-// The reading that makes more of the file: more draws; with as many, fewer lines skipped, or,
-// when none reads, more lines that looked like draws (they explain best why none did).
-bool better(const Reading& a, const Reading& b) {
-  if (a.draws.size() != b.draws.size()) return a.draws.size() > b.draws.size();
-  return a.draws.empty() ? a.skipped() > b.skipped() : a.skipped() < b.skipped();
-}
+  std::size_t skipped() const { return unreadable.count + against_rules.count; }
+  Score score() const { return {draws, skipped()}; }
+
+  // Room for the draws a count found, so that they are never copied while they grow; repeats
+  // and draws left out were counted too, but room is held by the system until it is written.
+  void reserve(std::size_t most) {
+    kept_.reserve(most);
+    lines_.reserve(most);
+  }
+
+  // The draws kept, newest first, or the conflict that keeps them all out.
+  ImportedDraws finish() && {
+    ImportedDraws imported;
+    imported.unreadable = unreadable;
+    imported.against_rules = against_rules;
+    imported.bad_issue = bad_issue_;
+    imported.future_date = future_date_;
+    if (conflicts_ > 0) {
+      imported.conflict = "文件中有" + std::to_string(conflicts_) +
+                          "个期号对应两种不同的开奖号码：" + conflicts_listed_ +
+                          (conflicts_ > kConflictsListed ? "等" : "");
+      return imported;
+    }
+    places_ = {};
+    lines_ = {};
+    imported.draws = std::move(kept_);
+    put_newest_first(imported.draws);
+    return imported;
+  }
+
+  std::size_t draws = 0;  // that read and follow their era's rules, repeats too
+  SkippedLines unreadable;
+  SkippedLines against_rules;
+
+ private:
+  static constexpr std::size_t kConflictsListed = 5;
+
+  // Only draws that can be real: an issue as draws are numbered and a date that has come.
+  // Repeats of a draw are dropped; two different draws under one issue are a conflict, listed
+  // as "第26096期（第3行、第9行）" for the first few.
+  void keep(DrawRecord&& draw, std::size_t line) {
+    if (!is_plausible_issue(draw.issue)) return bad_issue_.add(line);
+    if (draw.date > latest_date_) return future_date_.add(line);
+    const std::string identity = issue_identity(draw.issue);
+    std::uint32_t number = 0;
+    std::from_chars(identity.data(), identity.data() + identity.size(), number);
+    std::uint32_t& place = places_[number % IssuePlaces::kIdentities];
+    if (place == 0) {
+      kept_.push_back(std::move(draw));
+      lines_.push_back(line);
+      reported_.push_back(false);
+      place = static_cast<std::uint32_t>(kept_.size());
+      return;
+    }
+    const std::size_t first = place - 1;
+    if (same_draw(kept_[first], draw) || reported_[first]) return;
+    reported_[first] = true;
+    if (++conflicts_ > kConflictsListed) return;
+    if (!conflicts_listed_.empty()) conflicts_listed_ += "、";
+    conflicts_listed_ += "第" + text::excerpt(kept_[first].issue) + "期（第" +
+                         std::to_string(lines_[first]) + "行、第" + std::to_string(line) + "行）";
+  }
+
+  bool keeping_;
+  Date latest_date_;
+  std::vector<DrawRecord> kept_;    // in file order
+  std::vector<std::size_t> lines_;  // where each kept draw stands
+  std::vector<bool> reported_;      // whether a conflict of its issue was counted
+  IssuePlaces places_;
+  SkippedLines bad_issue_;
+  SkippedLines future_date_;
+  std::size_t conflicts_ = 0;
+  std::string conflicts_listed_;
+};
 
 // ---- Tokens of free text: issues ("第26096期"), dates (with any time after them dropped) and
 // numbers standing on their own. Digits are any Unicode decimal digits.
@@ -239,6 +400,21 @@ struct Field {
   std::array<int, 7> numbers{};  // list
 };
 
+// "142695+5": a draw's numbers as the program writes them, the six front digits, "+" and the
+// back number (the 开奖号码 of its CSV and of the rows it copies).
+std::optional<std::array<int, 7>> ticket_numbers(std::u32string_view s) {
+  if (digits_end(s, 0) != 6) return std::nullopt;
+  const std::size_t plus = skip_blanks(s, 6);
+  if (plus == s.size() || (s[plus] != U'+' && s[plus] != U'＋')) return std::nullopt;
+  const std::size_t back = skip_blanks(s, plus + 1);
+  const std::size_t end = digits_end(s, back);
+  if (end != s.size() || end - back < 1 || end - back > 2) return std::nullopt;
+  std::array<int, 7> numbers{};
+  for (std::size_t i = 0; i < 6; ++i) numbers[i] = *text::digit_value(s[i]);
+  numbers[6] = digits_value(s, back, end);
+  return numbers;
+}
+
 Field classify(std::string_view raw) {
   Field field;
   const std::string_view trimmed = text::trim(raw);
@@ -266,6 +442,9 @@ Field classify(std::string_view raw) {
     // "1,4,2,6,9,5,5", "1 4 2 6 9 5 + 5", "['1', '4', '2', '6', '9', '5', '5']"
     field.kind = Field::list;
     for (std::size_t i = 0; i < 7; ++i) field.numbers[i] = tokens[i].value;
+  } else if (const auto numbers = ticket_numbers(s)) {
+    field.kind = Field::list;
+    field.numbers = *numbers;
   }
   return field;
 }
@@ -330,9 +509,9 @@ void read_row_into(Reading& reading, std::size_t line, std::span<const std::stri
 // Records of delimited text (RFC 4180): a field in double quotes may hold the delimiter, line
 // ends and "" for a quote. Lines end at LF, CR LF or a lone CR; a record is numbered by the line
 // it starts on.
-Reading read_delimited(std::string_view text, char delimiter) {
-  Reading reading;
-  std::vector<std::string> fields;
+void read_delimited(std::string_view text, char delimiter, Reading& reading, StopCheck& check) {
+  std::vector<std::string> fields(kFieldsRead);
+  const char stops[] = {delimiter, '\n', '\r', '\0'};
   std::size_t line = 1;
   std::size_t i = 0;
   const auto ends_line = [&](std::size_t at) {
@@ -340,15 +519,23 @@ Reading read_delimited(std::string_view text, char delimiter) {
            (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
   };
   while (i < text.size()) {
+    check();
     const std::size_t record_line = line;
-    fields.clear();
+    std::size_t count = 0;
     for (;;) {
-      std::string& field = fields.emplace_back();
+      // Fields past those read are read over.
+      std::string* field = count < kFieldsRead ? &fields[count] : nullptr;
+      ++count;
+      if (field) field->clear();
+      const auto add = [&](std::string_view bytes) {
+        if (field && field->size() <= kLongestDrawText)
+          field->append(bytes.substr(0, kLongestDrawText + 1 - field->size()));
+      };
       if (i < text.size() && text[i] == '"') {
         for (++i; i < text.size(); ++i) {
           if (text[i] == '"') {
             if (i + 1 < text.size() && text[i + 1] == '"') {
-              field += '"';
+              add("\"");
               ++i;
               continue;
             }
@@ -356,12 +543,12 @@ Reading read_delimited(std::string_view text, char delimiter) {
             break;
           }
           if (ends_line(i)) ++line;
-          if (field.size() <= kLongestDrawText) field += text[i];
+          add(text.substr(i, 1));
         }
       }
-      for (; i < text.size() && text[i] != delimiter && text[i] != '\n' && text[i] != '\r'; ++i) {
-        if (field.size() <= kLongestDrawText) field += text[i];
-      }
+      const std::size_t end = std::min(text.find_first_of(stops, i), text.size());
+      add(text.substr(i, end - i));
+      i = end;
       if (i < text.size() && text[i] == delimiter) {
         ++i;
         continue;
@@ -372,9 +559,8 @@ Reading read_delimited(std::string_view text, char delimiter) {
       i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
       ++line;
     }
-    read_row_into(reading, record_line, fields);
+    read_row_into(reading, record_line, std::span(fields).first(std::min(count, kFieldsRead)));
   }
-  return reading;
 }
 
 // ---- Text copied from a results page. A draw begins at its issue or its date and takes the
@@ -384,6 +570,8 @@ Reading read_delimited(std::string_view text, char delimiter) {
 
 class PastedText {
  public:
+  explicit PastedText(Reading& reading) : reading_(reading) {}
+
   void read_line(std::size_t line, std::u32string_view s) {
     const std::vector<Token> tokens = tokenize(s);
     std::optional<std::size_t> unused_number;  // index of the number token just before
@@ -423,10 +611,7 @@ class PastedText {
     }
   }
 
-  Reading done() {
-    close();
-    return std::move(reading_);
-  }
+  void done() { close(); }
 
  private:
   void start(std::size_t line) {
@@ -458,7 +643,7 @@ class PastedText {
     reset();
   }
 
-  Reading reading_;
+  Reading& reading_;
   bool open_ = false;
   std::size_t line_ = 0;
   std::string issue_;
@@ -469,10 +654,11 @@ class PastedText {
   std::size_t count_ = 0;
 };
 
-Reading read_pasted(std::string_view text) {
-  PastedText pasted;
+void read_pasted(std::string_view text, Reading& reading, StopCheck& check) {
+  PastedText pasted(reading);
   std::size_t line = 1;
   while (!text.empty()) {
+    check();
     const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
     pasted.read_line(
         line++, end <= kLongestDrawText ? text::to_u32(text.substr(0, end)) : std::u32string());
@@ -481,15 +667,10 @@ Reading read_pasted(std::string_view text) {
       next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
     text.remove_prefix(next);
   }
-  return pasted.done();
+  pasted.done();
 }
 
 // ---- History lines, read exactly as a download reads them (only LF ends a line).
-
-struct HistoryReading {
-  Reading reading;
-  bool every_line_read = true;  // no line but comments, blank lines and draws that read
-};
 
 // A history line that does not read still looks like a draw when it starts like one: its first
 // field a whole number, or its second a date (a day that does not exist too).
@@ -497,88 +678,63 @@ bool starts_like_draw(std::string_view line) {
   std::array<std::string_view, 2> fields;
   const std::size_t count = text::split_white_space(line, fields);
   if (count >= 1 && text::parse_whole_number(fields[0])) return true;
-  if (count < 2) return false;
+  if (count < 2 || fields[1].size() > kLongestDrawText) return false;
   const std::vector<Token> tokens = tokenize(text::to_u32(fields[1]));
   return !tokens.empty() && tokens[0].kind == TokenKind::date;
 }
 
-HistoryReading read_history_lines(std::string_view text) {
-  HistoryReading out;
+// Whether every line was a comment, a blank line or a draw that reads.
+bool read_history_lines(std::string_view text, Reading& reading, StopCheck& check) {
+  bool every_line_read = true;
   DrawRecord record;
   for (std::size_t line = 1; !text.empty(); ++line) {
+    check();
     const PlainHistoryLine plain = read_plain_history_line(text, record);
     const std::string_view whole = text.substr(0, plain.length);
     text.remove_prefix(std::min(text.size(), plain.length + 1));
     if (plain.kind == PlainRead::draw) {
-      out.reading.take(std::move(record), line);
+      reading.take(std::move(record), line);
       continue;
     }
     if (plain.kind == PlainRead::unsure) {
       HistoryLine read = read_history_line_unicode(whole);
       if (read.kind == HistoryLineKind::draw) {
-        out.reading.take(std::move(read.record), line);
+        reading.take(std::move(read.record), line);
         continue;
       }
     }
     const std::string_view trimmed = text::trim(whole);
     if (trimmed.empty() || trimmed.front() == '#') continue;
-    out.every_line_read = false;
-    if (starts_like_draw(trimmed)) out.reading.unreadable.add(line);
+    every_line_read = false;
+    if (starts_like_draw(trimmed)) reading.unreadable.add(line);
   }
-  return out;
+  return every_line_read;
 }
 
-// "第26096期（第3行、第9行）" for each issue that the file gives two different draws, up to five.
-std::optional<std::string> conflicting_issues(const Reading& reading) {
-  constexpr std::size_t kListed = 5;
-  std::unordered_map<std::string, std::size_t> first_of;
-  std::unordered_set<std::string> reported;
-  std::string listed;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < reading.draws.size(); ++i) {
-    const DrawRecord& draw = reading.draws[i];
-    std::string identity = issue_identity(draw.issue);
-    const auto [found, first] = first_of.emplace(identity, i);
-    if (first) continue;
-    const DrawRecord& earlier = reading.draws[found->second];
-    if (same_draw(earlier, draw)) continue;
-    if (!reported.insert(std::move(identity)).second) continue;
-    if (++count > kListed) continue;
-    if (!listed.empty()) listed += "、";
-    listed += "第" + text::excerpt(earlier.issue) + "期（第" +
-              std::to_string(reading.lines[found->second]) + "行、第" +
-              std::to_string(reading.lines[i]) + "行）";
-  }
-  if (count == 0) return std::nullopt;
-  return "文件中有" + std::to_string(count) + "个期号对应两种不同的开奖号码：" + listed +
-         (count > kListed ? "等" : "");
-}
+// The ways of reading a text file.
+enum class Way { history, comma, tab, semicolon, page };
 
-// The chosen reading's draws that can be real: an issue as draws are numbered and a date that
-// has come. Repeats of a draw are dropped; two different draws under one issue are a conflict.
-ImportedDraws plausible_draws(Reading reading, const Date& latest_date) {
-  ImportedDraws imported;
-  imported.unreadable = reading.unreadable;
-  imported.against_rules = reading.against_rules;
-  Reading kept;
-  for (std::size_t i = 0; i < reading.draws.size(); ++i) {
-    if (!is_plausible_issue(reading.draws[i].issue)) {
-      imported.bad_issue.add(reading.lines[i]);
-    } else if (reading.draws[i].date > latest_date) {
-      imported.future_date.add(reading.lines[i]);
-    } else {
-      kept.draws.push_back(std::move(reading.draws[i]));
-      kept.lines.push_back(reading.lines[i]);
-    }
+// Whether every line was a comment, a blank line or a draw that reads, for history lines; true
+// for the other ways.
+bool read_as(Way way, std::string_view text, Reading& reading, StopCheck& check) {
+  check.now();
+  switch (way) {
+    case Way::history:
+      return read_history_lines(text, reading, check);
+    case Way::comma:
+      read_delimited(text, ',', reading, check);
+      break;
+    case Way::tab:
+      read_delimited(text, '\t', reading, check);
+      break;
+    case Way::semicolon:
+      read_delimited(text, ';', reading, check);
+      break;
+    case Way::page:
+      read_pasted(text, reading, check);
+      break;
   }
-  imported.conflict = conflicting_issues(kept);
-  if (imported.conflict) return imported;
-  std::unordered_set<std::string> seen;
-  for (DrawRecord& draw : kept.draws) {
-    if (seen.insert(issue_identity(draw.issue)).second) imported.draws.push_back(std::move(draw));
-  }
-  order_by_date_then_issue(imported.draws);
-  return imported;
+  return true;
 }
 
 }  // namespace
@@ -605,39 +761,51 @@ void SkippedLines::add(std::size_t line) {
   ++count;
 }
 
-Result<ImportedDraws> read_draw_file(std::string_view bytes, const Date& latest_date) {
-  Reading best;
+Result<ImportedDraws> read_draw_file(std::string_view bytes, const Date& latest_date,
+                                     std::stop_token stop) {
+  StopCheck check(stop, 1024);
   if (bytes.starts_with(kZipSignature)) {
-    const Result<void> sheet =
-        read_first_sheet(bytes, [&](std::size_t row, std::span<const std::string> cells) {
-          read_row_into(best, row, cells);
-        });
+    Reading rows(true, latest_date);
+    const Result<void> sheet = read_first_sheet(
+        bytes,
+        [&](std::size_t row, std::span<const std::string> cells) {
+          read_row_into(rows, row, cells);
+        },
+        SheetLimits{.cell_bytes = kLongestDrawText}, stop);
     if (!sheet) return Failure{sheet.error()};
-  } else {
-    if (bytes.starts_with(kCompoundDocumentSignature)) {
-      return Failure{"不支持旧式的.xls工作簿，请先另存为.xlsx或CSV文件"};
-    }
-    // A download repairs bad bytes, but a local file that is not UTF-8 is the wrong file (or in
-    // another encoding), and repaired text could pass for draws.
-    if (const auto bad = text::find_invalid_utf8(bytes)) {
-      const auto line =
-          std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
-      return Failure{"第" + std::to_string(line + 1) + "行含有无效的UTF-8字节"};
-    }
-    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    HistoryReading history = read_history_lines(bytes);
-    best = std::move(history.reading);
-    // A file of history lines alone is read as it always was; anything else is read every way
-    // and the reading that makes most of it wins.
-    if (!history.every_line_read || best.draws.empty() || best.skipped() > 0) {
-      const auto consider = [&](Reading reading) {
-        if (better(reading, best)) best = std::move(reading);
-      };
-      for (const char delimiter : {',', '\t', ';'}) consider(read_delimited(bytes, delimiter));
-      consider(read_pasted(bytes));
+    return std::move(rows).finish();
+  }
+  if (bytes.starts_with(kCompoundDocumentSignature)) {
+    return Failure{"不支持旧式的.xls工作簿，请先另存为.xlsx或CSV文件"};
+  }
+  // A download repairs bad bytes, but a local file that is not UTF-8 is the wrong file (or in
+  // another encoding), and repaired text could pass for draws.
+  if (const auto bad = text::find_invalid_utf8(bytes)) {
+    const auto line =
+        std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
+    return Failure{"第" + std::to_string(line + 1) + "行含有无效的UTF-8字节"};
+  }
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  // A file of history lines alone is read as it always was; anything else is read every way
+  // and the reading that makes most of it wins.
+  Reading history(false, latest_date);
+  const bool every_line_read = read_as(Way::history, bytes, history, check);
+  Way best = Way::history;
+  Score best_score = history.score();
+  if (!every_line_read || best_score.draws == 0 || best_score.skipped > 0) {
+    for (const Way way : {Way::comma, Way::tab, Way::semicolon, Way::page}) {
+      Reading counted(false, latest_date);
+      read_as(way, bytes, counted, check);
+      if (better(counted.score(), best_score)) {
+        best = way;
+        best_score = counted.score();
+      }
     }
   }
-  return plausible_draws(std::move(best), latest_date);
+  Reading chosen(true, latest_date);
+  chosen.reserve(best_score.draws);
+  read_as(best, bytes, chosen, check);
+  return std::move(chosen).finish();
 }
 
 std::vector<std::string> skipped_lines_report(const ImportedDraws& imported) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,12 @@ Date latest_draw_date();
 
 // The draws of a file's bytes. A failure when a text file is not UTF-8 or a workbook does not
 // read. A file without a draw is no failure here: the caller decides, and the skipped lines say
-// why.
+// why. Time and memory grow with the file's bytes (a workbook's unpacked ones) and no faster:
+// a line, field or cell longer than any draw is not read as one. Throws Stopped
+// (core/stop_check.h) once `stop` is requested.
 Result<ImportedDraws> read_draw_file(std::string_view bytes,
-                                     const Date& latest_date = latest_draw_date());
+                                     const Date& latest_date = latest_draw_date(),
+                                     std::stop_token stop = {});
 
 // One line for each kind of skipped line, none when nothing was skipped:
 // "跳过3行无法识别的数据：第2行、第7行、第9行".

@@ -140,14 +140,14 @@ TaskEnd write_draws(std::vector<DrawRecord> incoming, HistoryWrite how,
 
 // The draws of a file that is to be imported, ordered as a download orders them; a file that
 // cannot be read, is not UTF-8 text or is a workbook that does not read fails the task.
-ImportedDraws read_import_file(const std::string& path) {
+ImportedDraws read_import_file(const std::string& path, std::stop_token stop) {
   const auto failure = [&](const std::string& reason) {
     return TaskFailure("读取文件失败：" + path + "：" + reason);
   };
   // A file far beyond any draw history was chosen by mistake; it is not read into memory.
   const Result<std::string> file = read_history_file(path);
   if (!file) throw failure(file.error());
-  Result<ImportedDraws> imported = read_draw_file(*file);
+  Result<ImportedDraws> imported = read_draw_file(*file, latest_draw_date(), std::move(stop));
   if (!imported) throw failure(imported.error());
   return std::move(*imported);
 }
@@ -172,8 +172,9 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream&
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console, const std::string& history_file,
                     HistoryWrite how) {
-  ImportedDraws imported = read_import_file(path);
-  StopCheck(sink.stop_token()).now();  // a stop during the read: nothing is written
+  const std::stop_token stop = sink.stop_token();
+  ImportedDraws imported = read_import_file(path, stop);
+  StopCheck(stop).now();  // a stop at the end of the read: nothing is written
   // What was left out is told first, also when nothing is left to import.
   for (const std::string& line : skipped_lines_report(imported)) sink.log(line);
   if (imported.conflict) throw TaskFailure(*imported.conflict + "，未导入任何数据");

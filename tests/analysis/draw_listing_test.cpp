@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/draw_listing.h"
 
+#include "history/draw_file_import.h"
+#include "support/real_draws.h"
 #include "support/row_name.h"
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -147,8 +150,9 @@ TEST(DrawRows, ShowTheNormalFormSequenceNumberAndGroupOrADash) {
   EXPECT_EQ(row_cells(rows[1]),
             (std::array<std::string, 5>{"=21002", "2021-01-03", "000000+15", "—", "—"}));
   const std::vector<std::size_t> both = {1, 0};
+  // A cell that a spreadsheet would take for a formula is guarded as in the CSV.
   EXPECT_EQ(tab_separated_rows(rows, both),
-            "=21002\t2021-01-03\t000000+15\t—\t—\n"
+            "'=21002\t2021-01-03\t000000+15\t—\t—\n"
             "2021003\t2021-01-05\t762913+11\t11,443,707\t第1145组\n");
   EXPECT_EQ(listing_count_line(12345, 2), "共12,345期，显示2期");
 }
@@ -161,6 +165,27 @@ TEST(DrawListingCsv, HoldsAChineseHeaderAndPlainNumbers) {
             "\xEF\xBB\xBF期号,开奖日期,开奖号码,序列号,万位队伍\r\n"
             "2021003,2021-01-05,762913+11,11443707,1145\r\n"
             "'=21002,2021-01-03,000000+15,,\r\n");
+}
+
+// What the program writes of its draws, the CSV export and the copied rows, imports back as the
+// same draws, across both rule eras.
+TEST(DrawListingCsv, TheCsvAndTheCopiedRowsImportBackAsTheSameDraws) {
+  const std::vector<DrawRecord> draws = newest_first_copy(test::real_draws_2019_2021());
+  const std::vector<DrawRow> rows = draw_rows(draws);
+  std::vector<std::size_t> all(rows.size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  const struct {
+    const char* name;
+    std::string text;
+  } written[] = {{"csv", draw_listing_csv(rows, all)},
+                 {"copied_rows", tab_separated_rows(rows, all)}};
+  for (const auto& file : written) {
+    SCOPED_TRACE(file.name);
+    const auto imported = read_draw_file(file.text);
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(imported->draws, draws);
+    EXPECT_TRUE(skipped_lines_report(*imported).empty());
+  }
 }
 
 TEST(DrawListing, NewestFirstWhateverTheFileOrder) {

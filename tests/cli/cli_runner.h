@@ -68,10 +68,12 @@ inline CliRun run_cli_in(const std::filesystem::path& folder, const std::vector<
 }
 
 // The built program, started by the shell in `folder`; `shell_args` go to the shell as written,
-// so they may quote and redirect.
-inline CliRun run_cli_program_in(const TempDir& folder, const std::string& shell_args) {
-  const std::string line = "cd '" + folder.path().string() + "' && '" + TARVELIO_CLI_PATH + "' " +
-                           shell_args + " > stdout.txt 2> stderr.txt";
+// so they may quote and redirect. `first` is a shell command run just before, in the same shell
+// ("ulimit -d 98304").
+inline CliRun run_cli_program_in(const TempDir& folder, const std::string& shell_args,
+                                 const std::string& first = "true") {
+  const std::string line = "cd '" + folder.path().string() + "' && " + first + " && '" +
+                           TARVELIO_CLI_PATH + "' " + shell_args + " > stdout.txt 2> stderr.txt";
   const int raw = std::system(line.c_str());
   return CliRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_bytes(folder.file("stdout.txt")),
                 read_bytes(folder.file("stderr.txt"))};

@@ -163,6 +163,30 @@ TEST_F(DrawHistoryWindowTest, CopiesTheSelectedRowsAndExportsTheRowsShownAsCsv) 
   EXPECT_TRUE(lines[4].starts_with("21148,2021-12-24,")) << lines[4];
 }
 
+// A hand-edited history can hold issues that a spreadsheet would run as formulas; the rows the
+// window copies open them with an apostrophe, as its CSV export does, and leave the rest alone.
+TEST_F(DrawHistoryWindowTest, CopiedRowsGuardCellsASpreadsheetWouldTakeForFormulas) {
+  std::vector<DrawRecord> saved(draws.begin(), draws.begin() + 4);
+  saved[0].issue = "=HYPERLINK(\"http://example.invalid\",\"x\")";
+  saved[1].issue = "+1+1";
+  saved[2].issue = "@SUM(1)";
+  ASSERT_NE(open_from_menu(saved), nullptr);
+  ASSERT_EQ(rows(), 4);
+  table()->selectAll();
+  QGuiApplication::clipboard()->clear();
+  QTest::mouseClick(part<QPushButton>("copy_btn"), Qt::LeftButton);
+  const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
+  QStringList issues;
+  for (int row = 0; row < 4; ++row) issues << lines[row].section(QLatin1Char('\t'), 0, 0);
+  EXPECT_EQ(issues, (QStringList{QStringLiteral("'=HYPERLINK(\"http://example.invalid\",\"x\")"),
+                                 QStringLiteral("'+1+1"), QStringLiteral("'@SUM(1)"),
+                                 QString::fromStdString(draws[3].issue)}));
+  // The other cells stand as the table shows them.
+  EXPECT_EQ(lines[0].section(QLatin1Char('\t'), 1),
+            QStringList({cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}).join(QLatin1Char('\t')));
+}
+
 TEST_F(DrawHistoryWindowTest, EscapeClosesTheWindow) {
   ASSERT_NE(open_from_menu(draws), nullptr);
   history->activateWindow();

@@ -3,23 +3,27 @@
 // page and .xlsx workbooks all give the draws their history lines give; what does not read, or
 // breaks the rules of its draw's era, is left out and reported by line.
 #include "history/draw_file_import.h"
+#include "core/stop_check.h"
 #include "history/draw_download.h"
 #include "history/xlsx_sheet.h"
 #include "support/temp_dir.h"
+#include "support/zip_parts.h"
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
+#include <stop_token>
 
 namespace tarvelio {
 namespace {
 
 using test::read_bytes;
 using test::TempDir;
+using test::zip_of;
 
 // Both rule eras: the back number 12 is allowed only from 2020-10-13 on.
 const std::string kHistoryLines =
@@ -361,21 +365,6 @@ TEST_F(XlsxImport, OnlyTheFirstSheetIsReadAndBadRowsAreReportedByRowNumber) {
   EXPECT_EQ(imported.unreadable.first, std::vector<std::size_t>{7});
 }
 
-// A zip written part by part, for workbooks no spreadsheet program would write.
-std::string zip_of(const TempDir& dir,
-                   const std::vector<std::pair<std::string, std::string>>& parts) {
-  const std::string path = dir.file("crafted.zip");
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  for (const auto& [name, bytes] : parts) {
-    zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                        Z_BEST_SPEED);
-    zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-    zipCloseFileInZip(zip);
-  }
-  zipClose(zip, nullptr);
-  return read_bytes(path);
-}
-
 TEST_F(XlsxImport, APartThatUnpacksTooLargeIsRefusedBeforeItIsRead) {
   const std::string rels =
       "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
@@ -409,6 +398,39 @@ TEST_F(XlsxImport, APartThatUnpacksTooLargeIsRefusedBeforeItIsRead) {
       small, visit, SheetLimits{.part_bytes = 1 << 20, .total_bytes = all_parts - 1});
   ASSERT_FALSE(over_budget);
   EXPECT_NE(over_budget.error().find("xl/worksheets/sheet1.xml解压后过大"), std::string::npos);
+}
+
+// Every row that names one long shared string used to get a copy of all of it, so that the
+// work grew with rows x string length: a cell's text is now cut just past the longest that any
+// reader needs, however it is stored, and what reads as a draw is untouched.
+TEST_F(XlsxImport, ACellIsCutJustPastItsBoundHoweverItIsStored) {
+  const std::string long_text(200'000, '7');
+  std::string rows;
+  for (int r = 1; r <= 50; ++r) {
+    rows += "<row r=\"" + std::to_string(r) +
+            "\"><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>" + long_text +
+            "</t></is></c><c t=\"str\"><v>" + long_text + "</v></c></row>";
+  }
+  rows +=
+      "<row r=\"51\"><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c>"
+      "<c t=\"inlineStr\"><is><r><t>6 5 9 6 6</t></r><r><t> 2 9</t></r></is></c></row>";
+  const std::string package = test::workbook_of(
+      dir, "<si><t>" + long_text + "</t></si><si><t>19001</t></si><si><t>2019-01-01</t></si>",
+      rows);
+  std::size_t longest = 0;
+  std::vector<std::string> last_row;
+  ASSERT_TRUE(read_first_sheet(package, [&](std::size_t, std::span<const std::string> cells) {
+    for (const std::string& cell : cells) longest = std::max(longest, cell.size());
+    last_row.assign(cells.begin(), cells.begin() + 3);
+  }));
+  EXPECT_EQ(longest, SheetLimits{}.cell_bytes + 1);
+  EXPECT_EQ(last_row, (std::vector<std::string>{"19001", "2019-01-01", "6 5 9 6 6 2 9"}));
+
+  // As an import: the long cells are no draws and no faults, the draw row imports.
+  const ImportedDraws imported = read(package);
+  ASSERT_EQ(imported.draws.size(), 1u);
+  EXPECT_EQ(imported.draws[0], expected.back());  // 19001
+  EXPECT_EQ(imported.unreadable.count, 0u);
 }
 
 TEST_F(XlsxImport, DateSerialsCountFromTheWorkbooksEpoch) {
@@ -461,6 +483,49 @@ TEST(DrawFileImport, RealDrawsReadAlikeInEveryShape) {
     const ImportedDraws imported = read(file);
     EXPECT_EQ(imported.draws, expected);
     EXPECT_EQ(imported.unreadable.count + imported.against_rules.count, 0u);
+  }
+}
+
+// An import the window runs can be stopped: whatever the file, a requested stop ends the
+// reading before it hands back any draw.
+TEST_F(XlsxImport, AStopRequestedEndsTheReadingOfEveryKindOfFile) {
+  std::stop_source stop;
+  stop.request_stop();
+  const std::string csv = "期号,开奖日期,开奖号码\n19001,2019-01-01,\"6,5,9,6,6,2,9\"\n";
+  const std::string workbook_file = test::workbook_of(
+      dir, "<si><t>19001 2019-01-01 6 5 9 6 6 2 9</t></si>", "<row><c t=\"s\"><v>0</v></c></row>");
+  for (const std::string& file : {kHistoryLines, csv, workbook_file}) {
+    EXPECT_THROW((void)read_draw_file(file, latest_draw_date(), stop.get_token()), Stopped);
+  }
+  EXPECT_TRUE(read_draw_file(kHistoryLines, latest_draw_date(), std::stop_token()));
+}
+
+// Draws are kept as they are read, each issue once, and put newest first in place: in any order
+// the file holds them, the import gives the order the history has.
+TEST(DrawFileImport, AnyOrderOfTheFileGivesTheHistorysOrder) {
+  std::ifstream in(TARVELIO_REAL_DRAWS_FILE, std::ios::binary);
+  const std::string lines{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<DrawRecord> expected = history_draws(lines);
+  std::vector<DrawRecord> shuffled = expected;
+  std::mt19937 random(7);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  const struct {
+    const char* name;
+    std::vector<DrawRecord> order;
+  } orders[] = {{"newest_first", expected},
+                {"oldest_first", {expected.rbegin(), expected.rend()}},
+                {"shuffled", shuffled}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.name);
+    std::string csv = "期号,开奖日期,开奖号码\r\n";
+    for (const DrawRecord& d : order.order) {
+      // Each draw twice, under its five- and its seven-digit issue: one draw.
+      csv += d.issue + "," + d.date.to_string() + ",\"" + numbers(d, ",") + "\"\r\n";
+      csv += "20" + d.issue + "," + d.date.to_string() + ",\"" + numbers(d, ",") + "\"\r\n";
+    }
+    const ImportedDraws imported = read(csv);
+    EXPECT_EQ(imported.draws, expected);
+    EXPECT_FALSE(imported.conflict);
   }
 }
 

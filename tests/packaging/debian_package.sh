@@ -31,9 +31,8 @@ check Depends '*libqt6widgets6*'
 check Depends '*libc6 (>=*'
 check Depends '*libcurl4* (>= *'
 check Depends '*libxlsxwriter* (>= *'
-# Imported workbooks are read with these.
+# Imported workbooks are unpacked with this.
 check Depends '*libminizip*'
-check Depends '*libpugixml*'
 check Recommends 'fonts-noto-cjk, fonts-noto-color-emoji'
 check Section misc
 check Maintainer '?*<*@*>'
