@@ -255,6 +255,9 @@ void QXCLotteryAnalysisGUI::_create_ui() {
   stop_layout->setContentsMargins(0, 0, 10, 0);
   stop_layout->addWidget(stop_btn_);
   stop_frame_->setVisible(false);
+  // The row is as high as the button from the start, so that nothing below it moves when the
+  // button shows.
+  progress_frame->setMinimumHeight(stop_frame_->sizeHint().height());
   status_ = new QLabel(QStringLiteral("就绪"), progress_frame);
   status_->setObjectName(QStringLiteral("status"));
   QHBoxLayout* progress_layout = row_of({{progress_, 10}, {stop_frame_, 0}, {status_, 0}});
