@@ -8,6 +8,7 @@
 #include "gui/chinese_ui.h"
 #include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
+#include "history/draw_file_import.h"
 #include "prize/prize_check_dialog.h"
 
 #include <QApplication>
@@ -396,11 +397,16 @@ void QXCLotteryAnalysisGUI::_load_saved_data() {
           [fetcher = data_fetcher_](TaskSink& sink) { return load_history_task(*fetcher, sink); });
       return;
     }
-    auto draws = std::make_shared<const std::vector<DrawRecord>>(data_fetcher_->load_from_file());
+    SkippedLines left_out;
+    auto draws = std::make_shared<const std::vector<DrawRecord>>(
+        data_fetcher_->load_from_file(kHistoryFileName, &left_out));
     qxc_data_ = draws;
     // The saved history is studied at once, without waiting for a download.
     if (!draws->empty()) engines_ = make_engine_set();
     _log(text_of(loaded_history_text(draws->size())));
+    if (const std::string note = left_out_history_text(left_out); !note.empty()) {
+      _log(text_of(note));
+    }
     _update_info();
   } catch (const std::exception& e) {
     _log(text_of(std::string("加载失败：") + e.what()));

@@ -121,8 +121,7 @@ int print_outcome(const ComparisonOutcome& outcome, std::ostream& out, std::ostr
 }
 
 DrawList load_draws(const Options& options, std::ostream& err) {
-  const QXCDataFetcher fetcher(err);
-  return std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(options.history));
+  return load_history_noting(QXCDataFetcher(err), options.history, err);
 }
 
 int run_check(const Options& options, std::ostream& out, std::ostream& err) {

@@ -6,6 +6,7 @@
 #include "cli/usage_errors.h"
 #include "core/rule_era.h"
 #include "history/qxc_data_fetcher.h"
+#include "workflow/workflow_tasks.h"
 
 #include <CLI/CLI.hpp>
 
@@ -205,8 +206,7 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
     if (!command->parsed()) continue;
     DrawList draws;
     if (row->needs_history) {
-      const QXCDataFetcher fetcher(err);
-      draws = std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(history));
+      draws = load_history_noting(QXCDataFetcher(err), history, err);
     }
     if (arguments.csv) return write_history_csv(draws, arguments.filter, out, err);
     BacktestRequest request = arguments.request;

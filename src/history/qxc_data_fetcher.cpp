@@ -4,6 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/stop_check.h"
 #include "history/download_failure.h"
+#include "history/draw_file_import.h"
 #include "history/draw_source.h"
 
 #include <algorithm>
@@ -152,18 +153,23 @@ bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data,
   return save_draws(data, filename).ok();
 }
 
-Result<std::vector<DrawRecord>> QXCDataFetcher::load_draws(const std::string& filename) const {
+Result<std::vector<DrawRecord>> QXCDataFetcher::load_draws(const std::string& filename,
+                                                           SkippedLines* left_out) const {
   std::error_code ec;
   if (!std::filesystem::exists(filename, ec) && !ec) return Failure{"文件不存在：" + filename};
   const auto bytes = read_history_file(filename);
   if (!bytes) return Failure{"读取数据失败：" + bytes.error()};
-  auto records = parse_history_text(*bytes);
-  if (!records) return Failure{"读取数据失败：" + records.error()};
+  auto records = parse_history_text(*bytes, left_out);
+  if (!records) {
+    if (left_out != nullptr) *left_out = {};  // nothing was read, so nothing was left out
+    return Failure{"读取数据失败：" + records.error()};
+  }
   return std::move(*records);
 }
 
-std::vector<DrawRecord> QXCDataFetcher::load_from_file(const std::string& filename) const {
-  Result<std::vector<DrawRecord>> records = load_draws(filename);
+std::vector<DrawRecord> QXCDataFetcher::load_from_file(const std::string& filename,
+                                                       SkippedLines* left_out) const {
+  Result<std::vector<DrawRecord>> records = load_draws(filename, left_out);
   if (!records) {
     *console_ << records.error() << '\n';
     return {};

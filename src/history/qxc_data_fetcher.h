@@ -73,10 +73,13 @@ class QXCDataFetcher {
                     const std::string& filename = kHistoryFileName) const;
 
   // The records in file order, or why there are none: the file is missing, unreadable, not
-  // UTF-8, or holds a malformed draw line anywhere. Prints nothing.
-  Result<std::vector<DrawRecord>> load_draws(const std::string& filename = kHistoryFileName) const;
+  // UTF-8, or holds a malformed draw line anywhere. Prints nothing. Lines left out that are
+  // neither blank nor a comment are counted in `left_out` when it is given.
+  Result<std::vector<DrawRecord>> load_draws(const std::string& filename = kHistoryFileName,
+                                             SkippedLines* left_out = nullptr) const;
   // load_draws, with an empty list for a failure, whose reason goes to the console.
-  std::vector<DrawRecord> load_from_file(const std::string& filename = kHistoryFileName) const;
+  std::vector<DrawRecord> load_from_file(const std::string& filename = kHistoryFileName,
+                                         SkippedLines* left_out = nullptr) const;
 
   const std::string lottery_type = "qxc";
   const std::string qxc_url;

@@ -189,15 +189,33 @@ std::string loaded_history_text(std::size_t draws) {
   return "从本地加载" + std::to_string(draws) + "期数据";
 }
 
+std::string left_out_history_text(const SkippedLines& left_out) {
+  if (left_out.count == 0) return {};
+  return "本地历史数据文件中有" + std::to_string(left_out.count) + "行不是开奖数据，已跳过：" +
+         listed_lines(left_out) + "（下次写入前会先备份原文件）";
+}
+
+DrawList load_history_noting(const QXCDataFetcher& fetcher, const std::string& path,
+                             std::ostream& notes) {
+  SkippedLines left_out;
+  auto draws =
+      std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(path, &left_out));
+  if (const std::string note = left_out_history_text(left_out); !note.empty())
+    notes << note << '\n';
+  return draws;
+}
+
 TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
                           const std::string& history_file, std::ostream& engine_console) {
   try {
-    auto draws =
-        std::make_shared<const std::vector<DrawRecord>>(fetcher.load_from_file(history_file));
+    SkippedLines left_out;
+    auto draws = std::make_shared<const std::vector<DrawRecord>>(
+        fetcher.load_from_file(history_file, &left_out));
     const std::size_t count = draws->size();
     sink.store_draws(std::move(draws));
     if (count > 0) sink.store_engines(make_engine_set(engine_console));
     sink.log(loaded_history_text(count));
+    if (const std::string note = left_out_history_text(left_out); !note.empty()) sink.log(note);
     sink.update_info();
   } catch (const std::exception& e) {
     sink.log(std::string("加载失败：") + e.what());

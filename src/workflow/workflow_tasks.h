@@ -47,9 +47,19 @@ EngineSet make_engine_set(std::ostream& console = std::cout);
 // "从本地加载N期数据": the line that reports the history file read at start-up.
 std::string loaded_history_text(std::size_t draws);
 
+// The line that follows it when the file held lines that are neither blank, a comment nor a draw
+// (which the next update keeps in a backup before it writes); empty when it held none.
+std::string left_out_history_text(const SkippedLines& left_out);
+
+// The history file's draws as load_from_file reads them; left_out_history_text goes to `notes`
+// when it has something to say.
+DrawList load_history_noting(const QXCDataFetcher& fetcher, const std::string& path,
+                             std::ostream& notes);
+
 // Reads the history file at start-up as the window does for a large one, off its thread: stores
 // the draws, reports them with loaded_history_text and refreshes the summary. Draws that were
 // read get a new set of engines too, so the saved history can be studied without a download.
+// Lines left out are told after that line (left_out_history_text).
 // What cannot be read stores an empty list, as load_from_file reports it, and no engines;
 // anything thrown is reported as "加载失败：..." and stores nothing.
 TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,

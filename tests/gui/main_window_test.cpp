@@ -161,6 +161,16 @@ TEST_F(MainWindow, LargeHistoryFileLoadsAfterTheWindowIsShown) {
   expect_engines();
 }
 
+TEST_F(MainWindow, LoadingTheHistoryFileNamesTheLinesItLeavesOut) {
+  test::write_bytes(kHistoryFileName,
+                    "# 七星彩历史开奖数据\n2026001 2026-01-03 1 2 3 4 5 6 7\n"
+                    "2026002 2026-01-06 1 2 3 4 5 6\n");
+  open();
+  EXPECT_EQ(pane(),
+            QStringLiteral("从本地加载1期数据\n本地历史数据文件中有1行不是开奖数据，已跳过："
+                           "第3行（下次写入前会先备份原文件）\n"));
+}
+
 TEST_F(MainWindow, HistoryFileWithoutDrawsLoadsNothing) {
   test::write_bytes(kHistoryFileName, "# 七星彩历史数据\n2026001 2026-13-40 1 2 3 4 5 6 7\n");
   open();

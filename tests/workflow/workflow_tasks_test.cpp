@@ -220,6 +220,22 @@ TEST_F(Tasks, LoadingTheHistoryFileMakesEnginesForItsDraws) {
             (std::vector<std::string>{"store_draws", "log:从本地加载0期数据", "update_info"}));
 }
 
+// Lines that are neither blank, a comment nor a draw are left out of the load, and it says so:
+// the next write keeps the file in a backup rather than dropping them silently.
+TEST_F(Tasks, LoadingTheHistoryFileNamesTheLinesItLeavesOut) {
+  test::TempDir dir;
+  test::write_bytes(dir.file("h.txt"), draw_lines(2026001, 2026002) +
+                                           "26003 2026-01-10 1 2 3 4 5 6\n\n# 注释\n"
+                                           "26004,2026-01-12,1,2,3,4,5,6,7\n");
+  const QXCDataFetcher fetcher("http://127.0.0.1:1/", console);
+  EXPECT_EQ(load_history_task(fetcher, sink, dir.file("h.txt"), console), TaskEnd::completed);
+  ASSERT_EQ(sink.events.size(), 5u);
+  EXPECT_EQ(sink.events[2], "log:从本地加载2期数据");
+  EXPECT_EQ(
+      sink.events[3],
+      "log:本地历史数据文件中有2行不是开奖数据，已跳过：第3行、第6行（下次写入前会先备份原文件）");
+}
+
 // ---- absolute values --------------------------------------------------------------------------
 
 TEST_F(Tasks, AbsoluteValueReportLayout) {
