@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <functional>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -41,11 +41,13 @@ struct DownloadOptions {
 
 class QXCDataFetcher {
  public:
-  // Downloads from the draw source URL of the run (draw_source_url()).
-  explicit QXCDataFetcher(std::ostream& console = std::cout);
+  // Downloads from the draw source URL of the run (draw_source_url()) and reports on standard
+  // output.
+  QXCDataFetcher();
+  // The same, reporting on `console`, which outlives the fetcher.
+  explicit QXCDataFetcher(std::ostream& console);
   // Downloads from `url` (the command line's --source).
-  explicit QXCDataFetcher(std::string url, std::ostream& console = std::cout,
-                          DownloadOptions options = {});
+  QXCDataFetcher(std::string url, std::ostream& console, DownloadOptions options = {});
 
   // The whole draw history, newest first by issue number (empty when the source holds no draw
   // line), or why no attempt succeeded: the reason of the last failed attempt, with the number
