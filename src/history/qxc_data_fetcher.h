@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The draw history's front door: saving and loading the local history file and downloading it
-// from the draw source, reporting on the console stream given at construction. The work itself
-// is done in history_file (the text and the file) and draw_download (the body and its order).
+// from the draw source, reporting on the console stream given at construction (standard output
+// when none is). The work itself is done in history_file (the text and the file) and
+// draw_download (the body and its order).
 #pragma once
 
 #include "history/draw_download.h"
