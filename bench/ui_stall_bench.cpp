@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <random>
 #include <string_view>
 

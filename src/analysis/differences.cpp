@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iostream>
 
 namespace tarvelio {
 
@@ -101,6 +102,8 @@ FrequentAbsoluteValues select_and_list(std::ostream& console,
 }
 
 }  // namespace
+
+QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer() : QXCAbsoluteValueAnalyzer(std::cout) {}
 
 QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer(std::ostream& console, std::stop_token stop)
     : console_(&console), stop_(std::move(stop)) {}

@@ -7,8 +7,8 @@
 #include "core/sequence_entry.h"
 
 #include <cstdint>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -30,8 +30,11 @@ using FrequentAbsoluteValues = std::vector<AbsoluteValueCount>;
 
 class QXCAbsoluteValueAnalyzer {
  public:
-  // Once `stop` is requested, a count throws Stopped.
-  explicit QXCAbsoluteValueAnalyzer(std::ostream& console = std::cout, std::stop_token stop = {});
+  // Prints its progress lines on standard output.
+  QXCAbsoluteValueAnalyzer();
+  // Prints them on `console`, which outlives the analyzer. Once `stop` is requested, a count
+  // throws Stopped.
+  explicit QXCAbsoluteValueAnalyzer(std::ostream& console, std::stop_token stop = {});
 
   // `sequence_numbers` newest first. A period that is absent, zero or negative means every
   // consecutive pair; a larger one is capped. Ten-thousand rounding wins over thousand rounding.

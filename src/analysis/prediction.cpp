@@ -9,6 +9,7 @@
 #include "core/ticket.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -123,6 +124,12 @@ void SuffixWorkingState::record(int suffix) {
     least_usage_ = new_usage;
   }
 }
+
+QXCPredictionAnalyzer::QXCPredictionAnalyzer() : QXCPredictionAnalyzer(nullptr, std::cout) {}
+
+QXCPredictionAnalyzer::QXCPredictionAnalyzer(
+    std::shared_ptr<const QXCSequenceNumberConverter> converter)
+    : QXCPredictionAnalyzer(std::move(converter), std::cout) {}
 
 QXCPredictionAnalyzer::QXCPredictionAnalyzer(
     std::shared_ptr<const QXCSequenceNumberConverter> converter, std::ostream& console,

@@ -11,9 +11,9 @@
 
 #include <array>
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <span>
 #include <stop_token>
@@ -132,13 +132,18 @@ class SuffixWorkingState {
 
 class QXCPredictionAnalyzer {
  public:
+  // Without a converter (predict_next_lottery_numbers then only says it needs one), or with one,
+  // printing the console lines on standard output.
+  QXCPredictionAnalyzer();
+  explicit QXCPredictionAnalyzer(std::shared_ptr<const QXCSequenceNumberConverter> converter);
   // The converter is shared so that it outlives a prediction still running when the owner
-  // replaces its engines. `fixed_seed` is for tests only: without it every call seeds its
-  // generator from std::random_device. Once `stop` is requested, a prediction throws Stopped.
-  explicit QXCPredictionAnalyzer(std::shared_ptr<const QXCSequenceNumberConverter> converter = {},
-                                 std::ostream& console = std::cout,
-                                 std::optional<std::uint64_t> fixed_seed = std::nullopt,
-                                 std::stop_token stop = {});
+  // replaces its engines; `console` outlives the analyzer. `fixed_seed` is for tests only:
+  // without it every call seeds its generator from std::random_device. Once `stop` is
+  // requested, a prediction throws Stopped.
+  QXCPredictionAnalyzer(std::shared_ptr<const QXCSequenceNumberConverter> converter,
+                        std::ostream& console,
+                        std::optional<std::uint64_t> fixed_seed = std::nullopt,
+                        std::stop_token stop = {});
 
   // The distinct candidates in candidate order, cut to `max_predictions`, then stably ordered
   // by the count of their difference, largest first. `condition` is only shown.

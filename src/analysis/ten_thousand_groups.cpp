@@ -14,6 +14,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -197,6 +198,8 @@ Result<void> save_workbook(const GroupCounts& counts, const GroupSummary& summar
 }
 
 }  // namespace
+
+QXCTenThousandAnalyzer::QXCTenThousandAnalyzer() : QXCTenThousandAnalyzer(std::cout) {}
 
 QXCTenThousandAnalyzer::QXCTenThousandAnalyzer(std::ostream& console) : console_(&console) {}
 

@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iostream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +43,10 @@ struct GroupSummary {
 
 class QXCTenThousandAnalyzer {
  public:
-  explicit QXCTenThousandAnalyzer(std::ostream& console = std::cout);
+  // Prints on standard output.
+  QXCTenThousandAnalyzer();
+  // Prints on `console`, which outlives the analyzer.
+  explicit QXCTenThousandAnalyzer(std::ostream& console);
 
   // Prints the group lines (or "没有数据可供分析" for an empty list) on the console.
   GroupCounts analyze_ten_thousand_groups(const std::vector<SequenceEntry>& sequence_numbers) const;

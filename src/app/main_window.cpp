@@ -36,6 +36,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <iostream>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -150,7 +151,7 @@ QXCLotteryAnalysisGUI::QXCLotteryAnalysisGUI(WindowOptions options)
   place_window(this, screen.size, screen.available, kMainWindowSize);
 
   data_fetcher_ = options.data_fetcher ? std::move(options.data_fetcher)
-                                       : std::make_shared<const QXCDataFetcher>();
+                                       : std::make_shared<const QXCDataFetcher>(std::cout);
   dialogs_ = options.dialogs ? std::move(options.dialogs) : std::make_shared<QtDialogs>();
   qxc_data_ = std::make_shared<const std::vector<DrawRecord>>();
   qxc_sequences_ = std::make_shared<const std::vector<SequenceEntry>>();
@@ -393,8 +394,9 @@ void QXCLotteryAnalysisGUI::_load_saved_data() {
     const auto size = std::filesystem::file_size(kHistoryFileName, size_error);
     if (!size_error && size > kLoadAfterShowBytes) {
       _start_task(QStringLiteral("正在加载本地数据..."));
-      _run_in_thread(
-          [fetcher = data_fetcher_](TaskSink& sink) { return load_history_task(*fetcher, sink); });
+      _run_in_thread([fetcher = data_fetcher_](TaskSink& sink) {
+        return load_history_task(*fetcher, sink, std::cout);
+      });
       return;
     }
     SkippedLines left_out;
@@ -402,7 +404,7 @@ void QXCLotteryAnalysisGUI::_load_saved_data() {
         data_fetcher_->load_from_file(kHistoryFileName, &left_out));
     qxc_data_ = draws;
     // The saved history is studied at once, without waiting for a download.
-    if (!draws->empty()) engines_ = make_engine_set();
+    if (!draws->empty()) engines_ = make_engine_set(std::cout);
     _log(text_of(loaded_history_text(draws->size())));
     if (const std::string note = left_out_history_text(left_out); !note.empty()) {
       _log(text_of(note));
@@ -468,9 +470,10 @@ void QXCLotteryAnalysisGUI::start_worker(Runner runner, Task task, const QString
   };
   // The buttons that start tasks stay disabled while one runs, so the worker is idle here.
   if (const auto started = worker_.start(std::move(job)); !started) {
-    // No thread to run the task on: report it like a failure inside the task.
+    // No thread to run the task on, or a task still running: report it like a failure inside
+    // the task. A task still running ends the busy state itself.
     _log(text_of(std::string("错误：") + started.error()));
-    _task_done();
+    if (!worker_.busy()) _task_done();
     return;
   }
   if (stopped_text.isEmpty()) return;
@@ -652,7 +655,7 @@ void QXCLotteryAnalysisGUI::_show_about() {
 void QXCLotteryAnalysisGUI::_show_prize_check() {
   // The dialog shows itself, belongs to this window and deletes itself when closed. It keeps
   // the draw list of this moment, which later updates replace but never change.
-  new QXCPrizeCheckDialog(this, qxc_data_,
+  new QXCPrizeCheckDialog(this, qxc_data_, std::cout,
                           PrizeCheckSettings{data_fetcher_->qxc_url, dialogs_, screen_size_});
 }
 

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   const std::string rule(80, '=');
   std::cout << rule << "\nTarvelio\n" << rule << "\n\n正在启动...\n" << std::flush;
 
-  if (!check_dependencies()) return 1;
+  if (!check_dependencies(std::cin, std::cout)) return 1;
 
   // The menu entry asks for the per-user data folder: a desktop starts programs in the home
   // folder, where the history file does not belong. It becomes the working directory before the

@@ -7,7 +7,8 @@
 #include "core/user_data_dir.h"
 
 #include <exception>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ std::vector<MissingFacility> missing_facilities(
 
 // True when nothing is missing. Otherwise prints the missing facilities with install hints,
 // waits for Enter on `in` and returns false.
-bool check_dependencies(std::istream& in = std::cin, std::ostream& out = std::cout,
+bool check_dependencies(std::istream& in, std::ostream& out,
                         const EnvironmentLookup& environment = process_environment);
 
 // "{headline}{message}", a diagnostic trace naming the stage and the failure's type, then waits

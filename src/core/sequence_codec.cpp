@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace tarvelio {
 
@@ -46,6 +47,8 @@ std::string encoding_error(std::span<const Value> front_numbers, std::int64_t ba
 }
 
 }  // namespace
+
+QXCSequenceNumberConverter::QXCSequenceNumberConverter() : QXCSequenceNumberConverter(std::cout) {}
 
 QXCSequenceNumberConverter::QXCSequenceNumberConverter(std::ostream& console)
     : console_(&console) {}

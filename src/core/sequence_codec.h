@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstdint>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,7 +21,10 @@ using DecodedTicket = Ticket;
 
 class QXCSequenceNumberConverter {
  public:
-  explicit QXCSequenceNumberConverter(std::ostream& console = std::cout);
+  // Prints its failures on standard output.
+  QXCSequenceNumberConverter();
+  // Prints them on `console`, which outlives the converter.
+  explicit QXCSequenceNumberConverter(std::ostream& console);
 
   // Null after a failure, which is printed on the console ("编码失败：...").
   std::optional<int> encode_to_sequence(std::span<const int> front_numbers, int back_number) const;

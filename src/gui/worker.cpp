@@ -74,8 +74,8 @@ Worker::~Worker() {
   }
 }
 
-Result<bool> Worker::start(Job job) {
-  if (busy_) return false;
+Result<void> Worker::start(Job job) {
+  if (busy_) return Failure{"上一个任务尚未结束"};
   // The previous job has ended: its completion has run, or its stop was seen.
   if (thread_.joinable()) thread_.join();
   auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -102,7 +102,7 @@ Result<bool> Worker::start(Job job) {
   ended_ = std::move(ended);
   busy_ = true;
   run_after_stop_ = false;
-  return true;
+  return {};
 }
 
 void Worker::request_stop(AfterStop after) {

@@ -46,9 +46,9 @@ class Worker {
   // Any thread: whether the thread is still inside its job.
   bool running() const { return ended_ && !ended_->load(); }
 
-  // Starts `job` on a new thread unless busy (false then). When no thread can be started, the
-  // worker stays idle and the reason comes back.
-  Result<bool> start(Job job);
+  // Starts `job` on a new thread. While busy, or when no thread can be started, the job does not
+  // run, the worker stays as it was and the reason comes back.
+  Result<void> start(Job job);
   // What becomes of the completion of a job asked to stop.
   enum class AfterStop {
     drop_completion,  // the owner wants no answer (it is closing)

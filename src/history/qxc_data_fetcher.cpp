@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -33,6 +34,8 @@ void sleep_seconds(int seconds, std::stop_token stop) {
   std::unique_lock lock(mutex);
   woken.wait_for(lock, stop, std::chrono::seconds(seconds), [] { return false; });
 }
+
+QXCDataFetcher::QXCDataFetcher() : QXCDataFetcher(std::cout) {}
 
 QXCDataFetcher::QXCDataFetcher(std::ostream& console)
     : QXCDataFetcher(draw_source_url(), console) {}

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The draw history's front door: saving and loading the local history file and downloading it
-// from the draw source, reporting on the console stream given at construction. The work itself
-// is done in history_file (the text and the file) and draw_download (the body and its order).
+// from the draw source, reporting on the console stream given at construction (standard output
+// when none is). The work itself is done in history_file (the text and the file) and
+// draw_download (the body and its order).
 #pragma once
 
 #include "history/draw_download.h"
@@ -11,8 +12,8 @@
 
 #include <chrono>
 #include <functional>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -41,11 +42,13 @@ struct DownloadOptions {
 
 class QXCDataFetcher {
  public:
-  // Downloads from the draw source URL of the run (draw_source_url()).
-  explicit QXCDataFetcher(std::ostream& console = std::cout);
+  // Downloads from the draw source URL of the run (draw_source_url()) and reports on standard
+  // output.
+  QXCDataFetcher();
+  // The same, reporting on `console`, which outlives the fetcher.
+  explicit QXCDataFetcher(std::ostream& console);
   // Downloads from `url` (the command line's --source).
-  explicit QXCDataFetcher(std::string url, std::ostream& console = std::cout,
-                          DownloadOptions options = {});
+  QXCDataFetcher(std::string url, std::ostream& console, DownloadOptions options = {});
 
   // The whole draw history, newest first by issue number (empty when the source holds no draw
   // line), or why no attempt succeeded: the reason of the last failed attempt, with the number

@@ -35,6 +35,7 @@
 
 #include <chrono>
 #include <exception>
+#include <iostream>
 #include <utility>
 
 namespace tarvelio {
@@ -174,13 +175,16 @@ QComboBox* draw_choice(const std::vector<DrawRecord>& draws, QWidget* parent) {
 
 }  // namespace
 
-QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data,
+QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data)
+    : QXCPrizeCheckDialog(parent, std::move(qxc_data), std::cout) {}
+
+QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std::ostream& console,
                                          PrizeCheckSettings settings)
     : QDialog(parent),
       qxc_data_(qxc_data ? std::move(qxc_data) : std::make_shared<const std::vector<DrawRecord>>()),
       source_url_(settings.source_url.empty() ? draw_source_url() : std::move(settings.source_url)),
       dialogs_(settings.dialogs ? std::move(settings.dialogs) : std::make_shared<QtDialogs>()),
-      console_(settings.console ? settings.console : &std::cout),
+      console_(&console),
       worker_(std::make_unique<Worker>(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("七星彩预测结果比对 - 中奖情况统计"));
@@ -343,7 +347,7 @@ void QXCPrizeCheckDialog::set_fetching(bool fetching) {
 }
 
 void QXCPrizeCheckDialog::_fetch_latest() {
-  if (fetching_) return;
+  if (fetching_ || worker_->busy()) return;
   set_fetching(true);
   // Only the browser's name: the download's own headers are not sent here.
   auto job = [request = HttpRequest{source_url_, {{"User-Agent", "Mozilla/5.0"}}, 10s},

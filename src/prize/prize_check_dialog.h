@@ -15,9 +15,9 @@
 #include <QSize>
 
 #include <array>
-#include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +41,6 @@ struct PrizeCheckSettings {
   std::string source_url{};            // empty: the draw source URL of the run
   std::shared_ptr<Dialogs> dialogs{};  // null: the real message boxes
   std::optional<QSize> screen_size{};  // null: the primary screen's
-  std::ostream* console = &std::cout;  // the comparison's debug lines
 };
 
 class QXCPrizeCheckDialog : public QDialog {
@@ -50,8 +49,11 @@ class QXCPrizeCheckDialog : public QDialog {
  public:
   // Builds the dialog, shows it and returns at once. The dialog belongs to `parent` and
   // deletes itself when it is closed, so the caller need not keep it.
-  explicit QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data = {},
-                               PrizeCheckSettings settings = {});
+  // The comparison's two debug lines go to standard output.
+  explicit QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data = {});
+  // The same with the debug lines on `console`, which outlives the dialog.
+  QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std::ostream& console,
+                      PrizeCheckSettings settings = {});
   ~QXCPrizeCheckDialog() override;
 
   // Closing ends a running fetch's busy state; its answer is dropped.

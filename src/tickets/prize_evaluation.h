@@ -9,8 +9,8 @@
 #include "tickets/ticket_recognition.h"
 
 #include <array>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +64,6 @@ PredictionsReading read_predictions(std::string_view predictions);
 // totals, and after it the lines that look like tickets but gave none. Prints the two debug lines
 // about the draw entry on `console` first.
 ComparisonOutcome compare_tickets(std::string_view draw_entry, std::string_view predictions,
-                                  std::ostream& console = std::cout,
-                                  const DrawContext& context = {});
+                                  std::ostream& console, const DrawContext& context = {});
 
 }  // namespace tarvelio

@@ -206,7 +206,7 @@ DrawList load_history_noting(const QXCDataFetcher& fetcher, const std::string& p
 }
 
 TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
-                          const std::string& history_file, std::ostream& engine_console) {
+                          std::ostream& engine_console, const std::string& history_file) {
   try {
     SkippedLines left_out;
     auto draws = std::make_shared<const std::vector<DrawRecord>>(

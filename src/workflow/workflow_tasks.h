@@ -12,8 +12,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +42,7 @@ TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task);
 TaskEnd run_prediction_task(TaskSink& sink, const std::function<TaskEnd()>& task);
 
 // A fresh set of the four engines, printing their console lines to `console`.
-EngineSet make_engine_set(std::ostream& console = std::cout);
+EngineSet make_engine_set(std::ostream& console);
 
 // "从本地加载N期数据": the line that reports the history file read at start-up.
 std::string loaded_history_text(std::size_t draws);
@@ -63,8 +63,8 @@ DrawList load_history_noting(const QXCDataFetcher& fetcher, const std::string& p
 // What cannot be read stores an empty list, as load_from_file reports it, and no engines;
 // anything thrown is reported as "加载失败：..." and stores nothing.
 TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
-                          const std::string& history_file = kHistoryFileName,
-                          std::ostream& engine_console = std::cout);
+                          std::ostream& engine_console,
+                          const std::string& history_file = kHistoryFileName);
 
 // Downloads the history, merges it into the history file (write_history: every held draw the
 // download lacks is kept, a changed draw is listed), stores the merged draws and makes new
@@ -75,8 +75,7 @@ TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
 // When the download itself is at fault, `fallback_hint` (how to import a file instead, in the
 // caller's words) follows the cause on a line of its own. A stop requested through the sink
 // ends the download within moments; the task then throws Stopped, having written nothing.
-TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
-                    std::ostream& engine_console = std::cout,
+TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
                     const std::string& history_file = kHistoryFileName,
                     std::string_view fallback_hint = {});
 
@@ -86,7 +85,7 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink,
 // a file that contradicts the history widely (HistoryWrite::merge_agreeing, which `merge` means
 // here).
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
-                    std::ostream& engine_console = std::cout,
+                    std::ostream& engine_console,
                     const std::string& history_file = kHistoryFileName,
                     HistoryWrite how = HistoryWrite::merge);
 

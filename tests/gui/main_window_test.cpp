@@ -25,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 
@@ -468,6 +470,32 @@ TEST_F(MainWindow, ATaskThatThrowsStillEndsIdle) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
   expect_idle();
   EXPECT_EQ(pane(), QStringLiteral("半途\n错误：意外的故障\n"));
+}
+
+// A task handed over while another runs does not run, and the pane says so; the running task
+// keeps the busy state until it ends.
+TEST_F(MainWindow, ATaskHandedOverWhileAnotherRunsIsRefusedAloud) {
+  open();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  window->_start_task(QStringLiteral("正在测试..."));
+  window->_run_in_thread([released](TaskSink& sink) {
+    released.wait();
+    sink.log("第一个");
+    return TaskEnd::completed;
+  });
+  std::atomic<bool> second_ran{false};
+  window->_run_in_thread([&](TaskSink&) {
+    second_ran = true;
+    return TaskEnd::completed;
+  });
+  EXPECT_EQ(pane(), QStringLiteral("错误：上一个任务尚未结束\n"));
+  expect_busy(QStringLiteral("正在测试..."));
+
+  release.set_value();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status() == kReady; }, kWaitMs));
+  EXPECT_EQ(pane(), QStringLiteral("错误：上一个任务尚未结束\n第一个\n"));
+  EXPECT_FALSE(second_ran);
 }
 
 TEST_F(MainWindow, AWorkerOutlivingItsWindowReachesNothing) {

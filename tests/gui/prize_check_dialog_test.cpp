@@ -4,6 +4,7 @@
 #include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
 
+#include "support/captured_stdout.h"
 #include "support/loopback_http_server.h"
 #include "support/real_draws.h"
 #include "window_fixture.h"
@@ -35,6 +36,7 @@ namespace tarvelio {
 namespace {
 
 using namespace std::chrono_literals;
+using test::CapturedStdout;
 using test::LoopbackHttpServer;
 using test::RecordingDialogs;
 using test::ScriptedResponse;
@@ -43,23 +45,11 @@ using Shown = RecordingDialogs::Shown;
 const QString kExample = QString::fromUtf8(kExampleText.data(), kExampleText.size());
 const QString kFetchCaption = QStringLiteral("🌐 联网更新");
 
-// Sends standard output somewhere else for as long as it lives.
-class CapturedStdout {
- public:
-  CapturedStdout() : previous_(std::cout.rdbuf(captured_.rdbuf())) {}
-  ~CapturedStdout() { std::cout.rdbuf(previous_); }
-  std::string text() const { return captured_.str(); }
-
- private:
-  std::ostringstream captured_;
-  std::streambuf* previous_;
-};
-
 class PrizeCheck : public test::WindowTest {
  protected:
   // The window fetches from `url`; its screen is 1920 by 1080.
   void open_window(const std::string& url = "http://127.0.0.1:1/7xc_asc.txt") {
-    open(WindowOptions{.data_fetcher = std::make_shared<const QXCDataFetcher>(url),
+    open(WindowOptions{.data_fetcher = std::make_shared<const QXCDataFetcher>(url, std::cout),
                        .screen_size = QSize(1920, 1080)});
   }
 

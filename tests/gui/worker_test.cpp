@@ -43,15 +43,21 @@ TEST(Worker, RunsOneJobAtATimeAndItsCompletionAfterWhatItPostedOnTheUiThread) {
     });
   });
   ASSERT_TRUE(started);
-  EXPECT_TRUE(*started);
   EXPECT_TRUE(worker.busy());
-  auto second = worker.start([](std::stop_token) { return Worker::Completion(); });
-  ASSERT_TRUE(second);
-  EXPECT_FALSE(*second);  // refused while busy
+  // A start while busy is refused and says why; the job given to it never runs.
+  std::atomic<bool> second_ran{false};
+  const auto second = worker.start([&](std::stop_token) {
+    second_ran = true;
+    return Worker::Completion();
+  });
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), "上一个任务尚未结束");
+  EXPECT_TRUE(worker.busy());
 
   release.set_value();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, kWaitMs));
   EXPECT_FALSE(job_on_ui_thread);
+  EXPECT_FALSE(second_ran);
   EXPECT_EQ(seen, (std::vector<std::string>{"posted", "completion"}));
 
   // Idle again: the next job runs, and a job that throws still leaves the worker idle.
@@ -81,6 +87,9 @@ TEST(Worker, AStoppedJobPostsNothingBackAndTheWorkerBecomesIdle) {
     }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return polling.load(); }, kWaitMs));
     worker.request_stop();
+    // Busy until the stopped job has ended, which the UI thread hears only from its events.
+    const auto meanwhile = worker.start([](std::stop_token) { return Worker::Completion(); });
+    EXPECT_FALSE(meanwhile);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !worker.busy(); }, kWaitMs));
     EXPECT_FALSE(completed);
   }

@@ -119,7 +119,7 @@ TEST_F(Tasks, UpdateThatDownloadsNothingNamesTheCauseAndChangesNothing) {
   LoopbackHttpServer server({ScriptedResponse::with_status(404)});
   const QXCDataFetcher fetcher(
       server.url(), console, DownloadOptions{std::chrono::seconds(5), [](int, std::stop_token) {}});
-  run_task(sink, [&] { return update_task(fetcher, sink); });
+  run_task(sink, [&] { return update_task(fetcher, sink, console); });
   EXPECT_EQ(sink.events,
             std::vector<std::string>{"log:错误：数据为空：服务器返回 HTTP 状态码 404"});
 }
@@ -205,7 +205,7 @@ TEST_F(Tasks, LoadingTheHistoryFileMakesEnginesForItsDraws) {
   test::TempDir dir;
   test::write_bytes(dir.file("h.txt"), draw_lines(2026001, 2026003));
   const QXCDataFetcher fetcher("http://127.0.0.1:1/", console);
-  EXPECT_EQ(load_history_task(fetcher, sink, dir.file("h.txt"), console), TaskEnd::completed);
+  EXPECT_EQ(load_history_task(fetcher, sink, console, dir.file("h.txt")), TaskEnd::completed);
   EXPECT_EQ(sink.events, (std::vector<std::string>{"store_draws", "store_engines",
                                                    "log:从本地加载3期数据", "update_info"}));
   EXPECT_TRUE(sink.engines.converter && sink.engines.analyzer && sink.engines.predictor &&
@@ -215,7 +215,7 @@ TEST_F(Tasks, LoadingTheHistoryFileMakesEnginesForItsDraws) {
 
   test::write_bytes(dir.file("empty.txt"), "# 七星彩历史开奖数据\n");
   RecordingSink empty;
-  EXPECT_EQ(load_history_task(fetcher, empty, dir.file("empty.txt"), console), TaskEnd::completed);
+  EXPECT_EQ(load_history_task(fetcher, empty, console, dir.file("empty.txt")), TaskEnd::completed);
   EXPECT_EQ(empty.events,
             (std::vector<std::string>{"store_draws", "log:从本地加载0期数据", "update_info"}));
 }
@@ -228,7 +228,7 @@ TEST_F(Tasks, LoadingTheHistoryFileNamesTheLinesItLeavesOut) {
                                            "26003 2026-01-10 1 2 3 4 5 6\n\n# 注释\n"
                                            "26004,2026-01-12,1,2,3,4,5,6,7\n");
   const QXCDataFetcher fetcher("http://127.0.0.1:1/", console);
-  EXPECT_EQ(load_history_task(fetcher, sink, dir.file("h.txt"), console), TaskEnd::completed);
+  EXPECT_EQ(load_history_task(fetcher, sink, console, dir.file("h.txt")), TaskEnd::completed);
   ASSERT_EQ(sink.events.size(), 5u);
   EXPECT_EQ(sink.events[2], "log:从本地加载2期数据");
   EXPECT_EQ(
