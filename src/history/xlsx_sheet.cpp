@@ -2,8 +2,8 @@
 #include "history/xlsx_sheet.h"
 
 #include "core/stop_check.h"
-#include "core/text_utils.h"
 
+#include <expat.h>
 #include <unzip.h>
 
 #include <algorithm>
@@ -12,11 +12,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -149,21 +153,25 @@ class Package {
   Zip zip_;
 };
 
-// ---- XML, read as it is unpacked: element starts and ends and the text between them, in
-// pieces. Nothing is kept but the names of the open elements and the tag being read, each
-// bounded, so that memory does not grow with the part; what the readers of the parts keep is
-// theirs to bound.
+// ---- XML, read by expat as it is unpacked: element starts and ends and the text between them,
+// in pieces. Expat's own memory is held to a budget, so that no one token (a tag, a comment)
+// makes it grow with the part, and the open elements are bounded in number; what the readers of
+// the parts keep is theirs to bound. A document type is refused whole: a workbook part never has
+// one, and it is where entities would be declared and made to expand.
 
-constexpr std::size_t kNameBytes = 64;        // longer names are told apart by these bytes
 constexpr std::size_t kValueBytes = 1024;     // of an attribute's value; no value read is longer
 constexpr std::size_t kAttributesKept = 32;   // per element; SpreadsheetML uses a few
 constexpr std::size_t kDeepestElement = 256;  // SpreadsheetML nests less than ten deep
-constexpr std::size_t kLongestEntity = 12;    // "&#x10FFFF;"
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Expat's buffers and tables for one part: a piece read and what is left of the token it ends
+// in, each open element's name, hash tables of the names seen. Parts as spreadsheets write them
+// need well under a megabyte.
+constexpr std::size_t kParserBytes = std::size_t{4} << 20;
+
+static_assert(std::is_same_v<XML_Char, char>, "expat must hand over UTF-8");
 
 struct XmlAttribute {
-  std::string name;   // as written, with its prefix
-  std::string value;  // references replaced
+  std::string_view name;   // as written, with its prefix
+  std::string_view value;  // references replaced, cut at kValueBytes
 };
 
 // The name without its namespace prefix ("x:row" is "row").
@@ -220,322 +228,197 @@ class XmlHandler {
   virtual void text(std::string_view piece, std::size_t depth) = 0;
 };
 
+// Expat's memory comes through these, each block carrying its size and its budget in front of
+// it. A block is taken from the budget of the parser that this thread is working with.
+struct ParserBudget {
+  std::size_t left = kParserBytes;
+};
+thread_local ParserBudget* working_budget = nullptr;
+
+struct alignas(std::max_align_t) BlockHeader {
+  ParserBudget* budget;
+  std::size_t size;
+};
+
+void* parser_malloc(std::size_t size) {
+  ParserBudget* budget = working_budget;
+  if (budget == nullptr || size > budget->left) return nullptr;
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (header == nullptr) return nullptr;
+  *header = {budget, size};
+  budget->left -= size;
+  return header + 1;
+}
+
+void parser_free(void* block) {
+  if (block == nullptr) return;
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  header->budget->left += header->size;
+  std::free(header);
+}
+
+void* parser_realloc(void* block, std::size_t size) {
+  if (block == nullptr) return parser_malloc(size);
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  ParserBudget* budget = header->budget;
+  const std::size_t was = header->size;
+  if (size > was && size - was > budget->left) return nullptr;
+  auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
+  if (moved == nullptr) return nullptr;
+  budget->left = budget->left + was - size;
+  moved->size = size;
+  return moved + 1;
+}
+
+constexpr XML_Memory_Handling_Suite kParserMemory{parser_malloc, parser_realloc, parser_free};
+
 class XmlStream {
  public:
-  explicit XmlStream(XmlHandler& handler) : handler_(handler) {}
+  explicit XmlStream(XmlHandler& handler);
+  ~XmlStream();
+  XmlStream(const XmlStream&) = delete;
+  XmlStream& operator=(const XmlStream&) = delete;
 
-  // The next bytes of the part; false once they are not well-formed XML.
-  bool feed(std::string_view bytes);
-  // Whether the part held a whole document.
-  bool finish() const { return state_ == State::text && depth_ == 0 && rooted_; }
+  // The next bytes of the part; false once they do not read. What a reader threw (a stop
+  // requested) is thrown again here.
+  bool feed(std::string_view bytes) { return parse(bytes, false); }
+  // Why the part does not read as one whole document, in the workbook messages' words (after
+  // the part's name); none when it does.
+  std::optional<std::string> finish();
 
  private:
-  enum class State : unsigned char {
-    text,
-    open,            // after "<"
-    start_name,      // "<name"
-    in_tag,          // between attributes
-    attribute_name,  // "name"
-    equals,          // "name " before "="
-    quote,           // "name=" before the quote
-    value,           // inside the quotes
-    empty_end,       // "/" of "<name/>"
-    end_name,        // "</name"
-    end_tag,         // "</name " before ">"
-    bang,            // "<!" until it says what it opens
-    comment,
-    cdata,
-    doctype,
-    instruction,  // "<?...?>"
-    reference,    // "&name;" in text or a value
-    failed
+  enum class Refusal : unsigned char { none, document_type, too_deep, thrown };
+
+  // The parser works with its own budget while it runs; another thread's parser has its own.
+  class Working {
+   public:
+    explicit Working(ParserBudget& budget) : outer_(working_budget) { working_budget = &budget; }
+    ~Working() { working_budget = outer_; }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+
+   private:
+    ParserBudget* outer_;
   };
 
-  bool fail() {
-    state_ = State::failed;
-    return false;
+  static XmlStream& of(void* self) { return *static_cast<XmlStream*>(self); }
+
+  bool parse(std::string_view bytes, bool last);
+  void refuse(Refusal why) {
+    if (refusal_ == Refusal::none) refusal_ = why;
+    XML_StopParser(parser_, XML_FALSE);
   }
-  bool is_name_byte(char c) const {
-    return std::string_view(" \t\r\n/>=<\"'&").find(c) == std::string_view::npos;
-  }
-  bool is_blank(char c) const { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-  XmlAttribute& new_attribute() {
-    if (attributes_used_ >= kAttributesKept) {
-      spare_.name.clear();
-      spare_.value.clear();
-      return spare_;
+  // A handler's work, skipped once the parser is stopped (expat may still call a few); what it
+  // throws cannot pass through expat's frames, so it is kept and the parser stopped.
+  template <typename Work>
+  void guarded(Work&& work) {
+    if (refusal_ != Refusal::none) return;
+    try {
+      work();
+    } catch (...) {
+      thrown_ = std::current_exception();
+      refuse(Refusal::thrown);
     }
-    if (attributes_used_ == attributes_.size()) attributes_.emplace_back();
-    XmlAttribute& a = attributes_[attributes_used_++];
-    a.name.clear();
-    a.value.clear();
-    return a;
   }
-  bool start_element();
-  bool end_element();
-  void emit(std::string_view piece);  // text, or the value being read
-  void resolve_reference();
+  void start(const XML_Char* name, const XML_Char** attributes);
+  void end() { handler_.end(depth_--); }
+  void text(const XML_Char* piece, int size) {
+    handler_.text(std::string_view(piece, static_cast<std::size_t>(size)), depth_);
+  }
 
   XmlHandler& handler_;
-  State state_ = State::text;
-  State after_reference_ = State::text;
-  bool at_start_ = true;
-  bool rooted_ = false;
-  std::string name_;  // of the element being opened or closed
-  std::vector<XmlAttribute> attributes_;
-  std::size_t attributes_used_ = 0;
-  XmlAttribute spare_;                 // attributes past those kept are read into it and dropped
-  XmlAttribute* attribute_ = nullptr;  // the one being read
-  char quote_ = 0;
-  std::string reference_;
-  std::string bang_;
-  int marks_ = 0;                  // "-" of "-->", "]" of "]]>" or "?" of "?>" just seen
-  int brackets_ = 0;               // open "[" of a document type
-  std::vector<std::string> open_;  // names of the open elements, reused
+  ParserBudget budget_;
+  XML_Parser parser_ = nullptr;
+  Refusal refusal_ = Refusal::none;
+  std::exception_ptr thrown_;
+  std::vector<XmlAttribute> attributes_;  // of the element being opened, reused
   std::size_t depth_ = 0;
 };
 
-bool XmlStream::start_element() {
-  if (depth_ == kDeepestElement) return fail();
-  rooted_ = true;
-  handler_.start(local_name(name_), std::span(attributes_.data(), attributes_used_), depth_ + 1);
-  if (depth_ == open_.size()) open_.emplace_back();
-  open_[depth_++] = name_;
-  return true;
+XmlStream::XmlStream(XmlHandler& handler) : handler_(handler) {
+  attributes_.reserve(kAttributesKept);
+  const Working working(budget_);
+  // No encoding is imposed: the byte order mark or the declaration tells UTF-8 from UTF-16.
+  parser_ = XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
+  if (parser_ == nullptr) throw std::bad_alloc();
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(
+      parser_,
+      [](void* self, const XML_Char* name, const XML_Char** attributes) {
+        of(self).guarded([&] { of(self).start(name, attributes); });
+      },
+      [](void* self, const XML_Char*) { of(self).guarded([&] { of(self).end(); }); });
+  XML_SetCharacterDataHandler(parser_, [](void* self, const XML_Char* piece, int size) {
+    of(self).guarded([&] { of(self).text(piece, size); });
+  });
+  XML_SetStartDoctypeDeclHandler(
+      parser_, [](void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        of(self).refuse(Refusal::document_type);
+      });
+  // Entities are declared only inside a document type, which is refused as it opens; should one
+  // be declared all the same, the parse ends there. No external entity is ever loaded: expat
+  // reads none itself, and no handler for them is set.
+  XML_SetEntityDeclHandler(
+      parser_,
+      [](void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+         const XML_Char*, const XML_Char*) { of(self).refuse(Refusal::document_type); });
+  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+#ifdef XML_DTD
+  // Against expansion all the same: with no entity declared the text is no longer than the
+  // input, so output of twice the input, once past the first megabyte, ends the parse.
+  XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser_, 2.0F);
+  XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1U << 20);
+#endif
 }
 
-bool XmlStream::end_element() {
-  if (depth_ == 0 || open_[depth_ - 1] != name_) return fail();
-  handler_.end(depth_--);
-  return true;
+XmlStream::~XmlStream() {
+  const Working working(budget_);
+  XML_ParserFree(parser_);
 }
 
-void XmlStream::emit(std::string_view piece) {
-  if (after_reference_ == State::value) {
-    append_bounded(attribute_->value, piece, kValueBytes);
-  } else {
-    handler_.text(piece, depth_);
+void XmlStream::start(const XML_Char* name, const XML_Char** attributes) {
+  if (depth_ == kDeepestElement) return refuse(Refusal::too_deep);
+  attributes_.clear();
+  for (std::size_t k = 0; attributes[k] != nullptr && attributes_.size() < kAttributesKept;
+       k += 2) {
+    attributes_.push_back(
+        XmlAttribute{attributes[k], std::string_view(attributes[k + 1]).substr(0, kValueBytes)});
   }
+  handler_.start(local_name(name), attributes_, ++depth_);
 }
 
-// "&lt;", "&#38;" and the like; any other is kept as written.
-void XmlStream::resolve_reference() {
-  static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-      {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}};
-  for (const auto& [name, replacement] : kNamed) {
-    if (reference_ == name) return emit(replacement);
+bool XmlStream::parse(std::string_view bytes, bool last) {
+  if (refusal_ != Refusal::none) return false;
+  XML_Status status = XML_STATUS_OK;
+  {
+    const Working working(budget_);
+    status = XML_Parse(parser_, bytes.data(), static_cast<int>(bytes.size()),
+                       last ? XML_TRUE : XML_FALSE);
   }
-  if (reference_.size() > 1 && reference_[0] == '#') {
-    const bool hex = reference_[1] == 'x';
-    const std::string_view digits = std::string_view(reference_).substr(hex ? 2 : 1);
-    std::uint32_t code = 0;
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-    if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size() &&
-        code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-      std::string character;
-      text::append_utf8(character, static_cast<char32_t>(code));
-      return emit(character);
-    }
-  }
-  emit("&" + reference_ + ";");
+  if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
+  return status == XML_STATUS_OK;
 }
 
-bool XmlStream::feed(std::string_view bytes) {
-  std::size_t i = 0;
-  if (at_start_) {
-    at_start_ = false;
-    if (bytes.starts_with(kByteOrderMark)) i = kByteOrderMark.size();
+std::optional<std::string> XmlStream::finish() {
+  if (refusal_ == Refusal::none && XML_GetErrorCode(parser_) == XML_ERROR_NONE && parse({}, true))
+    return std::nullopt;
+  switch (refusal_) {
+    case Refusal::document_type:
+      return "含有文档类型定义（DTD）";
+    case Refusal::too_deep:
+      return "的元素嵌套过深（超过" + std::to_string(kDeepestElement) + "层）";
+    default:
+      break;
   }
-  while (i < bytes.size()) {
-    const char c = bytes[i];
-    switch (state_) {
-      case State::failed:
-        return false;
-      case State::text: {
-        const std::size_t stop = std::min(bytes.find_first_of("<&", i), bytes.size());
-        if (stop > i) handler_.text(bytes.substr(i, stop - i), depth_);
-        i = stop;
-        if (i == bytes.size()) continue;
-        if (bytes[i] == '<') {
-          state_ = State::open;
-        } else {
-          reference_.clear();
-          after_reference_ = State::text;
-          state_ = State::reference;
-        }
-        break;
-      }
-      case State::open:
-        if (c == '/') {
-          name_.clear();
-          state_ = State::end_name;
-        } else if (c == '?') {
-          marks_ = 0;
-          state_ = State::instruction;
-        } else if (c == '!') {
-          bang_.clear();
-          state_ = State::bang;
-        } else if (is_name_byte(c)) {
-          name_.assign(1, c);
-          attributes_used_ = 0;
-          state_ = State::start_name;
-        } else {
-          return fail();
-        }
-        break;
-      case State::start_name:
-      case State::end_name:
-        if (is_name_byte(c)) {
-          if (name_.size() < kNameBytes) name_ += c;
-        } else if (is_blank(c)) {
-          state_ = state_ == State::start_name ? State::in_tag : State::end_tag;
-        } else if (c == '>') {
-          if (!(state_ == State::start_name ? start_element() : end_element())) return false;
-          state_ = State::text;
-        } else if (c == '/' && state_ == State::start_name) {
-          state_ = State::empty_end;
-        } else {
-          return fail();
-        }
-        break;
-      case State::in_tag:
-        if (is_blank(c)) break;
-        if (c == '/') {
-          state_ = State::empty_end;
-        } else if (c == '>') {
-          if (!start_element()) return false;
-          state_ = State::text;
-        } else if (is_name_byte(c)) {
-          attribute_ = &new_attribute();
-          attribute_->name.assign(1, c);
-          state_ = State::attribute_name;
-        } else {
-          return fail();
-        }
-        break;
-      case State::attribute_name:
-      case State::equals:
-        if (is_name_byte(c) && state_ == State::attribute_name) {
-          if (attribute_->name.size() < kNameBytes) attribute_->name += c;
-        } else if (is_blank(c)) {
-          state_ = State::equals;
-        } else if (c == '=') {
-          state_ = State::quote;
-        } else {
-          return fail();
-        }
-        break;
-      case State::quote:
-        if (is_blank(c)) break;
-        if (c != '"' && c != '\'') return fail();
-        quote_ = c;
-        state_ = State::value;
-        break;
-      case State::value: {
-        const char ends[] = {quote_, '&', '<', '\0'};
-        const std::size_t stop = std::min(bytes.find_first_of(ends, i), bytes.size());
-        append_bounded(attribute_->value, bytes.substr(i, stop - i), kValueBytes);
-        i = stop;
-        if (i == bytes.size()) continue;
-        if (bytes[i] == '<') return fail();
-        if (bytes[i] == '&') {
-          reference_.clear();
-          after_reference_ = State::value;
-          state_ = State::reference;
-        } else {
-          state_ = State::in_tag;
-        }
-        break;
-      }
-      case State::empty_end:
-        if (c != '>' || !start_element() || !end_element()) return fail();
-        state_ = State::text;
-        break;
-      case State::end_tag:
-        if (is_blank(c)) break;
-        if (c != '>' || !end_element()) return fail();
-        state_ = State::text;
-        break;
-      case State::reference:
-        if (c == ';') {
-          resolve_reference();
-          state_ = after_reference_;
-        } else if (reference_.size() < kLongestEntity &&
-                   ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                    c == '#')) {
-          reference_ += c;
-        } else {
-          // A lone "&": kept as written, and this byte read again where the text goes on.
-          emit("&" + reference_);
-          state_ = after_reference_;
-          continue;
-        }
-        break;
-      case State::bang: {
-        bang_ += c;
-        static constexpr std::string_view kOpened[] = {"--", "[CDATA[", "DOCTYPE"};
-        static constexpr State kState[] = {State::comment, State::cdata, State::doctype};
-        bool prefix = false;
-        for (std::size_t k = 0; k < std::size(kOpened); ++k) {
-          if (bang_ == kOpened[k]) {
-            state_ = kState[k];
-            marks_ = brackets_ = 0;
-            quote_ = 0;
-          }
-          prefix = prefix || kOpened[k].starts_with(bang_);
-        }
-        if (!prefix) return fail();
-        break;
-      }
-      case State::comment:
-        if (c == '>' && marks_ == 2) {
-          state_ = State::text;
-        } else {
-          marks_ = c == '-' ? std::min(marks_ + 1, 2) : 0;
-        }
-        break;
-      case State::cdata: {
-        after_reference_ = State::text;
-        if (c == ']') {
-          if (marks_ == 2) handler_.text("]", depth_);
-          marks_ = std::min(marks_ + 1, 2);
-          break;
-        }
-        if (c == '>' && marks_ == 2) {
-          marks_ = 0;
-          state_ = State::text;
-          break;
-        }
-        if (marks_ > 0)
-          handler_.text(std::string_view("]]", static_cast<std::size_t>(marks_)), depth_);
-        marks_ = 0;
-        const std::size_t stop = std::min(bytes.find(']', i + 1), bytes.size());
-        handler_.text(bytes.substr(i, stop - i), depth_);
-        i = stop;
-        continue;
-      }
-      case State::doctype:
-        if (quote_ != 0) {
-          if (c == quote_) quote_ = 0;
-        } else if (c == '"' || c == '\'') {
-          quote_ = c;
-        } else if (c == '[') {
-          ++brackets_;
-        } else if (c == ']' && brackets_ > 0) {
-          --brackets_;
-        } else if (c == '>' && brackets_ == 0) {
-          state_ = State::text;
-        }
-        break;
-      case State::instruction:
-        if (c == '>' && marks_ == 1) state_ = State::text;
-        marks_ = c == '?' ? 1 : 0;
-        break;
-    }
-    ++i;
+  switch (XML_GetErrorCode(parser_)) {
+    case XML_ERROR_NO_MEMORY:
+      return "中有过长的XML标记";
+    case XML_ERROR_UNKNOWN_ENCODING:
+    case XML_ERROR_INCORRECT_ENCODING:
+      return "的文字编码无法识别";
+    default:
+      return "不是有效的XML";
   }
-  return state_ != State::failed;
 }
 
 // Reads the part `name` into `handler`; a missing part fails only when it is required.
@@ -549,7 +432,7 @@ Result<bool> read_part(Package& package, const std::string& name, XmlHandler& ha
     if (required) return Failure{"缺少" + name};
     return false;
   }
-  if (!xml.finish()) return Failure{name + "不是有效的XML"};
+  if (const auto fault = xml.finish()) return Failure{name + *fault};
   return true;
 }
 

@@ -4,6 +4,7 @@
 // breaks the rules of its draw's era, is left out and reported by line.
 #include "history/draw_file_import.h"
 #include "core/stop_check.h"
+#include "core/text_utils.h"
 #include "history/draw_download.h"
 #include "history/xlsx_sheet.h"
 #include "support/temp_dir.h"
@@ -467,6 +468,102 @@ TEST_F(XlsxImport, DateSerialsCountFromTheWorkbooksEpoch) {
   }
 }
 
+// UTF-16 as it is stored: a byte order mark, then each code unit in the order it names.
+std::string utf16(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  };
+  for (const char32_t c : text::to_u32(utf8)) {
+    if (c < 0x10000) {
+      put(c);
+    } else {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// XML may be stored in UTF-16, in either byte order; its text reads as the same text in UTF-8.
+TEST_F(XlsxImport, PartsStoredInUtf16ReadAsTheirText) {
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n";
+  const std::string package = zip_of(
+      dir, test::workbook_parts(
+               utf16(declaration + "<sst><si><t>第19001期</t></si><si><t>2019-01-01</t></si>"
+                                   "<si><t>开奖 🎯</t></si></sst>",
+                     true),
+               utf16(declaration +
+                         "<worksheet><sheetData><row r=\"3\"><c t=\"s\"><v>0</v></c>"
+                         "<c t=\"s\"><v>1</v></c><c t=\"inlineStr\"><is><t>6 5 9 6 6 2 9</t>"
+                         "</is></c><c r=\"F3\" t=\"s\"><v>2</v></c></row></sheetData></worksheet>",
+                     false)));
+  std::vector<std::pair<std::size_t, std::vector<std::string>>> rows;
+  ASSERT_TRUE(
+      read_first_sheet(package, [&](std::size_t number, std::span<const std::string> cells) {
+        rows.emplace_back(number, std::vector<std::string>(cells.begin(), cells.begin() + 6));
+      }));
+  const std::vector<std::string> cells{"第19001期", "2019-01-01", "6 5 9 6 6 2 9",
+                                       "",          "",           "开奖 🎯"};
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].first, 3u);
+  EXPECT_EQ(rows[0].second, cells);
+  const ImportedDraws imported = read(package);
+  EXPECT_EQ(imported.draws, std::vector<DrawRecord>{expected.back()});  // 19001
+}
+
+// What a part must not make the reader do: expand entities that it declares (to gigabytes, or
+// from files on the player's machine), open elements without end, hold a token of any length,
+// guess at an encoding. The part is refused by name, before any row is handed over.
+TEST_F(XlsxImport, PartsThatWouldMisleadTheReaderAreRefusedByName) {
+  // Each entity is ten of the one before: the last, once expanded, is ten gigabytes.
+  std::string laughs = "<!DOCTYPE sst [<!ENTITY e0 \"0123456789\">";
+  for (int level = 1; level <= 9; ++level) {
+    laughs += "<!ENTITY e" + std::to_string(level) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&e" + std::to_string(level - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>";
+  const std::string cell = "<row><c t=\"s\"><v>0</v></c></row>";
+  const auto sheet = [](const std::string& before_rows, const std::string& rows) {
+    return before_rows + "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+  };
+  std::string deep;
+  for (int k = 0; k < 300; ++k) deep = "<x>" + deep + "</x>";
+  const struct {
+    const char* name;
+    std::string strings;
+    std::string sheet;
+    const char* error;
+  } cases[] = {
+      {"entities_expanding_to_gigabytes", laughs + "<sst><si><t>&e9;</t></si></sst>",
+       sheet("", cell), "无法读取工作簿：xl/ss.xml含有文档类型定义（DTD）"},
+      {"an_entity_naming_a_file", "<sst><si><t>x</t></si></sst>",
+       sheet("<!DOCTYPE worksheet [<!ENTITY f SYSTEM \"file:///etc/passwd\">]>",
+             "<row><c t=\"inlineStr\"><is><t>&f;</t></is></c></row>"),
+       "无法读取工作簿：xl/worksheets/s.xml含有文档类型定义（DTD）"},
+      {"elements_nested_past_any_sheet", "<sst/>", sheet("", "<row>" + deep + "</row>"),
+       "无法读取工作簿：xl/worksheets/s.xml的元素嵌套过深（超过256层）"},
+      {"a_tag_of_ten_megabytes", "<sst/>",
+       sheet("", "<row><c t=\"" + std::string(10 << 20, 's') + "\"/></row>"),
+       "无法读取工作簿：xl/worksheets/s.xml中有过长的XML标记"},
+      {"an_encoding_it_cannot_read", "<sst/>",
+       sheet("<?xml version=\"1.0\" encoding=\"GB2312\"?>", cell),
+       "无法读取工作簿：xl/worksheets/s.xml的文字编码无法识别"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t rows = 0;
+    const auto read = read_first_sheet(zip_of(dir, test::workbook_parts(c.strings, c.sheet)),
+                                       [&](std::size_t, std::span<const std::string>) { ++rows; });
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), c.error);
+    EXPECT_EQ(rows, 0u);
+  }
+}
+
 // The published draws across the rule change, as a results site exports them and as a page
 // shows them: the same draws as the history lines, nothing skipped.
 TEST(DrawFileImport, RealDrawsReadAlikeInEveryShape) {
@@ -498,6 +595,22 @@ TEST_F(XlsxImport, AStopRequestedEndsTheReadingOfEveryKindOfFile) {
     EXPECT_THROW((void)read_draw_file(file, latest_draw_date(), stop.get_token()), Stopped);
   }
   EXPECT_TRUE(read_draw_file(kHistoryLines, latest_draw_date(), std::stop_token()));
+
+  // A stop requested while a sheet's rows are read ends the reading within a few hundred rows.
+  std::string rows;
+  for (int r = 1; r <= 1000; ++r) rows += "<row><c t=\"s\"><v>0</v></c></row>";
+  std::stop_source later;
+  std::size_t visited = 0;
+  EXPECT_THROW((void)read_first_sheet(
+                   test::workbook_of(dir, "<si><t>19001</t></si>", rows),
+                   [&](std::size_t, std::span<const std::string>) {
+                     ++visited;
+                     later.request_stop();
+                   },
+                   {}, later.get_token()),
+               Stopped);
+  EXPECT_GE(visited, 1u);
+  EXPECT_LT(visited, 1000u);
 }
 
 // Draws are kept as they are read, each issue once, and put newest first in place: in any order

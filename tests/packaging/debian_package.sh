@@ -31,8 +31,9 @@ check Depends '*libqt6widgets6*'
 check Depends '*libc6 (>=*'
 check Depends '*libcurl4* (>= *'
 check Depends '*libxlsxwriter* (>= *'
-# Imported workbooks are unpacked with this.
+# Imported workbooks are unpacked and their parts parsed with these.
 check Depends '*libminizip*'
+check Depends '*libexpat1 (>= *'
 check Recommends 'fonts-noto-cjk, fonts-noto-color-emoji'
 check Section misc
 check Maintainer '?*<*@*>'

@@ -31,18 +31,24 @@ inline std::string zip_of(const TempDir& dir, const ZipParts& parts) {
   return packed;
 }
 
+// The parts of a workbook whose first sheet is the part `sheet` and whose shared strings are the
+// part `strings`, both stored as given.
+inline ZipParts workbook_parts(std::string strings, std::string sheet) {
+  return {{"xl/workbook.xml", "<workbook><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
+          {"xl/_rels/workbook.xml.rels",
+           "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/s.xml\"/>"
+           "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"ss.xml\"/>"
+           "</Relationships>"},
+          {"xl/ss.xml", std::move(strings)},
+          {"xl/worksheets/s.xml", std::move(sheet)}};
+}
+
 // A workbook whose first sheet holds `rows` (<row> elements) and whose shared strings are
 // `strings` (<si> elements).
 inline std::string workbook_of(const TempDir& dir, const std::string& strings,
                                const std::string& rows) {
-  return zip_of(
-      dir, {{"xl/workbook.xml", "<workbook><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
-            {"xl/_rels/workbook.xml.rels",
-             "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/s.xml\"/>"
-             "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"ss.xml\"/>"
-             "</Relationships>"},
-            {"xl/ss.xml", "<sst>" + strings + "</sst>"},
-            {"xl/worksheets/s.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+  return zip_of(dir, workbook_parts("<sst>" + strings + "</sst>",
+                                    "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"));
 }
 
 }  // namespace tarvelio::test
