@@ -9,11 +9,13 @@
 #include "history/issue_number.h"
 #include "history/xlsx_sheet.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
@@ -740,10 +742,8 @@ bool read_as(Way way, std::string_view text, Reading& reading, StopCheck& check)
 }  // namespace
 
 Date latest_draw_date() {
-  const std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
-  std::tm local{};
-  localtime_r(&tomorrow, &local);
-  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const QDate tomorrow = QDateTime::currentDateTime().addSecs(24 * 60 * 60).date();
+  return Date{tomorrow.year(), tomorrow.month(), tomorrow.day()};
 }
 
 std::string listed_lines(const SkippedLines& lines) {
