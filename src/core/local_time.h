@@ -2,6 +2,8 @@
 // Local wall-clock time as the exports, reports and backup names show it.
 #pragma once
 
+#include "core/date.h"
+
 #include <ctime>
 #include <string>
 
@@ -15,5 +17,8 @@ std::string local_time_now();
 
 // "YYYYMMDD-HHMMSS" in local time, for a file name.
 std::string local_time_stamp(std::time_t when);
+
+// The local calendar day at `when`.
+Date local_date(std::time_t when);
 
 }  // namespace tarvelio

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/draw_file_import.h"
 
+#include "core/local_time.h"
 #include "core/rule_era.h"
 #include "core/stop_check.h"
 #include "core/text_utils.h"
@@ -9,13 +10,11 @@
 #include "history/issue_number.h"
 #include "history/xlsx_sheet.h"
 
-#include <QtCore/QDate>
-#include <QtCore/QDateTime>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
@@ -741,10 +740,7 @@ bool read_as(Way way, std::string_view text, Reading& reading, StopCheck& check)
 
 }  // namespace
 
-Date latest_draw_date() {
-  const QDate tomorrow = QDateTime::currentDateTime().addSecs(24 * 60 * 60).date();
-  return Date{tomorrow.year(), tomorrow.month(), tomorrow.day()};
-}
+Date latest_draw_date() { return local_date(std::time(nullptr) + 24 * 60 * 60); }
 
 std::string listed_lines(const SkippedLines& lines) {
   std::string text;
