@@ -116,12 +116,14 @@ std::optional<std::string> carry_over(const std::string& folder, const std::stri
 Result<std::string> user_data_folder() {
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 #ifndef Q_OS_WIN
-  // Qt takes XDG_DATA_HOME as it stands and falls back on HOME even when that is not an absolute
-  // path; the base directory rules treat a relative XDG_DATA_HOME as unset.
   if (!absolute_variable("XDG_DATA_HOME")) {
+    // The folder is then under HOME, which must be absolute: Qt would take "/" or a relative one.
     const auto home = absolute_variable("HOME");
     if (!home) return Failure{"无法确定用户数据目录：环境变量 HOME 未设置或不是绝对路径"};
-    base = *home + QStringLiteral("/.local/share");
+    // Qt takes a relative XDG_DATA_HOME as it stands; the base directory rules ignore it.
+    if (!qEnvironmentVariableIsEmpty("XDG_DATA_HOME")) {
+      base = *home + QStringLiteral("/.local/share");
+    }
   }
 #endif
   return QDir::cleanPath(base + u'/' + QLatin1StringView(kFolderName)).toStdString();
