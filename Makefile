@@ -52,7 +52,8 @@ test-sanitize:
 test-tsan:
 	$(call test-preset,tsan)
 
-# The engine, the command line and their tests with the window switched off: no Qt at all.
+# The engine, the command line and their tests with the window switched off: QtCore only, no
+# QtGui or QtWidgets.
 test-nogui:
 	$(call test-preset,nogui)
 

@@ -1,7 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fails when a source file breaks the layering: an engine folder that includes Qt, or an include
-# that points from a lower folder to a higher one. Run by CTest as `layering`:
+# Fails when a source file breaks the layering: an engine folder that includes QtGui, QtWidgets or
+# any Qt module but QtCore, QtNetwork and QtSql, or an include that points from a lower folder to
+# a higher one. Run by CTest as `layering`:
 #   cmake -DSOURCE_DIR=<src folder> -P check_layers.cmake
+#
+# Engine files name the module of every Qt header they include (<QtCore/QDate>, not <QDate>), so
+# that the module is read off the include itself and no Qt installation is needed to check it.
 #
 # Each folder has a level; a file may include folders of its own level or lower, except that
 # folders on the same level do not include each other (analysis and tickets stay apart). cli sits
@@ -20,6 +24,7 @@ set(levels
   charts=5
   app=6)
 set(engine_folders core history analysis tickets workflow)
+set(engine_qt_modules QtCore QtNetwork QtSql)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -43,7 +48,14 @@ foreach(source IN LISTS sources)
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
     if(folder IN_LIST engine_folders AND target MATCHES "^(Q[A-Za-z]*|qt[A-Za-z]*)(/|$|\\.h$)")
-      list(APPEND problems "${source}: engine folder includes Qt <${target}>")
+      string(REGEX MATCH "^Qt[A-Za-z]+/" module "${target}")
+      string(REGEX REPLACE "/$" "" module "${module}")
+      if(NOT module)
+        list(APPEND problems
+          "${source}: engine folder includes Qt <${target}> without naming its module")
+      elseif(NOT module IN_LIST engine_qt_modules)
+        list(APPEND problems "${source}: engine folder includes ${module} <${target}>")
+      endif()
       continue()
     endif()
     string(REGEX MATCH "^[^/]+/" prefix "${target}")

@@ -4,6 +4,7 @@
 // console reports of a start-up that cannot go on.
 #pragma once
 
+#include "core/environment.h"
 #include "core/user_data_dir.h"
 
 #include <exception>

@@ -6,6 +6,7 @@
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "cli/rounding_option.h"
 #include "cli/study_commands.h"
+#include "cli/terminal_columns.h"
 #include "cli/usage_errors.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
@@ -21,8 +22,6 @@
 #include "workflow/study_reports.h"
 #include "workflow/workflow_tasks.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -201,18 +200,6 @@ constexpr std::pair<std::string_view, std::string_view> kCheckWords[] = {
     {"PATH(non-existing)", "新路径"},
     {"FILE", "已有文件"},
     {"DIR", "已有目录"}};
-
-// Columns `text` takes on a terminal: wide and full-width characters take two.
-std::size_t terminal_columns(std::string_view text) {
-  std::size_t columns = 0;
-  for (std::int32_t i = 0, length = static_cast<std::int32_t>(text.size()); i < length;) {
-    UChar32 c = 0;
-    U8_NEXT(text.data(), i, length, c);
-    const auto width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
-    columns += width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
-  }
-  return columns;
-}
 
 // The parser's formatter with its labels, group headings and value types in Chinese. Every
 // option keeps its group "Options" (so the help flag of a subcommand, made before anything can

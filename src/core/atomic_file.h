@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file writes that never leave a half-written file behind: the text goes to a temporary
 // file beside the target, is flushed to disk, and then renamed over the target.
+// Not QSaveFile: it follows every symbolic link, one that another user planted in /tmp too, where
+// this keeps the kernel's protected-symlinks rule below and gives every file it writes its
+// owner's read and write; it holds the mechanism alone, so that another system's half can go
+// beside it.
 #pragma once
 
 #include "core/result.h"

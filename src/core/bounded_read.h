@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a whole input file with bounds: never more than a cap, whatever the file is, and never
 // waiting forever on a pipe. Devices, folders and other files that have no end are refused.
+// Not QFile: opening and reading a FIFO through it waits as long as the writer does, and nothing
+// there caps a device that never ends; this unit holds the mechanism alone.
 #pragma once
 
 #include "core/result.h"

@@ -3,8 +3,9 @@
 
 #include "core/text_utils.h"
 
+#include <QtCore/QDate>
+
 #include <cstdio>
-#include <vector>
 
 namespace tarvelio {
 
@@ -26,6 +27,10 @@ std::optional<int> read_digits(std::string_view part, std::size_t min_digits,
 }
 
 }  // namespace
+
+bool Date::is_valid(int year, int month, int day) {
+  return year >= 1 && year <= 9999 && QDate::isValid(year, month, day);
+}
 
 std::optional<Date> Date::parse(std::string_view text) {
   const std::size_t first = text.find('-');

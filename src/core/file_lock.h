@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An exclusive lock on a file beside the one it guards, so that two processes (or two windows)
 // that read, change and write the same file take turns instead of overwriting each other.
+// Not QLockFile: it writes its own lock file and guesses whether a lock is stale, where this is a
+// descriptor lock (flock) that the system drops with its holder, on a lock file another user may
+// have left and that is only ever read; this unit holds the mechanism alone.
 #pragma once
 
 #include "core/file_descriptor.h"

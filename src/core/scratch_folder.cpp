@@ -3,12 +3,14 @@
 
 #include "core/file_descriptor.h"
 
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -25,7 +28,7 @@ namespace tarvelio {
 
 namespace {
 
-// mkdtemp's "XXXXXX", from glibc's alphabet.
+// QTemporaryDir's "XXXXXX", replaced by letters (digits too, as mkdtemp makes them).
 constexpr std::string_view kTemplateTail = "XXXXXX";
 constexpr std::string_view kTailAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -246,7 +249,7 @@ struct ScratchFolder::Held {
       if (!ours) {
         static_cast<void>(lock.release());
       } else {
-        if (lock) remove_folder(parent.get(), name, lock.get());
+        if (made) made->remove();
         if (slot != nullptr) slot->state.store(kFree);
       }
     }
@@ -256,6 +259,8 @@ struct ScratchFolder::Held {
   Held& operator=(const Held&) = delete;
 
   FileDescriptor parent;  // the temporary folder
+  // Made by Qt, removed here in step with the signal handler rather than by its own destructor.
+  std::optional<QTemporaryDir> made;
   std::string name;
   std::string folder;
   std::string file;
@@ -277,14 +282,18 @@ Result<ScratchFolder> ScratchFolder::create(std::string_view prefix, std::string
   remove_abandoned(held->parent.get(), prefix);
 
   const EndingSignalsHeld signals_held;
+  const QString pattern = QString::fromStdString(
+      (temporary / (std::string(prefix) + std::string(kTemplateTail))).string());
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    std::string path = (temporary / (std::string(prefix) + std::string(kTemplateTail))).string();
-    if (::mkdtemp(path.data()) == nullptr) return system_failure(errno);
+    std::optional<QTemporaryDir> made(std::in_place, pattern);  // mode 0700
+    if (!made->isValid()) return Failure{made->errorString().toStdString()};
+    made->setAutoRemove(false);
+    std::string path = made->path().toStdString();
     const std::string name = std::filesystem::path(path).filename().string();
     FileDescriptor lock(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!lock) {
       const int error_number = errno;
-      ::rmdir(path.c_str());
+      made->remove();
       return system_failure(error_number);
     }
     while (::flock(lock.get(), LOCK_EX) != 0 && errno == EINTR) {
@@ -292,6 +301,7 @@ Result<ScratchFolder> ScratchFolder::create(std::string_view prefix, std::string
     // Another program's clean-up may have taken the folder between its making and the lock.
     if (!still_named(held->parent.get(), name, lock.get())) continue;
 
+    held->made = std::move(made);
     held->name = name;
     held->file = path + "/" + std::string(file_name);
     held->folder = std::move(path);

@@ -3,6 +3,8 @@
 // to a file it is given the name of (libxlsxwriter). The folder does not outlive its program: it
 // is removed when its owner is done with it, when SIGINT or SIGTERM ends the program, and after
 // any harder end (SIGKILL, a crash, a power cut) by the next folder made with the same prefix.
+// QTemporaryDir makes the folder; the clean-up after a signal or a harder end, which it does not
+// do, is the mechanism this unit holds.
 #pragma once
 
 #include "core/result.h"

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/text_utils.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include <QtCore/QChar>
 
 #include <algorithm>
 #include <cstring>
@@ -15,26 +14,66 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;  // bytes taken
+  bool valid;
+};
+
+// Decodes the sequence that starts with the non-ASCII byte at `pos`. An ill-formed one takes its
+// maximal subpart (the lead byte and the continuation bytes that could still have completed it),
+// at least one byte, as the Unicode standard recommends for replacement.
+Decoded decode_non_ascii(std::string_view s, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
+  const unsigned lead = byte(0);
+  std::size_t trail_count = 0;
+  char32_t c = 0;
+  // The range of the first continuation byte; later ones are always 0x80-0xBF. The narrower
+  // ranges after E0, ED, F0 and F4 keep out overlong forms, surrogates and values past U+10FFFF.
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trail_count = 1;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trail_count = 2;
+    c = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trail_count = 3;
+    c = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {kReplacement, 1, false};
+  }
+  for (std::size_t i = 1; i <= trail_count; ++i) {
+    if (pos + i >= s.size()) return {kReplacement, i, false};
+    const unsigned trail = byte(i);
+    if (trail < low || trail > high) return {kReplacement, i, false};
+    c = (c << 6) | (trail & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {c, trail_count + 1, true};
+}
+
 }  // namespace
 
 namespace detail {
 
-bool is_white_space_non_ascii(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
+bool is_white_space_non_ascii(char32_t c) { return QChar::isSpace(c); }
 
 std::optional<int> digit_value_non_ascii(char32_t c) {
-  const auto cp = static_cast<UChar32>(c);
-  if (u_charType(cp) != U_DECIMAL_DIGIT_NUMBER) return std::nullopt;
-  return u_charDigitValue(cp);
+  if (QChar::category(c) != QChar::Number_DecimalDigit) return std::nullopt;
+  return QChar::digitValue(c);
 }
 
 char32_t next_code_point_non_ascii(std::string_view s, std::size_t& pos) {
-  // ICU's macro works on int32_t offsets: decode within a window of at most four bytes.
-  const std::string_view rest = s.substr(pos, std::min<std::size_t>(s.size() - pos, 4));
-  int32_t i = 0;
-  UChar32 c = 0;
-  U8_NEXT(reinterpret_cast<const uint8_t*>(rest.data()), i, static_cast<int32_t>(rest.size()), c);
-  pos += static_cast<std::size_t>(i);
-  return c < 0 ? kReplacement : static_cast<char32_t>(c);
+  const Decoded decoded = decode_non_ascii(s, pos);
+  pos += decoded.length;
+  return decoded.code_point;
 }
 
 }  // namespace detail
@@ -49,18 +88,13 @@ std::optional<std::size_t> find_invalid_utf8(std::string_view bytes) {
       pos += sizeof word;
     }
     if (pos == bytes.size()) break;
-    const auto byte = static_cast<unsigned char>(bytes[pos]);
-    if (byte < 0x80) {
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
       ++pos;
       continue;
     }
-    const std::size_t start = pos;
-    const std::string_view rest = bytes.substr(pos, std::min<std::size_t>(bytes.size() - pos, 4));
-    int32_t i = 0;
-    UChar32 c = 0;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(rest.data()), i, static_cast<int32_t>(rest.size()), c);
-    if (c < 0) return start;
-    pos += static_cast<std::size_t>(i);
+    const Decoded decoded = decode_non_ascii(bytes, pos);
+    if (!decoded.valid) return pos;
+    pos += decoded.length;
   }
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Unicode-aware text helpers shared by every unit: white space and decimal digits in the
-// Unicode sense (backed by ICU), UTF-8 handling, number parsing and fixed-width formatting.
+// Unicode sense (Qt's Unicode tables), UTF-8 handling, number parsing and fixed-width formatting.
 #pragma once
 
 #include <cstddef>

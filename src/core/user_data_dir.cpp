@@ -3,12 +3,15 @@
 
 #include "core/atomic_file.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QtGlobal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -23,10 +26,10 @@ std::string system_message(int error_number) {
   return std::generic_category().message(error_number);
 }
 
-std::optional<std::string> absolute_variable(const EnvironmentLookup& environment,
-                                             const char* name) {
-  auto value = environment(name);
-  if (!value || !value->starts_with('/')) return std::nullopt;
+// The base directory rules count a variable that is not an absolute path as unset.
+std::optional<QString> absolute_variable(const char* name) {
+  QString value = qEnvironmentVariable(name);
+  if (!value.startsWith(u'/')) return std::nullopt;
   return value;
 }
 
@@ -84,15 +87,15 @@ Result<CarriedFile> read_regular_file(const std::string& path) {
 
 // Copies $HOME/`name` into `folder` when the folder has no such entry and the home one is a
 // regular file; says what happened, or nothing when there was nothing to do.
-std::optional<std::string> carry_over(const std::string& folder, const std::string& name,
-                                      const EnvironmentLookup& environment) {
-  const auto home = absolute_variable(environment, "HOME");
+std::optional<std::string> carry_over(const std::string& folder, const std::string& name) {
+  const auto home = absolute_variable("HOME");
   if (!home) return std::nullopt;
   const std::string target = (std::filesystem::path(folder) / name).string();
   struct stat status {};
   // Any entry of that name, even a dangling link, is the user's own and stays as it is.
   if (::lstat(target.c_str(), &status) == 0 || errno != ENOENT) return std::nullopt;
-  const std::string source = (std::filesystem::path(*home) / name).lexically_normal().string();
+  const std::string source =
+      (std::filesystem::path(home->toStdString()) / name).lexically_normal().string();
   if (::stat(source.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
 
   Result<void> copied;
@@ -110,37 +113,33 @@ std::optional<std::string> carry_over(const std::string& folder, const std::stri
 
 }  // namespace
 
-std::optional<std::string> process_environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
-}
-
-Result<std::string> user_data_folder(const EnvironmentLookup& environment) {
-  std::filesystem::path base;
-  if (auto data_home = absolute_variable(environment, "XDG_DATA_HOME")) {
-    base = *data_home;
-  } else if (auto home = absolute_variable(environment, "HOME")) {
-    base = std::filesystem::path(*home) / ".local" / "share";
-  } else {
-    return Failure{"无法确定用户数据目录：环境变量 HOME 未设置或不是绝对路径"};
+Result<std::string> user_data_folder() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#ifndef Q_OS_WIN
+  if (!absolute_variable("XDG_DATA_HOME")) {
+    // The folder is then under HOME, which must be absolute: Qt would take "/" or a relative one.
+    const auto home = absolute_variable("HOME");
+    if (!home) return Failure{"无法确定用户数据目录：环境变量 HOME 未设置或不是绝对路径"};
+    // Qt takes a relative XDG_DATA_HOME as it stands; the base directory rules ignore it.
+    if (!qEnvironmentVariableIsEmpty("XDG_DATA_HOME")) {
+      base = *home + QStringLiteral("/.local/share");
+    }
   }
-  return (base / kFolderName).lexically_normal().string();
+#endif
+  return QDir::cleanPath(base + u'/' + QLatin1StringView(kFolderName)).toStdString();
 }
 
-Result<PreparedUserData> prepare_user_data_folder(const std::string& carried_file,
-                                                  const EnvironmentLookup& environment) {
-  auto folder = user_data_folder(environment);
+Result<PreparedUserData> prepare_user_data_folder(const std::string& carried_file) {
+  auto folder = user_data_folder();
   if (!folder) return Failure{folder.error()};
   if (auto made = make_folders(*folder); !made) {
     return Failure{"无法创建用户数据目录 " + *folder + "：" + made.error()};
   }
-  return PreparedUserData{*folder, carry_over(*folder, carried_file, environment)};
+  return PreparedUserData{*folder, carry_over(*folder, carried_file)};
 }
 
-Result<PreparedUserData> enter_user_data_folder(const std::string& carried_file,
-                                                const EnvironmentLookup& environment) {
-  auto prepared = prepare_user_data_folder(carried_file, environment);
+Result<PreparedUserData> enter_user_data_folder(const std::string& carried_file) {
+  auto prepared = prepare_user_data_folder(carried_file);
   if (prepared && ::chdir(prepared->folder.c_str()) != 0) {
     return Failure{"无法进入用户数据目录 " + prepared->folder + "：" + system_message(errno)};
   }

@@ -6,23 +6,18 @@
 
 #include "core/result.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace tarvelio {
 
-// Reads an environment variable; absent and empty are both "not set".
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-std::optional<std::string> process_environment(const char* name);
-
 // The option that asks for the data folder, the same for both programs.
 inline constexpr const char* kUserDataOption = "--user-data";
 
+// The system's per-user data folder (QStandardPaths) with "tarvelio" in it: on Linux
 // "$XDG_DATA_HOME/tarvelio" when XDG_DATA_HOME is an absolute path (a relative one is ignored),
 // else "$HOME/.local/share/tarvelio"; a failure when HOME is not an absolute path either.
-Result<std::string> user_data_folder(const EnvironmentLookup& environment = process_environment);
+Result<std::string> user_data_folder();
 
 struct PreparedUserData {
   std::string folder;
@@ -37,11 +32,9 @@ struct PreparedUserData {
 // atomically and leaves the home file as it is. The copy gets no wider mode than the file it
 // copies (where a link leads), with its owner's read and write added. A copy that fails does not
 // stop the start: the note says why.
-Result<PreparedUserData> prepare_user_data_folder(
-    const std::string& carried_file, const EnvironmentLookup& environment = process_environment);
+Result<PreparedUserData> prepare_user_data_folder(const std::string& carried_file);
 
 // prepare_user_data_folder, then the folder becomes the working directory.
-Result<PreparedUserData> enter_user_data_folder(
-    const std::string& carried_file, const EnvironmentLookup& environment = process_environment);
+Result<PreparedUserData> enter_user_data_folder(const std::string& carried_file);
 
 }  // namespace tarvelio

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/draw_file_import.h"
 
+#include "core/local_time.h"
 #include "core/rule_era.h"
 #include "core/stop_check.h"
 #include "core/text_utils.h"
@@ -739,12 +740,7 @@ bool read_as(Way way, std::string_view text, Reading& reading, StopCheck& check)
 
 }  // namespace
 
-Date latest_draw_date() {
-  const std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
-  std::tm local{};
-  localtime_r(&tomorrow, &local);
-  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
+Date latest_draw_date() { return local_date(std::time(nullptr) + 24 * 60 * 60); }
 
 std::string listed_lines(const SkippedLines& lines) {
   std::string text;

@@ -3,6 +3,7 @@
 
 #include "core/atomic_file.h"
 #include "core/file_lock.h"
+#include "core/local_time.h"
 #include "history/download_failure.h"
 #include "history/draw_file_import.h"
 #include "history/history_file.h"
@@ -72,18 +73,10 @@ Result<HeldHistory> read_held_history(const std::string& path) {
   return held;
 }
 
-std::string local_stamp(std::time_t now) {
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
-  return stamp;
-}
-
 // Keeps the file at `path` as it is under a new name beside it: a second link where the file
 // system allows one (no byte is read, so an unreadable file is kept too), else a copy.
 Result<std::string> back_up(const std::string& path, std::time_t now) {
-  const std::string stem = path + "." + local_stamp(now);
+  const std::string stem = path + "." + local_time_stamp(now);
   // The file the history's links lead to, found under the rule a save follows them by.
   const Result<std::string> kept = file_written_by_save(path);
   if (!kept) return Failure{kept.error()};

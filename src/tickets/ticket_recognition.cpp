@@ -5,7 +5,7 @@
 #include "core/text_utils.h"
 #include "core/ticket.h"
 
-#include <unicode/uchar.h>
+#include <QtCore/QChar>
 
 #include <algorithm>
 #include <cstddef>
@@ -228,10 +228,7 @@ std::optional<Ticket> count_form(const std::vector<int>& symbols) {
 
 // Digit in Unicode's wider sense (numeric type Decimal or Digit): superscript and circled
 // digits count too.
-bool is_digit_in_wider_sense(char32_t c) {
-  const auto type = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE);
-  return type == U_NT_DECIMAL || type == U_NT_DIGIT;
-}
+bool is_digit_in_wider_sense(char32_t c) { return QChar::digitValue(c) >= 0; }
 
 // Whether an unrecognised line begins like a ticket (an indexed report line, or digits); such a
 // line is dropped by the cleaning.

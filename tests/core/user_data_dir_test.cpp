@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/user_data_dir.h"
 
-#include "support/fake_environment.h"
+#include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +9,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <map>
 #include <vector>
 
 namespace tarvelio {
 namespace {
 
 namespace fs = std::filesystem;
-using test::environment_of;
+using test::ScopedVariable;
 using test::write_bytes;
 
 constexpr const char* kCarried = "qxc_history_data.txt";
@@ -29,23 +28,29 @@ unsigned mode_of(const fs::path& path) {
 
 TEST(UserDataFolder, FollowsTheBaseDirectoryRules) {
   struct Case {
-    std::map<std::string, std::string> environment;
+    const char* data_home;  // null: unset
+    const char* home;
     std::optional<std::string> folder;  // absent: a failure
   };
   const std::vector<Case> cases{
-      {{{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/u"}}, "/data/tarvelio"},
-      {{{"XDG_DATA_HOME", "/data/"}}, "/data/tarvelio"},
+      {"/data", "/home/u", "/data/tarvelio"},
+      {"/data/", nullptr, "/data/tarvelio"},
+      {"/data//x/../y", nullptr, "/data/y/tarvelio"},
       // A relative or empty XDG_DATA_HOME is ignored.
-      {{{"XDG_DATA_HOME", "data"}, {"HOME", "/home/u"}}, "/home/u/.local/share/tarvelio"},
-      {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/tarvelio"},
-      {{{"HOME", "/home/u/"}}, "/home/u/.local/share/tarvelio"},
-      {{{"XDG_DATA_HOME", "data"}}, std::nullopt},
-      {{{"HOME", "home/u"}}, std::nullopt},
+      {"data", "/home/u", "/home/u/.local/share/tarvelio"},
+      {"", "/home/u", "/home/u/.local/share/tarvelio"},
+      {nullptr, "/home/u/", "/home/u/.local/share/tarvelio"},
+      {"data", nullptr, std::nullopt},
+      {nullptr, "home/u", std::nullopt},
+      {nullptr, "", std::nullopt},
   };
   for (const Case& c : cases) {
-    std::string described;
-    for (const auto& [name, value] : c.environment) described += name + "=" + value + " ";
-    const auto folder = user_data_folder(environment_of(c.environment));
+    const ScopedVariable data_home("XDG_DATA_HOME", c.data_home);
+    const ScopedVariable home("HOME", c.home);
+    const std::string described = std::string("XDG_DATA_HOME=") +
+                                  (c.data_home ? c.data_home : "(unset)") +
+                                  " HOME=" + (c.home ? c.home : "(unset)");
+    const auto folder = user_data_folder();
     if (c.folder) {
       ASSERT_TRUE(folder.ok()) << described << folder.error();
       EXPECT_EQ(*folder, *c.folder) << described;
@@ -62,8 +67,8 @@ class UserDataPreparation : public ::testing::Test {
   fs::path home = scratch.path() / "home";
   fs::path data_home = scratch.path() / "xdg" / "data";
   fs::path folder = data_home / "tarvelio";
-  EnvironmentLookup environment =
-      environment_of({{"HOME", home.string()}, {"XDG_DATA_HOME", data_home.string()}});
+  ScopedVariable home_variable{"HOME", home.string()};
+  ScopedVariable data_home_variable{"XDG_DATA_HOME", data_home.string()};
 
   void SetUp() override { fs::create_directory(home); }
 };
@@ -71,7 +76,7 @@ class UserDataPreparation : public ::testing::Test {
 TEST_F(UserDataPreparation, MakesAPrivateFolderAndCopiesTheHomeHistoryOnce) {
   write_bytes((home / kCarried).string(), "# 旧数据\n2026001 2026-01-03 5 0 8 2 7 4 9\n");
 
-  const auto first = prepare_user_data_folder(kCarried, environment);
+  const auto first = prepare_user_data_folder(kCarried);
   ASSERT_TRUE(first.ok()) << first.error();
   EXPECT_EQ(first->folder, folder.string());
   EXPECT_EQ(mode_of(folder), 0700u);
@@ -84,7 +89,7 @@ TEST_F(UserDataPreparation, MakesAPrivateFolderAndCopiesTheHomeHistoryOnce) {
 
   // The folder has its history now: a later start neither copies nor says anything.
   write_bytes((home / kCarried).string(), "changed\n");
-  const auto second = prepare_user_data_folder(kCarried, environment);
+  const auto second = prepare_user_data_folder(kCarried);
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(second->note, std::nullopt);
   EXPECT_EQ(test::read_bytes((folder / kCarried).string()),
@@ -96,7 +101,7 @@ TEST_F(UserDataPreparation, CopiesOnlyARegularFileAndNeverWaitsOnAFifo) {
   // An existing folder keeps the mode the user gave it.
   fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   ASSERT_EQ(::mkfifo((home / kCarried).c_str(), 0600), 0);
-  auto prepared = prepare_user_data_folder(kCarried, environment);
+  auto prepared = prepare_user_data_folder(kCarried);
   ASSERT_TRUE(prepared.ok()) << prepared.error();
   EXPECT_EQ(prepared->note, std::nullopt);
   EXPECT_FALSE(fs::exists(folder / kCarried));
@@ -104,7 +109,7 @@ TEST_F(UserDataPreparation, CopiesOnlyARegularFileAndNeverWaitsOnAFifo) {
 
   fs::remove(home / kCarried);
   fs::create_directory(home / kCarried);
-  prepared = prepare_user_data_folder(kCarried, environment);
+  prepared = prepare_user_data_folder(kCarried);
   ASSERT_TRUE(prepared.ok()) << prepared.error();
   EXPECT_EQ(prepared->note, std::nullopt);
   EXPECT_FALSE(fs::exists(folder / kCarried));
@@ -130,7 +135,7 @@ TEST_F(UserDataPreparation, TheCopyGetsNoWiderModeThanTheHomeFile) {
     write_bytes(real.string(), "2026001 2026-01-03 5 0 8 2 7 4 9\n");
     ASSERT_EQ(::chmod(real.c_str(), source), 0);
     fs::remove(folder / kCarried);
-    const auto prepared = prepare_user_data_folder(kCarried, environment);
+    const auto prepared = prepare_user_data_folder(kCarried);
     ASSERT_TRUE(prepared.ok()) << prepared.error();
     ASSERT_TRUE(prepared->note && !prepared->note->starts_with("无法")) << *prepared->note;
     EXPECT_EQ(mode_of(folder / kCarried), copied);
@@ -140,7 +145,7 @@ TEST_F(UserDataPreparation, TheCopyGetsNoWiderModeThanTheHomeFile) {
 
 TEST_F(UserDataPreparation, EntersTheFolderOrSaysWhyItCannotBeMade) {
   const fs::path previous = fs::current_path();
-  const auto entered = enter_user_data_folder(kCarried, environment);
+  const auto entered = enter_user_data_folder(kCarried);
   const fs::path now = fs::current_path();
   fs::current_path(previous);
   ASSERT_TRUE(entered.ok()) << entered.error();
@@ -148,9 +153,9 @@ TEST_F(UserDataPreparation, EntersTheFolderOrSaysWhyItCannotBeMade) {
 
   // A file where a folder must go: no folder, no fallback, no change of directory.
   write_bytes((scratch.path() / "plain").string(), "");
-  const auto blocked = enter_user_data_folder(
-      kCarried, environment_of({{"HOME", home.string()},
-                                {"XDG_DATA_HOME", (scratch.path() / "plain" / "data").string()}}));
+  const ScopedVariable blocked_data_home("XDG_DATA_HOME",
+                                         (scratch.path() / "plain" / "data").string());
+  const auto blocked = enter_user_data_folder(kCarried);
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error(), "无法创建用户数据目录 " +
                                  (scratch.path() / "plain" / "data" / "tarvelio").string() + "：" +

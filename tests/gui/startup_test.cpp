@@ -3,6 +3,7 @@
 
 #include "history/history_file.h"
 #include "support/fake_environment.h"
+#include "support/scoped_variable.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -240,12 +241,9 @@ TEST_F(UserDataWindow, LoadsTheCopiedHistoryAndSaysWhereItCameFrom) {
   const auto folder = scratch.path() / "data" / "tarvelio";
   std::filesystem::create_directory(home);
   test::write_bytes((home / kHistoryFileName).string(), kHomeHistory);
-  const auto prepared =
-      enter_user_data_folder(kHistoryFileName, [&](const char* name) -> std::optional<std::string> {
-        if (std::string_view(name) == "HOME") return home.string();
-        if (std::string_view(name) == "XDG_DATA_HOME") return (scratch.path() / "data").string();
-        return std::nullopt;
-      });
+  const test::ScopedVariable home_variable("HOME", home.string());
+  const test::ScopedVariable data_home("XDG_DATA_HOME", (scratch.path() / "data").string());
+  const auto prepared = enter_user_data_folder(kHistoryFileName);
   ASSERT_TRUE(prepared.ok()) << prepared.error();
   ASSERT_TRUE(prepared->note);
   EXPECT_EQ(std::filesystem::current_path(), folder);

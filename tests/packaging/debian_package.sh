@@ -28,12 +28,17 @@ check Depends '*qt6-translations-l10n*'
 check Depends '*ca-certificates*'
 # Found by dpkg-shlibdeps from the linked libraries, with the versions their symbols need.
 check Depends '*libqt6widgets6*'
+check Depends '*libqt6core6 (>= *'
 check Depends '*libc6 (>=*'
 check Depends '*libcurl4* (>= *'
 check Depends '*libxlsxwriter* (>= *'
 # Imported workbooks are unpacked and their parts parsed with these.
 check Depends '*libminizip*'
 check Depends '*libexpat1 (>= *'
+# Unicode classes come from QtCore's tables: ICU is Qt's own dependency, never named by ours.
+case $(printf '%s\n' "$control" | sed -n 's/^Depends: //p') in
+  *libicu*) echo "Depends names ICU directly"; failed=1 ;;
+esac
 check Recommends 'fonts-noto-cjk, fonts-noto-color-emoji'
 check Section misc
 check Maintainer '?*<*@*>'

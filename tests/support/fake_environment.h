@@ -3,7 +3,7 @@
 // EnvironmentLookup, so that a test never touches the real one.
 #pragma once
 
-#include "core/user_data_dir.h"
+#include "core/environment.h"
 
 #include <map>
 #include <optional>
