@@ -78,13 +78,10 @@ void append_csv_row(std::string& csv, const Row& row) {
   csv.append(line, static_cast<std::size_t>(length));
 }
 
-// Every this many rows of the large file, one is kept for the real-size files made from it.
-constexpr std::size_t kSampleEvery = 2000;
-
 // Valid draws with seven-digit issues, one number a column, up to the size an import accepts;
-// their dates do not follow the issues, so that the import has to sort them. Every
-// kSampleEvery-th row goes into `sample`.
-Input draws_up_to_the_cap(std::vector<Row>& sample) {
+// their dates do not follow the issues, so that the import has to sort them. The first `sampled`
+// rows also go into `sample`.
+Input draws_up_to_the_cap(std::vector<Row>& sample, std::size_t sampled) {
   const std::size_t cap = tarvelio::TransferLimits{}.max_body_bytes;
   std::mt19937 random(12345);
   std::string csv(kCsvHeader);
@@ -98,17 +95,19 @@ Input draws_up_to_the_cap(std::vector<Row>& sample) {
     line.clear();
     append_csv_row(line, row);
     if (csv.size() + line.size() > cap) break;
-    if ((issue - 1'000'000) % kSampleEvery == 0) sample.push_back(row);
+    if (sample.size() < sampled) sample.push_back(row);
     csv += line;
   }
   return {"draws_256mb.csv", csv, csv.size()};
 }
 
 // Histories of the size users have (3,380 draws) that agree with the large file where they share
-// an issue: an import of the sampled rows 100 to 3,479, and the history it meets, which holds the
-// sampled rows 0 to 3,299 and 80 draws of its own, so that an import adds 180 and keeps 180.
+// an issue: an import of its rows 100 to 3,479, and the history it meets, which holds its rows 0
+// to 3,299 and 80 draws of its own: the real-size import adds 180 draws and keeps 180 of the
+// history's, the large file keeps the 80.
 constexpr std::size_t kRealSize = 3380;
 constexpr std::size_t kHeldOwn = 80;
+constexpr std::size_t kSampled = 100 + kRealSize;
 
 Input real_size_import(const std::vector<Row>& sample) {
   std::string csv(kCsvHeader);
@@ -141,10 +140,11 @@ int main(int argc, char** argv) {
   const tarvelio::test::TempDir scratch;
   const std::filesystem::path folder = argc > 1 ? argv[1] : "";
   std::vector<Row> sample;
-  const std::function<Input()> makes[] = {
-      [&] { return one_long_shared_string(scratch); },
-      [&] { return empty_shared_strings(scratch); }, one_line_of_fields,
-      [&] { return draws_up_to_the_cap(sample); }, [&] { return real_size_import(sample); }};
+  const std::function<Input()> makes[] = {[&] { return one_long_shared_string(scratch); },
+                                          [&] { return empty_shared_strings(scratch); },
+                                          one_line_of_fields,
+                                          [&] { return draws_up_to_the_cap(sample, kSampled); },
+                                          [&] { return real_size_import(sample); }};
   std::printf("%-26s %10s %12s %9s %12s %9s %8s\n", "file", "bytes", "unpacked", "draws",
               "peak +MB", "x input", "seconds");
   for (const auto& make : makes) {

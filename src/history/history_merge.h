@@ -14,7 +14,9 @@ namespace tarvelio {
 
 // Orders draws newest first: later dates first, on one date the larger issue number first, issues
 // that are not whole numbers after those, in reverse text order. Equal draws keep their order.
-// By date first, so that draws numbered YYNNN and YYYYNNN fall into place together.
+// By date first, so that draws numbered YYNNN and YYYYNNN fall into place together. In place:
+// beside the draws it takes 12 or 16 bytes a draw, none for a list already in that order or in
+// the reverse one.
 void order_by_date_then_issue(std::vector<DrawRecord>& draws);
 
 // Whether two draws have the same date and numbers, their issues aside.
@@ -32,7 +34,8 @@ struct MergedDraws {
 
 // The source's draws plus every local draw whose issue (see issue_identity) the source lacks.
 // Where both hold an issue the source's draw wins. An issue held twice in one list keeps its
-// first draw there.
+// first draw there. The result is made of the two lists' own draws, without a second copy of
+// them: beside the draws the merge takes at most 25 bytes for each of them.
 MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord> local);
 
 // "已与本地历史合并：新增1期，保留本地独有的3期，更正2期（第26095期、第26096期）": the line that

@@ -212,6 +212,7 @@ Result<WrittenHistory> write_history(std::vector<DrawRecord> incoming, const std
   Result<HeldHistory> held = read_held_history(path);
   if (!held) return Failure{held.error()};
   if (how == HistoryWrite::replace) {
+    held->draws = {};  // read only to tell whether the file may be written
     order_by_date_then_issue(incoming);
     written.draws = std::move(incoming);
   } else {
