@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <unordered_map>
 
@@ -200,15 +201,16 @@ void put_newest_first(std::vector<DrawRecord>& draws, std::vector<Companion>& co
 
 // ---- Issues by identity (see issue_identity), in little memory.
 
+}  // namespace
+
 // The first place taken by each identity. An identity that is an exact number is held as its code
-// (the number twice, plus one if negative) in an open table of places; others, which need their
-// texts compared, in a map.
-class IdentityPlaces {
+// (the number twice, plus one if negative) in an open table of places, at most half full; others,
+// which need their texts compared, in a map.
+class DrawMerge::IdentityPlaces {
  public:
-  explicit IdentityPlaces(std::size_t most)
-      : slots_(std::bit_ceil(std::max<std::size_t>(16, 2 * most))),
-        shift_(64 - std::countr_zero(slots_.size())) {
-    codes_.reserve(most);
+  explicit IdentityPlaces(std::size_t expected) {
+    codes_.reserve(expected);
+    make_room(expected);
   }
 
   // The place of the first issue given with the identity of `issue`; `place` (the next after
@@ -222,24 +224,43 @@ class IdentityPlaces {
     // YYYYNNN of years 2000-2099 names the draw YYNNN.
     if (!number.negative && value >= 2'000'000 && value < 2'100'000) value %= 100'000;
     const std::uint64_t code = value * 2 + (number.negative ? 1 : 0);
-    for (std::size_t slot = (code * 0x9E3779B97F4A7C15) >> shift_;;
-         slot = (slot + 1) & (slots_.size() - 1)) {
-      if (slots_[slot] == 0) {
-        slots_[slot] = place + 1;
-        codes_.resize(place + 1);
-        codes_[place] = code;
-        return place;
-      }
-      if (codes_[slots_[slot] - 1] == code) return slots_[slot] - 1;
-    }
+    std::uint32_t& slot = slot_of(code);
+    if (slot != 0) return slot - 1;
+    slot = place + 1;
+    codes_.resize(place + 1, kNoCode);
+    codes_[place] = code;
+    if (++numbers_ * 2 > slots_.size()) make_room(numbers_ * 2);
+    return place;
   }
 
  private:
+  static constexpr std::uint64_t kNoCode = ~std::uint64_t{0};  // a place held in the map
+
+  // The slot holding `code`, or the empty one where it would go.
+  std::uint32_t& slot_of(std::uint64_t code) {
+    for (std::size_t slot = (code * 0x9E3779B97F4A7C15) >> shift_;;
+         slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot] == 0 || codes_[slots_[slot] - 1] == code) return slots_[slot];
+    }
+  }
+
+  // Room for `count` numbers, the table at most half full.
+  void make_room(std::size_t count) {
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * count)), 0);
+    shift_ = 64 - std::countr_zero(slots_.size());
+    for (std::size_t place = 0; place < codes_.size(); ++place) {
+      if (codes_[place] != kNoCode) slot_of(codes_[place]) = static_cast<std::uint32_t>(place + 1);
+    }
+  }
+
   std::vector<std::uint32_t> slots_;  // place + 1; 0 for none
   std::vector<std::uint64_t> codes_;  // by place
-  int shift_;
+  std::size_t numbers_ = 0;           // places held in the table
+  int shift_ = 0;
   std::unordered_map<std::string, std::uint32_t> by_text_;
 };
+
+namespace {
 
 // Hands the whole pages past the end of `draws` back to the system: the draws that stood there
 // were moved away and destroyed, so nothing lives there, and a page handed back is mapped again,
@@ -308,54 +329,73 @@ void order_by_date_then_issue(std::vector<DrawRecord>& draws) {
   put_newest_first(draws, none);
 }
 
-MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord> local) {
+DrawMerge::DrawMerge(std::vector<DrawRecord> incoming, std::size_t local_draws)
+    : places_(std::make_unique<IdentityPlaces>(incoming.size())), incoming_(std::move(incoming)) {
+  // The first draw of each issue, moved to the front.
+  std::size_t in = 0;
+  for (std::size_t i = 0; i < incoming_.size(); ++i) {
+    if (places_->first_place(incoming_[i].issue, static_cast<std::uint32_t>(in)) != in) continue;
+    if (i != in) incoming_[in] = std::move(incoming_[i]);
+    ++in;
+  }
+  incoming_.resize(in);
+  release_room(incoming_);
+  meetings_.resize(in);
+  local_.reserve(local_draws);
+}
+
+DrawMerge::DrawMerge(DrawMerge&&) noexcept = default;
+DrawMerge::~DrawMerge() = default;
+
+bool DrawMerge::admit(const DrawRecord& draw, std::size_t kept) {
+  ++local_count_;
+  const std::size_t next = incoming_.size() + kept;
+  const std::size_t place = places_->first_place(draw.issue, static_cast<std::uint32_t>(next));
+  if (place < incoming_.size()) {
+    meetings_[place] |= kHeld;
+    if (!same_draw(incoming_[place], draw)) meetings_[place] |= kChanged;
+  }
+  return place == next;
+}
+
+void DrawMerge::add_local(DrawRecord&& draw) {
+  if (admit(draw, local_.size())) local_.push_back(std::move(draw));
+}
+
+MergedDraws DrawMerge::finish() && {
+  places_.reset();
   MergedDraws merged;
-  merged.local = local.size();
-  std::vector<std::uint8_t> meetings;
-  {
-    IdentityPlaces places(incoming.size() + local.size());
-    // The first draw of each issue of the source, then each local one whose issue the source
-    // lacks, the first of its issue: each moved to the front of its list.
-    std::size_t in = 0;
-    for (std::size_t i = 0; i < incoming.size(); ++i) {
-      if (places.first_place(incoming[i].issue, static_cast<std::uint32_t>(in)) != in) continue;
-      if (i != in) incoming[in] = std::move(incoming[i]);
-      ++in;
-    }
-    incoming.resize(in);
-    release_room(incoming);
-    meetings.resize(in);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < local.size(); ++i) {
-      const std::size_t next = in + kept;
-      const std::size_t place =
-          places.first_place(local[i].issue, static_cast<std::uint32_t>(next));
-      if (place < in) {
-        meetings[place] |= kHeld;
-        if (!same_draw(incoming[place], local[i])) meetings[place] |= kChanged;
-      } else if (place == next) {
-        if (i != kept) local[kept] = std::move(local[i]);
-        ++kept;
-      }
-    }
-    local.resize(kept);
-    release_room(local);
-  }
-  merged.incoming = incoming.size();
-  merged.kept = local.size();
-  merged.added = static_cast<std::size_t>(
-      std::count_if(meetings.begin(), meetings.end(), [](std::uint8_t m) { return !(m & kHeld); }));
-  put_newest_first(incoming, meetings);
+  merged.incoming = incoming_.size();
+  merged.local = local_count_;
+  merged.kept = local_.size();
+  merged.added = static_cast<std::size_t>(std::count_if(
+      meetings_.begin(), meetings_.end(), [](std::uint8_t m) { return (m & kHeld) == 0; }));
+  put_newest_first(incoming_, meetings_);
   // Named newest first, as the list shows them.
-  for (std::size_t i = 0; i < incoming.size(); ++i) {
-    if (meetings[i] & kChanged) merged.changed.push_back(incoming[i].issue);
+  for (std::size_t i = 0; i < incoming_.size(); ++i) {
+    if (meetings_[i] & kChanged) merged.changed.push_back(incoming_[i].issue);
   }
-  meetings = {};
+  meetings_ = {};
   std::vector<char> none;
-  put_newest_first(local, none);
-  merged.draws =
-      local.empty() ? std::move(incoming) : merge_ordered(std::move(incoming), std::move(local));
+  put_newest_first(local_, none);
+  merged.draws = local_.empty() ? std::move(incoming_)
+                                : merge_ordered(std::move(incoming_), std::move(local_));
   return merged;
+}
+
+MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord> local) {
+  DrawMerge merge(std::move(incoming));
+  // The local draws kept are moved to the front of their own list, which then is the merge's.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    if (!merge.admit(local[i], kept)) continue;
+    if (i != kept) local[kept] = std::move(local[i]);
+    ++kept;
+  }
+  local.resize(kept);
+  release_room(local);
+  merge.local_ = std::move(local);
+  return std::move(merge).finish();
 }
 
 std::string merge_summary(const MergedDraws& merged) {

@@ -7,6 +7,8 @@
 #include "history/draw_record.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,35 @@ struct MergedDraws {
 // first draw there. The result is made of the two lists' own draws, without a second copy of
 // them: beside the draws the merge takes at most 25 bytes for each of them.
 MergedDraws merge_draws(std::vector<DrawRecord> incoming, std::vector<DrawRecord> local);
+
+// merge_draws with the local draws handed in one at a time, as a history file is read, so that
+// those whose issue the source holds are never kept.
+class DrawMerge {
+ public:
+  // `local_draws`: how many local draws will come, so that room for them is made at once.
+  explicit DrawMerge(std::vector<DrawRecord> incoming, std::size_t local_draws = 0);
+  DrawMerge(DrawMerge&&) noexcept;
+  DrawMerge& operator=(DrawMerge&&) = delete;
+  ~DrawMerge();
+
+  // The next local draw.
+  void add_local(DrawRecord&& draw);
+  MergedDraws finish() &&;
+
+ private:
+  class IdentityPlaces;
+  friend MergedDraws merge_draws(std::vector<DrawRecord>, std::vector<DrawRecord>);
+
+  // Takes in the next local draw, `kept` of those before it kept: whether it is kept too (the
+  // first of an issue the source lacks).
+  bool admit(const DrawRecord& draw, std::size_t kept);
+
+  std::unique_ptr<IdentityPlaces> places_;  // the source's draws and the local ones kept
+  std::vector<DrawRecord> incoming_;        // each issue once, in the source's order
+  std::vector<DrawRecord> local_;           // kept, in their order
+  std::vector<std::uint8_t> meetings_;      // by source draw: held locally, and changed
+  std::size_t local_count_ = 0;
+};
 
 // "已与本地历史合并：新增1期，保留本地独有的3期，更正2期（第26095期、第26096期）": the line that
 // follows the update's success line when there were local draws.

@@ -146,7 +146,12 @@ TEST(HistoryMerge, RandomListsMergeAndOrderAsPlainlyWritten) {
     const std::vector<DrawRecord> incoming = random_draws(random, random() % 40);
     const std::vector<DrawRecord> local = random_draws(random, random() % 40);
     SCOPED_TRACE("round " + std::to_string(round));
-    expect_same(merge_draws(incoming, local), plainly_merge(incoming, local));
+    const MergedDraws expected_merge = plainly_merge(incoming, local);
+    expect_same(merge_draws(incoming, local), expected_merge);
+    // The same with the local draws handed in one at a time, as a history file is read.
+    DrawMerge merge(incoming, local.size());
+    for (DrawRecord draw : local) merge.add_local(std::move(draw));
+    expect_same(std::move(merge).finish(), expected_merge);
     std::vector<DrawRecord> ordered = incoming, expected = incoming;
     order_by_date_then_issue(ordered);
     plainly_order(expected);
