@@ -10,7 +10,9 @@
 // compare the work done on warm memory.
 #include "core/large_pages.h"
 #include "core/qxc_core_algorithm.h"
+#include "history/draw_file_import.h"
 #include "history/history_file.h"
+#include "history/history_merge.h"
 #include "history/qxc_data_fetcher.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -154,6 +157,90 @@ BENCHMARK_DEFINE_F(HistoryFixture, Save)(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK_REGISTER_F(HistoryFixture, Save)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// Draws newest first whose dates follow their issues, as a real history's do: one every day up
+// to the end of 2026, their numbers within the rules of every era.
+std::vector<DrawRecord> dated(std::size_t count) {
+  std::vector<DrawRecord> draws = generate(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    draws[i].date = {2026 - static_cast<int>(i / 336), 12 - static_cast<int>(i / 28 % 12),
+                     28 - static_cast<int>(i % 28)};
+    draws[i].back_number %= 10;
+  }
+  return draws;
+}
+
+// An update's merge: new draws, newest first as an import or a download hands them in, into a
+// history as large that holds all but the newest 5% of them, 1% of those with other numbers,
+// and as many draws of its own.
+void MergeIntoHistory(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<DrawRecord> incoming = dated(count + count / 20);
+  std::vector<DrawRecord> local(incoming.begin() + static_cast<std::ptrdiff_t>(count / 20),
+                                incoming.end());
+  incoming.resize(count);
+  for (std::size_t i = 0; i < local.size(); i += 100) local[i].back_number ^= 1;
+  std::size_t added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<DrawRecord> new_draws = incoming, held = local;
+    state.ResumeTiming();
+    const tarvelio::MergedDraws merged =
+        tarvelio::merge_draws(std::move(new_draws), std::move(held));
+    added = merged.added;
+    benchmark::DoNotOptimize(merged.draws.data());
+  }
+  if (added != count / 20) state.SkipWithError("unexpected merge");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(MergeIntoHistory)->Arg(3'380)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// An import of the size users have, in the program's own steps short of the disk: a file of
+// 3,380 draws read, merged into a history that holds all but its newest 180 and 180 of its own,
+// and the text to write made.
+void ImportRealSize(benchmark::State& state) {
+  constexpr std::size_t kDraws = 3'380, kNew = 180;
+  const std::vector<DrawRecord> all = dated(kDraws + kNew);
+  const std::string file = *tarvelio::format_history_text(
+      {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kDraws)});
+  const std::vector<DrawRecord> held(all.begin() + static_cast<std::ptrdiff_t>(kNew), all.end());
+  std::size_t written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<DrawRecord> local = held;
+    state.ResumeTiming();
+    tarvelio::Result<tarvelio::ImportedDraws> imported = tarvelio::read_draw_file(file);
+    tarvelio::MergedDraws merged =
+        tarvelio::merge_draws(std::move(imported->draws), std::move(local));
+    written = tarvelio::format_history_text(merged.draws)->size();
+    benchmark::DoNotOptimize(written);
+    if (merged.added != kNew || merged.kept != kNew) state.SkipWithError("unexpected merge");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDraws));
+}
+BENCHMARK(ImportRealSize)->Unit(benchmark::kMillisecond);
+
+// Ordering a history newest first: written oldest first (argument 1) and in no order (0).
+void OrderByDateThenIssue(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<DrawRecord> given = dated(count);
+  if (state.range(1) != 0) {
+    std::reverse(given.begin(), given.end());
+  } else {
+    std::shuffle(given.begin(), given.end(), std::mt19937(12345));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<DrawRecord> draws = given;
+    state.ResumeTiming();
+    tarvelio::order_by_date_then_issue(draws);
+    benchmark::DoNotOptimize(draws.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(OrderByDateThenIssue)
+    ->ArgsProduct({{3'380, 200'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

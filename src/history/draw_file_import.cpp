@@ -77,61 +77,6 @@ class IssuePlaces {
       std::vector<std::unique_ptr<std::uint32_t[]>>((kIdentities + kBlock - 1) / kBlock);
 };
 
-// Newest first, as order_by_date_then_issue orders them, without a second copy of the draws
-// (that one makes a sorted copy): a file already in that order, or in the reverse one, is
-// merely reversed; any other is ordered by a small key per draw and the draws moved along the
-// cycles of the permutation. No two draws kept share an issue, and every issue kept is a number
-// of at most seven digits, so the date and that number order them all.
-void put_newest_first(std::vector<DrawRecord>& draws) {
-  const auto newer = [](const DrawRecord& a, const DrawRecord& b) {
-    return a.date > b.date ||
-           (a.date == b.date && compare_issues(a.issue, b.issue).value_or(0) > 0);
-  };
-  if (std::adjacent_find(draws.begin(), draws.end(), [&](const auto& a, const auto& b) {
-        return !newer(a, b);
-      }) == draws.end()) {
-    return;
-  }
-  if (std::adjacent_find(draws.begin(), draws.end(), [&](const auto& a, const auto& b) {
-        return !newer(b, a);
-      }) == draws.end()) {
-    std::reverse(draws.begin(), draws.end());
-    return;
-  }
-  struct Key {
-    std::uint32_t day;    // YYYYMMDD
-    std::uint32_t issue;  // its number
-    std::uint32_t place;
-  };
-  std::vector<Key> keys;
-  keys.reserve(draws.size());
-  for (std::size_t i = 0; i < draws.size(); ++i) {
-    const Date& d = draws[i].date;
-    keys.push_back(Key{static_cast<std::uint32_t>(d.year * 10000 + d.month * 100 + d.day),
-                       static_cast<std::uint32_t>(read_issue_key(draws[i].issue)->leading),
-                       static_cast<std::uint32_t>(i)});
-  }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    return a.day != b.day ? a.day > b.day : a.issue > b.issue;
-  });
-  // A place whose draw has come is marked by pointing at itself.
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].place == i) continue;
-    DrawRecord held = std::move(draws[i]);
-    std::size_t place = i;
-    for (;;) {
-      const std::size_t from = keys[place].place;
-      keys[place].place = static_cast<std::uint32_t>(place);
-      if (from == i) {
-        draws[place] = std::move(held);
-        break;
-      }
-      draws[place] = std::move(draws[from]);
-      place = from;
-    }
-  }
-}
-
 // What one way of reading a file made of it. Every way is tried on files that are not history
 // lines alone, so a reading first only counts what it finds; the one chosen reads the file again
 // and keeps its draws, with room for as many as it counted. Those are kept as the import takes them
@@ -181,7 +126,7 @@ class Reading {
     places_ = {};
     lines_ = {};
     imported.draws = std::move(kept_);
-    put_newest_first(imported.draws);
+    order_by_date_then_issue(imported.draws);
     return imported;
   }
 

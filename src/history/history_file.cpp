@@ -73,20 +73,19 @@ Result<std::string> format_history_text(const std::vector<DrawRecord>& data) {
   return contents;
 }
 
-Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
-                                                   SkippedLines* short_lines) {
+namespace {
+
+// The reading of parse_history_text, each record handed to `take` as it is read: how many.
+template <typename Take>
+Result<std::size_t> read_history_lines(std::string_view bytes, SkippedLines* short_lines,
+                                       Take take) {
   std::string_view rest(bytes);
   // Editors on some systems put a byte-order mark in front of UTF-8; it is not part of the text.
   if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
   if (const auto bad = text::find_invalid_utf8(rest)) {
     return Failure{"第" + std::to_string(line_of(rest, *bad)) + "行含有无效的UTF-8字节"};
   }
-
-  std::vector<DrawRecord> records;
-  // Room for as many draws as the text could hold, so that the list is never copied to grow:
-  // room that no draw takes is never touched, so it costs nothing. Counting the lines instead
-  // would cost another pass over the text.
-  reserve_mapped(records, rest.size() / kShortestDrawLine + 1);
+  std::size_t records = 0;
   const bool cut_first = has_lone_carriage_return(rest);
   DrawRecord record;
   std::size_t line_number = 0;
@@ -105,7 +104,8 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
       line = rest.substr(0, plain.length);
       rest.remove_prefix(std::min(rest.size(), plain.length + 1));
       if (plain.kind == PlainRead::draw) {
-        records.push_back(record);
+        take(record);
+        ++records;
         continue;
       }
       read = plain.kind == PlainRead::ignored ? HistoryLine{} : read_history_line_unicode(line);
@@ -114,12 +114,35 @@ Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
       return Failure{"第" + std::to_string(line_number) + "行" + read.error};
     }
     if (read.kind == HistoryLineKind::draw) {
-      records.push_back(std::move(read.record));
+      take(read.record);
+      ++records;
     } else if (short_lines != nullptr && worth_a_word(line)) {
       short_lines->add(line_number);
     }
   }
   return records;
+}
+
+}  // namespace
+
+Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
+                                                   SkippedLines* short_lines) {
+  std::vector<DrawRecord> records;
+  // Room for as many draws as the text could hold, so that the list is never copied to grow: room
+  // that no draw takes is never touched, so it costs nothing. Counting the lines instead would
+  // cost another pass over the text.
+  reserve_mapped(records, bytes.size() / kShortestDrawLine + 1);
+  const Result<std::size_t> read = read_history_lines(
+      bytes, short_lines, [&](DrawRecord& record) { records.push_back(std::move(record)); });
+  if (!read) return Failure{read.error()};
+  return records;
+}
+
+Result<std::size_t> read_history_text(std::string_view bytes,
+                                      const std::function<void(DrawRecord&&)>& take,
+                                      SkippedLines* short_lines) {
+  return read_history_lines(bytes, short_lines,
+                            [&](DrawRecord& record) { take(std::move(record)); });
 }
 
 }  // namespace tarvelio

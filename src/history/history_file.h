@@ -7,6 +7,7 @@
 #include "history/draw_record.h"
 #include "history/http_client.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ struct SkippedLines;
 // is given, those that are neither blank nor a comment are counted there by line number.
 Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
                                                    SkippedLines* short_lines = nullptr);
+
+// The same reading with each record handed to `take` as it is read rather than kept (a failure
+// may come after some were handed over): how many there were, or the same failure.
+Result<std::size_t> read_history_text(std::string_view bytes,
+                                      const std::function<void(DrawRecord&&)>& take,
+                                      SkippedLines* short_lines = nullptr);
 
 // The whole history file for `data`: the two header lines, then one line per record. A failure
 // for a record that would not read back as itself (an issue that is empty, holds white space or

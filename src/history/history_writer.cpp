@@ -32,45 +32,61 @@ constexpr std::size_t kContradictions = 3;
 
 // What an update finds in the history file before it writes.
 struct HeldHistory {
-  std::vector<DrawRecord> draws;
-  bool needs_backup = false;  // the file does not read as written: it is kept before replacing
+  // The file's text when its draws read as written: they are read again as they are merged, so
+  // that those the new draws hold are never kept.
+  std::string text;
+  std::size_t text_draws = 0;
+  std::vector<DrawRecord> draws;  // else what could be read of the file
+  bool needs_backup = false;      // the file does not read as written: it is kept before replacing
   std::vector<std::string> notes;
 };
 
-// The draws of the history file at `path` (none when there is no file), or why it must not be
-// written at all: it cannot be read, or it holds something but no draw, so it is not a history.
+// What is found in the history file at `path` (nothing when there is no file), or why it must not
+// be written at all: it cannot be read, or it holds something but no draw, so it is not a history.
 // A file whose every line is blank, a comment or a draw reads as written; any other line is left
 // out, listed in a note, and the file is kept before it is replaced.
 Result<HeldHistory> read_held_history(const std::string& path) {
   HeldHistory held;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) && !ec) return held;
-  const Result<std::string> bytes = read_history_file(path);
+  Result<std::string> bytes = read_history_file(path);
   if (!bytes) return Failure{"本地历史数据文件无法读取（" + bytes.error() + "），未写入：" + path};
   SkippedLines skipped;
-  Result<std::vector<DrawRecord>> strict = parse_history_text(*bytes, &skipped);
-  if (strict && skipped.count == 0) {
-    held.draws = std::move(*strict);
-    return held;
-  }
+  // Only counted here: the merge reads them again, as it goes, keeping those the new draws lack.
+  const Result<std::size_t> strict = read_history_text(
+      *bytes, [](DrawRecord&&) {}, &skipped);
+  std::size_t draws = 0;
   std::string problem;
   if (strict) {
-    held.draws = std::move(*strict);
+    held.text = std::move(*bytes);
+    held.text_draws = draws = *strict;
+    if (skipped.count == 0) return held;
     problem = "第" + std::to_string(skipped.first.front()) + "行不是开奖数据";
   } else {
     problem = strict.error();
     skipped = {};
     held.draws = read_draws_leniently(*bytes, &skipped);
+    draws = held.draws.size();
   }
-  if (held.draws.empty() && skipped.count > 0) return Failure{path + "不是开奖历史文件，未写入"};
+  if (draws == 0 && skipped.count > 0) return Failure{path + "不是开奖历史文件，未写入"};
   held.needs_backup = true;
-  std::string note = "本地历史数据文件格式有误（" + problem + "），已读取其中的" +
-                     std::to_string(held.draws.size()) + "期";
+  std::string note =
+      "本地历史数据文件格式有误（" + problem + "），已读取其中的" + std::to_string(draws) + "期";
   if (skipped.count > 0) {
     note += "，跳过" + std::to_string(skipped.count) + "行：" + listed_lines(skipped);
   }
   held.notes.push_back(std::move(note));
   return held;
+}
+
+// The new draws merged with the held ones; the held text is let go once read.
+MergedDraws merge_held(std::vector<DrawRecord> incoming, HeldHistory& held) {
+  if (held.text.empty()) return merge_draws(std::move(incoming), std::move(held.draws));
+  DrawMerge merge(std::move(incoming), held.text_draws);
+  // It read as written a moment ago, and reads the same again.
+  (void)read_history_text(held.text, [&](DrawRecord&& draw) { merge.add_local(std::move(draw)); });
+  std::string().swap(held.text);
+  return std::move(merge).finish();
 }
 
 // Keeps the file at `path` as it is under a new name beside it: a second link where the file
@@ -89,7 +105,6 @@ Result<std::string> back_up(const std::string& path, std::time_t now) {
       return backup;
     }
     if (errno == EEXIST) continue;
-    const std::string link_error = std::strerror(errno);
     const Result<std::string> bytes = read_history_file(*kept);
     if (!bytes) return Failure{bytes.error()};
     if (Result<void> copied = write_file_atomically(backup, *bytes); !copied) {
@@ -205,10 +220,13 @@ Result<WrittenHistory> write_history(std::vector<DrawRecord> incoming, const std
   Result<HeldHistory> held = read_held_history(path);
   if (!held) return Failure{held.error()};
   if (how == HistoryWrite::replace) {
+    // Read only to tell whether the file may be written.
+    std::string().swap(held->text);
+    held->draws = {};
     order_by_date_then_issue(incoming);
     written.draws = std::move(incoming);
   } else {
-    MergedDraws merged = merge_draws(std::move(incoming), std::move(held->draws));
+    MergedDraws merged = merge_held(std::move(incoming), *held);
     if (how == HistoryWrite::merge_agreeing && contradicts(merged)) {
       return Failure{"文件中" + std::to_string(merged.changed.size()) +
                      "期与本地历史不符，可能不是七星彩的开奖数据，未导入任何数据"};
