@@ -3,8 +3,8 @@
 
 #include <unzip.h>
 
-#include <cstdint>
-#include <memory>
+#include <cstring>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string_view>
 
@@ -12,197 +12,39 @@ namespace tarvelio::test {
 
 namespace {
 
-// ---- A small XML reader: elements, attributes, character data, entities. Namespace prefixes
-// are dropped, which is enough for the SpreadsheetML parts.
-
-struct XmlNode {
-  std::string name;
-  std::map<std::string, std::string> attributes;
-  std::vector<XmlNode> children;
-  std::string text;  // character data directly inside this element
-
-  const XmlNode* child(std::string_view wanted) const {
-    for (const XmlNode& c : children)
-      if (c.name == wanted) return &c;
-    return nullptr;
-  }
-  std::vector<const XmlNode*> all(std::string_view wanted) const {
-    std::vector<const XmlNode*> found;
-    for (const XmlNode& c : children)
-      if (c.name == wanted) found.push_back(&c);
-    return found;
-  }
-  std::string attribute(const std::string& key) const {
-    const auto it = attributes.find(key);
-    return it == attributes.end() ? std::string() : it->second;
-  }
-};
-
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("xlsx: " + what); }
 
-std::string local_name(std::string_view qualified) {
-  const auto colon = qualified.find(':');
-  return std::string(colon == std::string_view::npos ? qualified : qualified.substr(colon + 1));
+// Names are matched without their namespace prefix ("r:id" is "id"), which is enough for the
+// SpreadsheetML parts whichever prefixes a writer chose.
+bool named(const char* qualified, std::string_view wanted) {
+  const char* colon = std::strchr(qualified, ':');
+  return std::string_view(colon == nullptr ? qualified : colon + 1) == wanted;
 }
 
-void append_code_point(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+pugi::xml_node child(pugi::xml_node node, std::string_view wanted) {
+  return node.find_child([&](pugi::xml_node c) { return named(c.name(), wanted); });
 }
 
-std::string decode_entities(std::string_view raw) {
-  std::string out;
-  for (std::size_t i = 0; i < raw.size();) {
-    if (raw[i] != '&') {
-      out += raw[i++];
-      continue;
-    }
-    const auto semicolon = raw.find(';', i);
-    if (semicolon == std::string_view::npos) fail("unterminated entity");
-    const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
-    if (entity == "amp") {
-      out += '&';
-    } else if (entity == "lt") {
-      out += '<';
-    } else if (entity == "gt") {
-      out += '>';
-    } else if (entity == "quot") {
-      out += '"';
-    } else if (entity == "apos") {
-      out += '\'';
-    } else if (entity.size() > 1 && entity[0] == '#') {
-      const bool hex = entity[1] == 'x';
-      append_code_point(out, static_cast<std::uint32_t>(std::stoul(
-                                 std::string(entity.substr(hex ? 2 : 1)), nullptr, hex ? 16 : 10)));
-    } else {
-      fail("unknown entity &" + std::string(entity) + ";");
-    }
-    i = semicolon + 1;
-  }
-  return out;
+std::vector<pugi::xml_node> all(pugi::xml_node node, std::string_view wanted) {
+  std::vector<pugi::xml_node> found;
+  for (pugi::xml_node c : node.children())
+    if (c.type() == pugi::node_element && named(c.name(), wanted)) found.push_back(c);
+  return found;
 }
 
-class XmlParser {
- public:
-  explicit XmlParser(std::string_view text) : s_(text) {}
+std::string attribute(pugi::xml_node node, std::string_view key) {
+  for (pugi::xml_attribute a : node.attributes())
+    if (named(a.name(), key)) return a.value();
+  return {};
+}
 
-  XmlNode parse_document() {
-    skip_misc();
-    if (pos_ >= s_.size() || s_[pos_] != '<') fail("no root element");
-    XmlNode root = parse_element();
-    skip_misc();
-    if (pos_ != s_.size()) fail("content after the root element");
-    return root;
-  }
-
- private:
-  bool starts_with(std::string_view prefix) const { return s_.substr(pos_).starts_with(prefix); }
-
-  void skip_until(std::string_view end) {
-    const auto found = s_.find(end, pos_);
-    if (found == std::string_view::npos) fail("unterminated markup");
-    pos_ = found + end.size();
-  }
-
-  void skip_space() {
-    while (pos_ < s_.size() &&
-           (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
-      ++pos_;
-  }
-
-  // Declarations, processing instructions, comments and white space between them.
-  void skip_misc() {
-    for (;;) {
-      skip_space();
-      if (starts_with("<?")) {
-        skip_until("?>");
-      } else if (starts_with("<!--")) {
-        skip_until("-->");
-      } else {
-        return;
-      }
-    }
-  }
-
-  std::string_view read_name() {
-    const std::size_t start = pos_;
-    while (pos_ < s_.size() && s_[pos_] != ' ' && s_[pos_] != '\t' && s_[pos_] != '\r' &&
-           s_[pos_] != '\n' && s_[pos_] != '/' && s_[pos_] != '>' && s_[pos_] != '=')
-      ++pos_;
-    if (pos_ == start) fail("empty name");
-    return s_.substr(start, pos_ - start);
-  }
-
-  XmlNode parse_element() {
-    ++pos_;  // '<'
-    XmlNode node;
-    node.name = local_name(read_name());
-    for (;;) {
-      skip_space();
-      if (pos_ >= s_.size()) fail("unterminated start tag");
-      if (starts_with("/>")) {
-        pos_ += 2;
-        return node;
-      }
-      if (s_[pos_] == '>') {
-        ++pos_;
-        break;
-      }
-      const std::string key = local_name(read_name());
-      skip_space();
-      if (pos_ >= s_.size() || s_[pos_] != '=') fail("attribute without value");
-      ++pos_;
-      skip_space();
-      if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\'')) fail("unquoted value");
-      const char quote = s_[pos_++];
-      const auto end = s_.find(quote, pos_);
-      if (end == std::string_view::npos) fail("unterminated attribute");
-      node.attributes[key] = decode_entities(s_.substr(pos_, end - pos_));
-      pos_ = end + 1;
-    }
-    for (;;) {
-      if (pos_ >= s_.size()) fail("unterminated element " + node.name);
-      if (starts_with("</")) {
-        pos_ += 2;
-        if (local_name(read_name()) != node.name) fail("mismatched end tag of " + node.name);
-        skip_space();
-        if (pos_ >= s_.size() || s_[pos_] != '>') fail("bad end tag");
-        ++pos_;
-        return node;
-      }
-      if (starts_with("<!--") || starts_with("<?")) {
-        skip_until(starts_with("<!--") ? "-->" : "?>");
-      } else if (starts_with("<![CDATA[")) {
-        const std::size_t start = pos_ + 9;
-        skip_until("]]>");
-        node.text.append(s_.substr(start, pos_ - 3 - start));
-      } else if (s_[pos_] == '<') {
-        node.children.push_back(parse_element());
-      } else {
-        const auto next = s_.find('<', pos_);
-        if (next == std::string_view::npos) fail("unterminated element " + node.name);
-        node.text += decode_entities(s_.substr(pos_, next - pos_));
-        pos_ = next;
-      }
-    }
-  }
-
-  std::string_view s_;
-  std::size_t pos_ = 0;
-};
+// All character data directly inside the element, CDATA sections included.
+std::string text_of(pugi::xml_node node) {
+  std::string text;
+  for (pugi::xml_node c : node.children())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+  return text;
+}
 
 // ---- The package.
 
@@ -230,18 +72,33 @@ class Package {
     return bytes;
   }
 
-  XmlNode xml(const std::string& name) { return XmlParser(read(name)).parse_document(); }
+  // The document holds its own copy of the part. White space that is all of an element's text
+  // stays: a shared string may be a lone blank.
+  pugi::xml_document xml(const std::string& name) {
+    const std::string bytes = read(name);
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    if (!parsed)
+      fail(name + " at byte " + std::to_string(parsed.offset) + ": " + parsed.description());
+    // The parser takes a second top-level element (or text) in its stride; a well-formed part
+    // has nothing after its root but comments and processing instructions, which it drops.
+    if (document.document_element().next_sibling())
+      fail(name + " has content after its root element");
+    return document;
+  }
 
  private:
   unzFile zip_;
 };
 
 // Every <t> below a shared string item, rich-text runs included, phonetic hints left out.
-void collect_text(const XmlNode& node, std::string& out) {
-  for (const XmlNode& c : node.children) {
-    if (c.name == "t") {
-      out += c.text;
-    } else if (c.name != "rPh") {
+void collect_text(pugi::xml_node node, std::string& out) {
+  for (pugi::xml_node c : node.children()) {
+    if (c.type() != pugi::node_element) continue;
+    if (named(c.name(), "t")) {
+      out += text_of(c);
+    } else if (!named(c.name(), "rPh")) {
       collect_text(c, out);
     }
   }
@@ -253,51 +110,46 @@ struct Styles {
   std::vector<std::pair<std::size_t, std::size_t>> cell_formats;  // font id, fill id
 };
 
-bool flag_on(const XmlNode* element) {
-  if (element == nullptr) return false;
-  const std::string val = element->attribute("val");
+bool flag_on(pugi::xml_node element) {
+  if (!element) return false;
+  const std::string val = attribute(element, "val");
   return val.empty() || val == "1" || val == "true";
 }
 
-std::string color_of(const XmlNode* element) {
-  if (element == nullptr) return {};
-  if (auto rgb = element->attribute("rgb"); !rgb.empty()) return rgb;
-  if (auto theme = element->attribute("theme"); !theme.empty()) return "theme:" + theme;
-  if (auto indexed = element->attribute("indexed"); !indexed.empty()) return "indexed:" + indexed;
+std::string color_of(pugi::xml_node element) {
+  if (!element) return {};
+  if (auto rgb = attribute(element, "rgb"); !rgb.empty()) return rgb;
+  if (auto theme = attribute(element, "theme"); !theme.empty()) return "theme:" + theme;
+  if (auto indexed = attribute(element, "indexed"); !indexed.empty()) return "indexed:" + indexed;
   return {};
 }
 
 Styles read_styles(Package& package) {
   Styles styles;
   if (!package.has("xl/styles.xml")) return styles;
-  const XmlNode root = package.xml("xl/styles.xml");
-  if (const XmlNode* fonts = root.child("fonts")) {
-    for (const XmlNode* f : fonts->all("font")) {
-      XlsxFont font;
-      font.bold = flag_on(f->child("b"));
-      if (const XmlNode* sz = f->child("sz")) font.size = std::stod(sz->attribute("val"));
-      font.color = color_of(f->child("color"));
-      styles.fonts.push_back(font);
-    }
+  const pugi::xml_document document = package.xml("xl/styles.xml");
+  const pugi::xml_node root = document.document_element();
+  for (pugi::xml_node f : all(child(root, "fonts"), "font")) {
+    XlsxFont font;
+    font.bold = flag_on(child(f, "b"));
+    if (pugi::xml_node sz = child(f, "sz")) font.size = std::stod(attribute(sz, "val"));
+    font.color = color_of(child(f, "color"));
+    styles.fonts.push_back(font);
   }
-  if (const XmlNode* fills = root.child("fills")) {
-    for (const XmlNode* f : fills->all("fill")) {
-      XlsxFill fill;
-      if (const XmlNode* pattern = f->child("patternFill")) {
-        if (auto type = pattern->attribute("patternType"); !type.empty()) fill.pattern = type;
-        fill.fg_color = color_of(pattern->child("fgColor"));
-      }
-      styles.fills.push_back(fill);
+  for (pugi::xml_node f : all(child(root, "fills"), "fill")) {
+    XlsxFill fill;
+    if (pugi::xml_node pattern = child(f, "patternFill")) {
+      if (auto type = attribute(pattern, "patternType"); !type.empty()) fill.pattern = type;
+      fill.fg_color = color_of(child(pattern, "fgColor"));
     }
+    styles.fills.push_back(fill);
   }
-  if (const XmlNode* xfs = root.child("cellXfs")) {
-    for (const XmlNode* xf : xfs->all("xf")) {
-      const auto id = [&](const char* key) {
-        const std::string v = xf->attribute(key);
-        return v.empty() ? std::size_t{0} : static_cast<std::size_t>(std::stoul(v));
-      };
-      styles.cell_formats.emplace_back(id("fontId"), id("fillId"));
-    }
+  for (pugi::xml_node xf : all(child(root, "cellXfs"), "xf")) {
+    const auto id = [&](const char* key) {
+      const std::string v = attribute(xf, key);
+      return v.empty() ? std::size_t{0} : static_cast<std::size_t>(std::stoul(v));
+    };
+    styles.cell_formats.emplace_back(id("fontId"), id("fillId"));
   }
   return styles;
 }
@@ -310,52 +162,49 @@ std::string part_path(const std::string& target) {
 XlsxSheet read_sheet(Package& package, const std::string& part, const Styles& styles,
                      const std::vector<std::string>& shared) {
   XlsxSheet sheet;
-  const XmlNode root = package.xml(part);
-  if (const XmlNode* data = root.child("sheetData")) {
-    for (const XmlNode* row : data->all("row")) {
-      for (const XmlNode* c : row->all("c")) {
-        XlsxCell cell;
-        const std::string ref = c->attribute("r");
-        if (ref.empty()) fail("cell without reference in " + part);
-        const std::string style = c->attribute("s");
-        const std::size_t xf = style.empty() ? 0 : std::stoul(style);
-        if (xf < styles.cell_formats.size()) {
-          const auto [font, fill] = styles.cell_formats[xf];
-          if (font < styles.fonts.size()) cell.font = styles.fonts[font];
-          if (fill < styles.fills.size()) cell.fill = styles.fills[fill];
-        } else if (!style.empty()) {
-          fail("cell " + ref + " names a missing style");
-        }
-        const std::string type = c->attribute("t");
-        const XmlNode* v = c->child("v");
-        if (type == "s") {
-          if (v == nullptr) fail("shared string cell " + ref + " without value");
-          const std::size_t index = std::stoul(v->text);
-          if (index >= shared.size()) fail("cell " + ref + " names a missing shared string");
-          cell.type = XlsxCellType::text;
-          cell.text = shared[index];
-        } else if (type == "inlineStr") {
-          cell.type = XlsxCellType::text;
-          if (const XmlNode* is = c->child("is")) collect_text(*is, cell.text);
-        } else if (type == "str") {
-          cell.type = XlsxCellType::text;
-          if (v != nullptr) cell.text = v->text;
-        } else if (type == "b" || type == "e") {
-          cell.type = type == "b" ? XlsxCellType::boolean : XlsxCellType::error;
-          if (v != nullptr) cell.text = v->text;
-        } else if (v != nullptr) {
-          cell.type = XlsxCellType::number;
-          cell.text = v->text;
-          cell.number = std::stod(v->text);
-        }
-        sheet.cells[ref] = cell;
+  const pugi::xml_document document = package.xml(part);
+  const pugi::xml_node root = document.document_element();
+  for (pugi::xml_node row : all(child(root, "sheetData"), "row")) {
+    for (pugi::xml_node c : all(row, "c")) {
+      XlsxCell cell;
+      const std::string ref = attribute(c, "r");
+      if (ref.empty()) fail("cell without reference in " + part);
+      const std::string style = attribute(c, "s");
+      const std::size_t xf = style.empty() ? 0 : std::stoul(style);
+      if (xf < styles.cell_formats.size()) {
+        const auto [font, fill] = styles.cell_formats[xf];
+        if (font < styles.fonts.size()) cell.font = styles.fonts[font];
+        if (fill < styles.fills.size()) cell.fill = styles.fills[fill];
+      } else if (!style.empty()) {
+        fail("cell " + ref + " names a missing style");
       }
+      const std::string type = attribute(c, "t");
+      const pugi::xml_node v = child(c, "v");
+      if (type == "s") {
+        if (!v) fail("shared string cell " + ref + " without value");
+        const std::size_t index = std::stoul(text_of(v));
+        if (index >= shared.size()) fail("cell " + ref + " names a missing shared string");
+        cell.type = XlsxCellType::text;
+        cell.text = shared[index];
+      } else if (type == "inlineStr") {
+        cell.type = XlsxCellType::text;
+        if (pugi::xml_node is = child(c, "is")) collect_text(is, cell.text);
+      } else if (type == "str") {
+        cell.type = XlsxCellType::text;
+        if (v) cell.text = text_of(v);
+      } else if (type == "b" || type == "e") {
+        cell.type = type == "b" ? XlsxCellType::boolean : XlsxCellType::error;
+        if (v) cell.text = text_of(v);
+      } else if (v) {
+        cell.type = XlsxCellType::number;
+        cell.text = text_of(v);
+        cell.number = std::stod(cell.text);
+      }
+      sheet.cells[ref] = cell;
     }
   }
-  if (const XmlNode* merged = root.child("mergeCells")) {
-    for (const XmlNode* m : merged->all("mergeCell"))
-      sheet.merged_ranges.push_back(m->attribute("ref"));
-  }
+  for (pugi::xml_node m : all(child(root, "mergeCells"), "mergeCell"))
+    sheet.merged_ranges.push_back(attribute(m, "ref"));
   return sheet;
 }
 
@@ -372,29 +221,29 @@ XlsxWorkbook XlsxWorkbook::read(const std::string& path) {
 
   std::vector<std::string> shared;
   if (package.has("xl/sharedStrings.xml")) {
-    const XmlNode sst = package.xml("xl/sharedStrings.xml");
-    for (const XmlNode* si : sst.all("si")) {
+    const pugi::xml_document sst = package.xml("xl/sharedStrings.xml");
+    for (pugi::xml_node si : all(sst.document_element(), "si")) {
       std::string text;
-      collect_text(*si, text);
+      collect_text(si, text);
       shared.push_back(text);
     }
   }
   const Styles styles = read_styles(package);
 
   std::map<std::string, std::string> targets;
-  const XmlNode rels = package.xml("xl/_rels/workbook.xml.rels");
-  for (const XmlNode* r : rels.all("Relationship"))
-    targets[r->attribute("Id")] = r->attribute("Target");
+  const pugi::xml_document rels = package.xml("xl/_rels/workbook.xml.rels");
+  for (pugi::xml_node r : all(rels.document_element(), "Relationship"))
+    targets[attribute(r, "Id")] = attribute(r, "Target");
 
   XlsxWorkbook workbook;
-  const XmlNode root = package.xml("xl/workbook.xml");
-  const XmlNode* sheets = root.child("sheets");
-  if (sheets == nullptr) fail("workbook without sheets");
-  for (const XmlNode* s : sheets->all("sheet")) {
-    const auto target = targets.find(s->attribute("id"));
-    if (target == targets.end()) fail("sheet " + s->attribute("name") + " has no part");
+  const pugi::xml_document document = package.xml("xl/workbook.xml");
+  const pugi::xml_node sheets = child(document.document_element(), "sheets");
+  if (!sheets) fail("workbook without sheets");
+  for (pugi::xml_node s : all(sheets, "sheet")) {
+    const auto target = targets.find(attribute(s, "id"));
+    if (target == targets.end()) fail("sheet " + attribute(s, "name") + " has no part");
     XlsxSheet sheet = read_sheet(package, part_path(target->second), styles, shared);
-    sheet.name = s->attribute("name");
+    sheet.name = attribute(s, "name");
     workbook.sheets.push_back(std::move(sheet));
   }
   return workbook;
