@@ -18,17 +18,31 @@ done
 scratch=$(mktemp -d)
 xvfb=""
 wm=""
+# A server that does not end on TERM within two seconds is killed: one left running would hold
+# the test runner waiting.
 finish() {
-  [[ -n "$wm" ]] && kill "$wm" 2>/dev/null
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
+  local pids=()
+  [[ -n "$wm" ]] && pids+=("$wm")
+  [[ -n "$xvfb" ]] && pids+=("$xvfb")
+  if ((${#pids[@]})); then
+    kill "${pids[@]}" 2>/dev/null || true
+    for _ in $(seq 20); do
+      alive=0
+      for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+      ((alive)) || break
+      sleep 0.1
+    done
+    kill -KILL "${pids[@]}" 2>/dev/null || true
+    wait 2>/dev/null || true
+  fi
   rm -rf "$scratch"
 }
 trap finish EXIT
 
 # Xvfb picks a free display itself and writes its number once it accepts connections, so that
 # tests running side by side never share a screen.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" >/dev/null \
+  2>"$scratch/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [[ -s "$scratch/display" ]] && break
