@@ -2,6 +2,7 @@
 #include "history/draw_download.h"
 
 #include "core/text_utils.h"
+#include "history/cycle_order.h"
 #include "history/issue_number.h"
 #include "history/lenient_read.h"
 
@@ -40,23 +41,12 @@ Result<void> order_newest_first(std::vector<DrawRecord>& records) {
     const int order = compare_issue_keys(a, records[a.record].issue, b, records[b.record].issue);
     return order != 0 ? order > 0 : a.record < b.record;
   });
-  // Moves every record to its place along the cycles of the permutation, so the list is never
-  // held twice; a visited place is marked by pointing at itself.
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].record == i) continue;
-    DrawRecord held = std::move(records[i]);
-    std::size_t place = i;
-    for (;;) {
-      const std::size_t from = keys[place].record;
-      keys[place].record = static_cast<std::uint32_t>(place);
-      if (from == i) {
-        records[place] = std::move(held);
-        break;
-      }
-      records[place] = std::move(records[from]);
-      place = from;
-    }
-  }
+  DrawRecord held;
+  move_along_cycles(
+      keys, [](IssueKey& key) -> std::uint32_t& { return key.record; },
+      [&](std::size_t i) { held = std::move(records[i]); },
+      [&](std::size_t to, std::size_t from) { records[to] = std::move(records[from]); },
+      [&](std::size_t to) { records[to] = std::move(held); });
   return {};
 }
 

@@ -2,6 +2,7 @@
 #include "history/history_merge.h"
 
 #include "core/text_utils.h"
+#include "history/cycle_order.h"
 #include "history/issue_number.h"
 
 #if defined(__linux__)
@@ -158,25 +159,22 @@ void sort_in_place(std::vector<DrawRecord>& draws, std::vector<Companion>& compa
     const int order = compare(a, draws[a.place], b, draws[b.place]);
     return order != 0 ? order > 0 : a.place < b.place;
   });
-  // A place whose draw has come is marked by pointing at itself.
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].place == i) continue;
-    DrawRecord held = std::move(draws[i]);
-    const Companion held_companion = companions.empty() ? Companion{} : companions[i];
-    std::size_t place = i;
-    for (;;) {
-      const std::size_t from = keys[place].place;
-      keys[place].place = static_cast<std::uint32_t>(place);
-      if (from == i) {
-        draws[place] = std::move(held);
-        if (!companions.empty()) companions[place] = held_companion;
-        break;
-      }
-      draws[place] = std::move(draws[from]);
-      if (!companions.empty()) companions[place] = companions[from];
-      place = from;
-    }
-  }
+  DrawRecord held;
+  Companion held_companion{};
+  move_along_cycles(
+      keys, [](OrderKey<Rank>& key) -> std::uint32_t& { return key.place; },
+      [&](std::size_t i) {
+        held = std::move(draws[i]);
+        if (!companions.empty()) held_companion = companions[i];
+      },
+      [&](std::size_t to, std::size_t from) {
+        draws[to] = std::move(draws[from]);
+        if (!companions.empty()) companions[to] = companions[from];
+      },
+      [&](std::size_t to) {
+        draws[to] = std::move(held);
+        if (!companions.empty()) companions[to] = held_companion;
+      });
 }
 
 // Orders `draws` newest first, equal ones kept in their order, and `companions` (one per draw, or
