@@ -4,6 +4,8 @@
 // go to standard error as they happen.
 #include "cli/cli.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +30,8 @@ void write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The download's network classes wait in event loops, which need an application object.
+  const QCoreApplication application(argc, argv);
   std::ostringstream report;
   const int status = tarvelio::run_cli(argc, argv, report, std::cerr);
   write_all(STDOUT_FILENO, report.view());
