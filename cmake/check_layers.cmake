@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file breaks the layering: an engine folder that includes QtGui, QtWidgets or
-# any Qt module but QtCore, QtNetwork and QtSql, or an include that points from a lower folder to
-# a higher one. Run by CTest as `layering`:
+# any Qt module but QtCore, QtNetwork and QtSql, an include that points from a lower folder to a
+# higher one, or a POSIX header outside a platform unit's Linux half. Run by CTest as `layering`:
 #   cmake -DSOURCE_DIR=<src folder> -P check_layers.cmake
 #
 # Engine files name the module of every Qt header they include (<QtCore/QDate>, not <QDate>), so
@@ -10,6 +10,10 @@
 # Each folder has a level; a file may include folders of its own level or lower, except that
 # folders on the same level do not include each other (analysis and tickets stay apart). cli sits
 # beside the GUI folders: it reaches the workflow and below, never the window.
+#
+# The system's own calls live in the platform units of core/, each of which keeps its Linux half
+# in files named *_posix.cpp or *_posix.h, so that another system's half can go beside it; no
+# other file includes a POSIX header.
 cmake_minimum_required(VERSION 3.25)
 
 set(levels
@@ -25,6 +29,11 @@ set(levels
   app=6)
 set(engine_folders core history analysis tickets workflow)
 set(engine_qt_modules QtCore QtNetwork QtSql)
+set(posix_header_pattern
+  "^(unistd|fcntl|signal|dirent|pwd|grp|poll|pthread|dlfcn|spawn|termios|netdb)\\.h$|^(sys|netinet|arpa)/")
+set(posix_half_pattern "^core/[^/]*_posix\\.(h|cpp)$")
+# Files whose system calls are still to move into a platform unit or a Qt class.
+set(posix_pending app/startup.cpp history/http_client.cpp)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -47,6 +56,12 @@ foreach(source IN LISTS sources)
   file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+    if(target MATCHES "${posix_header_pattern}")
+      if(NOT source MATCHES "${posix_half_pattern}" AND NOT source IN_LIST posix_pending)
+        list(APPEND problems "${source}: POSIX <${target}> outside a platform unit's Linux half")
+      endif()
+      continue()
+    endif()
     if(folder IN_LIST engine_folders AND target MATCHES "^(Q[A-Za-z]*|qt[A-Za-z]*)(/|$|\\.h$)")
       string(REGEX MATCH "^Qt[A-Za-z]+/" module "${target}")
       string(REGEX REPLACE "/$" "" module "${module}")

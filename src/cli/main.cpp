@@ -5,26 +5,24 @@
 #include "cli/cli.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <iostream>
 #include <sstream>
 #include <string_view>
 
 namespace {
 
-// All of `bytes` to `fd`, however the system splits the write.
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed or full output: nothing more can be said there
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+// Standard output's descriptor, the same on every system Qt runs on.
+constexpr int kStandardOutput = 1;
+
+// All of `bytes` to standard output, past the C++ streams: Qt's unbuffered file writes them
+// whole, however the system splits the write. A closed or full output takes nothing more, and
+// nothing more can be said there.
+void write_report(std::string_view bytes) {
+  QFile out;
+  if (!out.open(kStandardOutput, QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+  out.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 }  // namespace
@@ -34,6 +32,6 @@ int main(int argc, char** argv) {
   const QCoreApplication application(argc, argv);
   std::ostringstream report;
   const int status = tarvelio::run_cli(argc, argv, report, std::cerr);
-  write_all(STDOUT_FILENO, report.view());
+  write_report(report.view());
   return status;
 }

@@ -3,13 +3,11 @@
 // file beside the target, is flushed to disk, and then renamed over the target.
 // Not QSaveFile: it follows every symbolic link, one that another user planted in /tmp too, where
 // this keeps the kernel's protected-symlinks rule below and gives every file it writes its
-// owner's read and write; it holds the mechanism alone, so that another system's half can go
-// beside it.
+// owner's read and write; it holds the mechanism alone (the Linux half in atomic_file_posix.cpp),
+// so that another system's half can go beside it.
 #pragma once
 
 #include "core/result.h"
-
-#include <sys/types.h>
 
 #include <string>
 #include <string_view>
@@ -28,12 +26,13 @@ namespace tarvelio {
 // it is, without a temporary file, so that /dev/stdout and /dev/null work.
 //
 // A replaced file keeps its permission bits (minus set-user-ID, set-group-ID and sticky) and,
-// where allowed, its owner; a new file gets `new_file_mode` less the umask. Either way its owner's
+// where allowed, its owner; a new file gets `new_file_mode` (permission bits, 0644 and the like)
+// less the umask. Either way its owner's
 // read and write permission is added: every file written here, the history above all, can be
 // read and written again by its owner, whatever mode it had. Temporary files left by an
 // interrupted save of the same target are removed.
 Result<void> write_file_atomically(const std::string& path, std::string_view contents,
-                                   mode_t new_file_mode = 0666);
+                                   unsigned new_file_mode = 0666);
 
 // The file that write_file_atomically(path, …) replaces or creates: `path` itself, or where the
 // links of its last component lead, each followed under the rule above. A failure when a link is

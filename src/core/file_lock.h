@@ -3,13 +3,14 @@
 // that read, change and write the same file take turns instead of overwriting each other.
 // Not QLockFile: it writes its own lock file and guesses whether a lock is stale, where this is a
 // descriptor lock (flock) that the system drops with its holder, on a lock file another user may
-// have left and that is only ever read; this unit holds the mechanism alone.
+// have left and that is only ever read; this unit holds the mechanism alone (the waiting here,
+// the system's half in file_lock_posix.cpp), so that another system's half can go beside it.
 #pragma once
 
-#include "core/file_descriptor.h"
 #include "core/result.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace tarvelio {
@@ -28,15 +29,22 @@ class ExclusiveFileLock {
   static Result<ExclusiveFileLock> acquire(const std::string& lock_path,
                                            std::chrono::milliseconds patience);
 
-  ExclusiveFileLock(ExclusiveFileLock&& other) noexcept = default;
-  ExclusiveFileLock& operator=(ExclusiveFileLock&& other) noexcept = default;
+  ExclusiveFileLock(ExclusiveFileLock&& other) noexcept;
+  ExclusiveFileLock& operator=(ExclusiveFileLock&& other) noexcept;
   ExclusiveFileLock(const ExclusiveFileLock&) = delete;
   ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
-  ~ExclusiveFileLock() = default;  // closing the last descriptor releases the lock
+  ~ExclusiveFileLock();  // closing the lock file releases the lock
 
  private:
-  explicit ExclusiveFileLock(FileDescriptor fd) : fd_(std::move(fd)) {}
-  FileDescriptor fd_;
+  // The system's half: the lock file opened as acquire says (a failure naming it when it cannot
+  // be), and one try at the lock that does not wait.
+  struct Held;
+  enum class Try { taken, busy };
+  static Result<ExclusiveFileLock> open(const std::string& lock_path);
+  Result<Try> try_lock(const std::string& lock_path);
+
+  explicit ExclusiveFileLock(std::unique_ptr<Held> held);
+  std::unique_ptr<Held> held_;
 };
 
 }  // namespace tarvelio

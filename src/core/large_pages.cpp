@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/large_pages.h"
 
-#include <cstdint>
+#include "core/large_pages_system.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include <cstdint>
 
 namespace tarvelio {
 
@@ -19,6 +16,8 @@ constexpr std::uintptr_t round_up(std::uintptr_t bytes, std::uintptr_t unit) {
   return round_down(bytes + unit - 1, unit);
 }
 
+void* address(std::uintptr_t at) { return reinterpret_cast<void*>(at); }
+
 }  // namespace
 
 std::size_t mapped_capacity(std::size_t bytes) {
@@ -26,24 +25,25 @@ std::size_t mapped_capacity(std::size_t bytes) {
 }
 
 void map_ahead(void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = round_up(begin, kLargePageBytes);
   const std::uintptr_t last = round_down(begin + bytes, kLargePageBytes);
   if (data == nullptr || last <= first) return;
   // Both calls are hints: where the system declines, pages come one fault at a time as usual.
-  madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#if defined(MADV_POPULATE_WRITE)
+  system_pages::use_large_pages(address(first), last - first);
   // Before the first boundary (up to 2 MiB: an allocation seldom starts on one) only small pages
   // fit, and they are written first; mapped in one call they cost no fault each.
-  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t head = round_up(begin, page);
-  if (first > head) madvise(reinterpret_cast<void*>(head), first - head, MADV_POPULATE_WRITE);
-#endif
-#else
-  (void)data;
-  (void)bytes;
-#endif
+  const std::uintptr_t head = round_up(begin, system_pages::page_bytes());
+  if (first > head) system_pages::map_now(address(head), first - head);
+}
+
+void release_pages(void* data, std::size_t bytes) {
+  if (data == nullptr) return;
+  const std::uintptr_t page = system_pages::page_bytes();
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = round_up(begin, page);
+  const std::uintptr_t last = round_down(begin + bytes, page);
+  if (last > first) system_pages::hand_back(address(first), last - first);
 }
 
 }  // namespace tarvelio

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Large pages for the few large buffers (a history's text, its records, their sequence numbers):
 // on virtual machines, first touching fresh memory one small page at a time costs more than
-// reading and parsing a large history.
+// reading and parsing a large history. And pages handed back from a buffer that is being emptied,
+// so that a list moved into another one piece by piece never holds both in memory.
+// Neither has a Qt class or a standard call: both are hints to the system's memory manager, which
+// this unit holds alone (the system's half in large_pages_posix.cpp), so that another system's
+// half can go beside it.
 #pragma once
 
 #include <cstddef>
@@ -28,5 +32,10 @@ void reserve_mapped(std::vector<T>& items, std::size_t count) {
   items.reserve(mapped_capacity(count * sizeof(T)) / sizeof(T));
   map_ahead(items.data(), items.capacity() * sizeof(T));
 }
+
+// Hands the whole pages of [data, data + bytes) back to the system. Nothing may live there: what
+// they held is lost, and a page handed back is mapped again, zeroed, only if it is written. Does
+// nothing where the system offers no such call.
+void release_pages(void* data, std::size_t bytes);
 
 }  // namespace tarvelio

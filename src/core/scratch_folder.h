@@ -4,7 +4,7 @@
 // is removed when its owner is done with it, when SIGINT or SIGTERM ends the program, and after
 // any harder end (SIGKILL, a crash, a power cut) by the next folder made with the same prefix.
 // QTemporaryDir makes the folder; the clean-up after a signal or a harder end, which it does not
-// do, is the mechanism this unit holds.
+// do, is the mechanism this unit holds (its Linux half in scratch_folder_posix.cpp).
 #pragma once
 
 #include "core/result.h"

@@ -10,8 +10,6 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
-#include <unistd.h>
-
 namespace tarvelio {
 
 namespace {
@@ -27,9 +25,10 @@ std::optional<QString> chosen_file(QFileDialog& dialog) {
 }  // namespace
 
 bool is_writable_directory(const QString& path) {
-  // access() asks the kernel, which knows about read-only mounts and ACLs too.
-  return !path.isEmpty() && QFileInfo(path).isDir() &&
-         ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+  if (path.isEmpty()) return false;
+  // Qt asks the system (access() on Linux), which knows about read-only mounts and ACLs too.
+  const QFileInfo info(path);
+  return info.isDir() && info.isWritable() && info.isExecutable();
 }
 
 QString save_start_directory(const QString& preferred,

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_merge.h"
 
+#include "core/large_pages.h"
 #include "core/text_utils.h"
 #include "history/cycle_order.h"
 #include "history/issue_number.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -264,18 +260,8 @@ namespace {
 // were moved away and destroyed, so nothing lives there, and a page handed back is mapped again,
 // zeroed, only if it is written. A list emptied from its back so holds no more memory than draws.
 void release_room(std::vector<DrawRecord>& draws) {
-#if defined(__linux__) && defined(MADV_DONTNEED)
-  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(draws.data() + draws.size());
-  const auto end = reinterpret_cast<std::uintptr_t>(draws.data() + draws.capacity());
-  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-  const std::uintptr_t last = end & ~(page - 1);
-  if (draws.data() != nullptr && last > first) {
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-  }
-#else
-  (void)draws;
-#endif
+  release_pages(draws.data() + draws.size(),
+                (draws.capacity() - draws.size()) * sizeof(DrawRecord));
 }
 
 // Draws moved from the back of a list before its room is handed back.

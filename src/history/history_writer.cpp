@@ -9,12 +9,7 @@
 #include "history/history_file.h"
 #include "history/lenient_read.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -100,10 +95,10 @@ Result<std::string> back_up(const std::string& path, std::time_t now) {
         stem + (attempt == 1 ? std::string() : "-" + std::to_string(attempt)) + ".bak";
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) continue;
-    if (::linkat(AT_FDCWD, kept->c_str(), AT_FDCWD, backup.c_str(), 0) == 0) {
-      return backup;
-    }
-    if (errno == EEXIST) continue;
+    // A link never replaces what is there: a backup made meanwhile under that name stays.
+    std::filesystem::create_hard_link(*kept, backup, ec);
+    if (!ec) return backup;
+    if (ec == std::errc::file_exists) continue;
     const Result<std::string> bytes = read_history_file(*kept);
     if (!bytes) return Failure{bytes.error()};
     if (Result<void> copied = write_file_atomically(backup, *bytes); !copied) {
@@ -174,8 +169,9 @@ bool contradicts(const MergedDraws& merged) {
 }
 
 bool is_special_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+  std::error_code ec;
+  const std::filesystem::file_status info = std::filesystem::status(path, ec);
+  return !ec && info.type() != std::filesystem::file_type::regular;
 }
 
 // Beside the file that the history's links lead to, so that every name of one history takes the

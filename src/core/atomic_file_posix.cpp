@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Linux half of atomic_file: the system calls on the folder's descriptor.
 #include "core/atomic_file.h"
 
-#include "core/file_descriptor.h"
+#include "core/file_descriptor_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -342,7 +343,7 @@ Result<std::string> file_written_by_save(const std::string& path) {
 }
 
 Result<void> write_file_atomically(const std::string& path, std::string_view contents,
-                                   mode_t new_file_mode) {
+                                   unsigned new_file_mode) {
   // Every link is checked before anything is opened through it, a special file included.
   Result<Target> target = follow_links(path);
   if (!target) return Failure{target.error()};

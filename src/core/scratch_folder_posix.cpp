@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Linux half of scratch_folder: the signal handler and the folder locks.
 #include "core/scratch_folder.h"
 
-#include "core/file_descriptor.h"
+#include "core/file_descriptor_posix.h"
 
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>

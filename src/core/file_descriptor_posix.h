@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An open file descriptor that closes itself, for the units that work on files and folders
-// through the system calls directly.
+// An open file descriptor that closes itself, for the Linux halves of the units that work on
+// files and folders through the system calls directly.
 #pragma once
 
 #include <fcntl.h>
