@@ -2,6 +2,7 @@
 // The Linux half of atomic_file: the system calls on the folder's descriptor.
 #include "core/atomic_file.h"
 
+#include "core/atomic_file_temporaries.h"
 #include "core/file_descriptor_posix.h"
 
 #include <dirent.h>
@@ -9,16 +10,10 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -31,10 +26,6 @@ namespace {
 // The kernel gives up after 40 links in one path; a longer chain is a loop here too.
 constexpr int kMaxLinkHops = 40;
 constexpr int kMaxTemporaryAttempts = 100;
-constexpr std::string_view kTemporaryMarker = ".tmp-";
-constexpr std::string_view kRandomAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kRandomTailLength = 6;
 constexpr std::string_view kIsFolder = "是文件夹，无法写入";
 // Whatever else a written file keeps, its owner can read it and write it again.
 constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
@@ -183,48 +174,10 @@ Result<Target> follow_links(std::string path) {
   return system_failure(ELOOP);
 }
 
-// ".<hash of the target's name>.tmp-": short whatever the target's length, and recognisable by
-// a later save of the same target.
-std::string temporary_prefix(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ULL;  // 64-bit FNV-1a
-  for (const unsigned char c : name) {
-    hash ^= c;
-    hash *= 1099511628211ULL;
-  }
-  std::array<char, 17> hex{};
-  std::snprintf(hex.data(), hex.size(), "%016" PRIx64, hash);
-  return '.' + std::string(hex.data()) + std::string(kTemporaryMarker);
-}
-
-bool has_random_tail(std::string_view entry, std::string_view prefix) {
-  return entry.size() == prefix.size() + kRandomTailLength && entry.starts_with(prefix) &&
-         entry.substr(prefix.size()).find_first_not_of(kRandomAlphabet) == std::string_view::npos;
-}
-
-std::string random_tail(int attempt) {
-  std::array<unsigned char, kRandomTailLength> bytes{};
-  if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) !=
-      static_cast<ssize_t>(bytes.size())) {
-    // Without the kernel's randomness any spread will do: O_EXCL settles collisions.
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    auto mix = static_cast<std::uint64_t>(now.tv_nsec) ^
-               (static_cast<std::uint64_t>(::getpid()) << 32) ^
-               (static_cast<std::uint64_t>(attempt) << 48);
-    for (auto& byte : bytes) {
-      byte = static_cast<unsigned char>(mix);
-      mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-    }
-  }
-  std::string tail;
-  for (const unsigned char byte : bytes) tail += kRandomAlphabet[byte % kRandomAlphabet.size()];
-  return tail;
-}
-
 // Removes temporary files of `name` that interrupted saves left behind. A save still under way
 // holds a lock on its temporary file, so that file stays.
 void remove_stale_temporaries(int folder, int listing, std::string_view name) {
-  const std::string ours = temporary_prefix(name);
+  const std::string ours = temporaries::prefix_for(name);
 
   std::vector<std::string> candidates;
   const int listing_copy = ::dup(listing);
@@ -236,7 +189,7 @@ void remove_stale_temporaries(int folder, int listing, std::string_view name) {
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entry_name = entry->d_name;
-    if (has_random_tail(entry_name, ours)) candidates.emplace_back(entry_name);
+    if (temporaries::is_named(entry_name, ours)) candidates.emplace_back(entry_name);
   }
   ::closedir(dir);
 
@@ -259,9 +212,9 @@ struct Temporary {
 
 std::optional<Temporary> create_temporary(int folder, std::string_view target_name, mode_t mode,
                                           int& error_number) {
-  const std::string prefix = temporary_prefix(target_name);
+  const std::string prefix = temporaries::prefix_for(target_name);
   for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
-    std::string name = prefix + random_tail(attempt);
+    std::string name = temporaries::new_name(prefix);
     FileDescriptor fd(::openat(folder, name.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
                                mode));
