@@ -29,8 +29,11 @@ set(levels
   app=6)
 set(engine_folders core history analysis tickets workflow)
 set(engine_qt_modules QtCore QtNetwork QtSql)
-set(posix_header_pattern
-  "^(unistd|fcntl|signal|dirent|pwd|grp|poll|pthread|dlfcn|spawn|termios|netdb)\\.h$|^(sys|netinet|arpa)/")
+# POSIX and Linux headers: these by name, and all in the folders of the second pattern.
+set(posix_headers unistd fcntl signal dirent pwd grp poll pthread dlfcn spawn termios netdb sched
+  semaphore libgen glob fnmatch syslog utime langinfo)
+list(JOIN posix_headers "|" posix_names)
+set(posix_header_pattern "^(${posix_names})\\.h$|^(sys|linux|netinet|arpa)/")
 set(posix_half_pattern "^core/[^/]*_posix\\.(h|cpp)$")
 # Files whose system calls are still to move into a platform unit or a Qt class.
 set(posix_pending app/startup.cpp history/http_client.cpp)

@@ -32,9 +32,9 @@ struct RegularFile {
   unsigned permissions = 0;  // its permission bits (0644 and the like)
 };
 
-// The whole of the regular file at `path` and the permission bits of the file it opened, which
-// may grow as it is read; anything else (a FIFO put in its place since it was looked at, say) is
-// refused without waiting on it. A failure holds the system's description.
+// The whole of the regular file at `path`, read to its end however it grows meanwhile, and the
+// permission bits of the file opened. Anything else (a FIFO put in its place since it was looked
+// at, say) is refused without waiting on it; a failure holds the system's description.
 Result<RegularFile> read_regular_file(const std::string& path);
 
 // All of `in` (standard input, say), which may wait as long as its writer takes; fails when it
