@@ -10,8 +10,8 @@
 #include <QtCore/QtGlobal>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
-#include <utility>
 
 namespace tarvelio {
 
