@@ -637,6 +637,14 @@ class Transfer {
     response.status = *status_;
     // Only the final response counts, which is the only one whose body is read.
     response.delimited_by_close = framing_ == Framing::close;
+    // A body of unknown length grew by doubling: the room it does not use would stay held beside
+    // the draws read from it.
+    if (body_.capacity() - body_.size() > body_.size() / 8) {
+      try {
+        body_.shrink_to_fit();
+      } catch (const std::bad_alloc&) {  // it stays as it is
+      }
+    }
     response.body = std::move(body_);
     end(HttpResult(std::move(response)));
   }
