@@ -37,8 +37,7 @@ RequestAddress request_address(std::string_view url) {
   return {std::string(host), std::string(authority)};
 }
 
-std::string network_failure_text(NetworkFault fault, const RequestAddress& address,
-                                 int library_code) {
+std::string network_failure_text(NetworkFault fault, const RequestAddress& address) {
   switch (fault) {
     case NetworkFault::host_not_found:
       return "无法解析服务器地址 " + address.host;
@@ -71,11 +70,9 @@ std::string network_failure_text(NetworkFault fault, const RequestAddress& addre
     case NetworkFault::invalid_address:
       return "数据源地址无效：" + address.authority;
     case NetworkFault::out_of_memory:
-      return "内存不足";
-    case NetworkFault::other:
       break;
   }
-  return "网络错误（错误码 " + std::to_string(library_code) + "）";
+  return "内存不足";
 }
 
 std::string connect_timeout_text(const RequestAddress& address, std::chrono::milliseconds limit) {

@@ -40,13 +40,10 @@ enum class NetworkFault {
   too_many_redirects,
   invalid_address,
   out_of_memory,
-  other,  // named by the library's own error number
 };
 
-// A failure of the network, with the address the request went to; `library_code` is named only
-// for NetworkFault::other.
-std::string network_failure_text(NetworkFault fault, const RequestAddress& address,
-                                 int library_code = 0);
+// A failure of the network, with the address the request went to.
+std::string network_failure_text(NetworkFault fault, const RequestAddress& address);
 
 // Failures that the HTTP client detects itself.
 std::string connect_timeout_text(const RequestAddress& address, std::chrono::milliseconds limit);
