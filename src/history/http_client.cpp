@@ -212,17 +212,17 @@ class Transfer {
   // The outcome; throws Stopped once a stop is requested.
   HttpResult run(const QUrl& url) {
     secure_ = url.scheme() == QLatin1String("https");
-    // Runs on the thread that requests the stop (or here, if it already was); the loop ends on
-    // its own thread.
-    const std::stop_callback wake(request_.stop, [this] {
-      QMetaObject::invokeMethod(
-          &loop_, [this] { stop(); }, Qt::QueuedConnection);
-    });
+    // Runs on the thread that requests the stop (or here, if it already was). It only wakes the
+    // loop on its own thread, by the name of its slot: a functor of ours would be shared with that
+    // thread through Qt's event queue, whose locking ThreadSanitizer cannot see.
+    const std::stop_callback wake(
+        request_.stop, [this] { QMetaObject::invokeMethod(&loop_, "quit", Qt::QueuedConnection); });
     deadline_.start(limits_.deadline);
     open(url);
     if (!outcome_) loop_.exec();
     close(sockets_.back().get());
-    if (stopped_) throw Stopped{};
+    // Only a stop ends the loop without an outcome.
+    if (!outcome_) throw Stopped{};
     return std::move(*outcome_);
   }
 
@@ -342,10 +342,6 @@ class Transfer {
   }
   void end(std::string error) { end(failure(std::move(error))); }
   void end(NetworkFault fault) { end(network_failure_text(fault, address_of(url_))); }
-  void stop() {
-    stopped_ = true;
-    end(failure({}));
-  }
 
   void check_speed() {
     const auto elapsed_ms = static_cast<std::uint64_t>(
@@ -666,7 +662,6 @@ class Transfer {
   int redirects_ = 0;
   bool connecting_ = true;
   bool certificate_rejected_ = false;
-  bool stopped_ = false;
   // What the current response has brought.
   bool responded_ = false;
   std::string received_;  // from the connection, read up to read_up_to_
