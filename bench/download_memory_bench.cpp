@@ -2,20 +2,27 @@
 // Peak memory of downloading a large history, against the size of its body: how much the
 // process's resident set grows above what it held before, while fetch_qxc_data runs. The source is
 // the loopback server in a child process, so that only the download counts. Prints one line per
-// case; the baseline of each is the body's own size.
+// case; the baseline of each is the body's own size. Then the median time of a download of
+// 100 KB, about a real history, from the same server.
 // Run: build/dev/bench/download_memory_bench [draws]     (default 1,000,000)
+#include "history/http_client.h"
 #include "history/qxc_data_fetcher.h"
 #include "peak_memory.h"
 #include "support/loopback_http_server.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,10 +65,12 @@ int main(int argc, char** argv) {
   if (child == 0) {
     ::close(ports[0]);
     ::close(stop[1]);
+    const QCoreApplication application(argc, argv);
     const std::string body = history_body(draws);
     LoopbackHttpServer with_length({ScriptedResponse::ok(body)});
     LoopbackHttpServer without_length({ScriptedResponse::ok(body).delimited_by_close()});
-    const std::uint16_t served[2] = {with_length.port(), without_length.port()};
+    LoopbackHttpServer small({ScriptedResponse::ok(std::string(100'000, '7'))});
+    const std::uint16_t served[3] = {with_length.port(), without_length.port(), small.port()};
     if (::write(ports[1], served, sizeof served) != sizeof served) return 1;
     char ignored;
     while (::read(stop[0], &ignored, 1) > 0) {
@@ -70,7 +79,9 @@ int main(int argc, char** argv) {
   }
   ::close(ports[1]);
   ::close(stop[0]);
-  std::uint16_t served[2];
+  // The download's event loops need one, as in the programs.
+  const QCoreApplication application(argc, argv);
+  std::uint16_t served[3];
   if (::read(ports[0], served, sizeof served) != sizeof served) return 1;
 
   const std::size_t body_size = history_body(draws).size();
@@ -103,6 +114,26 @@ int main(int argc, char** argv) {
     });
     if (count != draws) return 1;
     report("parse_download_body (body held)", growth, body_size);
+  }
+
+  {
+    constexpr int kRuns = 200;
+    std::vector<double> times;
+    const tarvelio::HttpRequest request{
+        "http://127.0.0.1:" + std::to_string(served[2]) + "/7xc_asc.txt",
+        {},
+        std::chrono::seconds(15)};
+    for (int i = 0; i < kRuns; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const tarvelio::HttpResult result = tarvelio::http_get(request);
+      times.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
+      if (!result || result->body.size() != 100'000) return 1;
+    }
+    std::ranges::sort(times);
+    std::printf("%-40s median %7.0f us over %d runs\n", "http_get of 100 KB", times[kRuns / 2],
+                kRuns);
   }
 
   ::close(stop[1]);

@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSpawnedAt = "TARVELIO_BENCH_SPAWNED_AT";
 constexpr std::array<const char*, 8> kSteps = {"程序装载（动态链接库）",
-                                               "依赖检查（libcurl）",
+                                               "依赖检查（TLS 后端）",
                                                "QApplication（平台插件）",
                                                "Qt 中文翻译",
                                                "中文字体",

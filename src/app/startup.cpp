@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
-#include <curl/curl.h>
+#include <QtCore/QtGlobal>
+#include <QtNetwork/QSslSocket>
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <typeinfo>
@@ -68,18 +69,13 @@ std::string type_name(const std::exception& e) {
 }  // namespace
 
 bool http_client_usable() {
-  // Paired with the client's own initialisation: libcurl counts them.
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-  bool http = false;
-  bool https = false;
-  if (info && info->protocols) {
-    for (const char* const* protocol = info->protocols; *protocol; ++protocol) {
-      if (std::strcmp(*protocol, "http") == 0) http = true;
-      if (std::strcmp(*protocol, "https") == 0) https = true;
-    }
-  }
-  return http && https;
+  // No application object exists yet, and Qt's plugin loader warns that it has none to attach
+  // to; the answer is all that matters here.
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  const bool usable = QSslSocket::supportsSsl();
+  qInstallMessageHandler(previous);
+  return usable;
 }
 
 bool window_system_usable(const EnvironmentLookup& environment) {
@@ -100,8 +96,8 @@ bool window_system_usable(const EnvironmentLookup& environment) {
 std::vector<MissingFacility> missing_facilities(const EnvironmentLookup& environment) {
   std::vector<MissingFacility> missing;
   if (!http_client_usable()) {
-    missing.push_back({"libcurl（HTTP 客户端，需支持 http 与 https）",
-                       {"  sudo apt-get install libcurl4 ca-certificates"}});
+    missing.push_back({"Qt 6 网络模块的 TLS 支持（下载需支持 https）",
+                       {"  sudo apt-get install libqt6network6 libssl3 ca-certificates"}});
   }
   if (!window_system_usable(environment)) {
     missing.push_back({"图形界面（Qt 6 与可连接的 X11 或 Wayland 显示）",

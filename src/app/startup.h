@@ -20,7 +20,8 @@ struct MissingFacility {
   std::vector<std::string> install_hints;  // whole console lines
 };
 
-// libcurl initialises and speaks http and https.
+// Qt's network module has a TLS backend to speak https with (the download's http needs nothing
+// more).
 bool http_client_usable();
 
 // Qt will find a platform it can open: QT_QPA_PLATFORM as set (a platform that needs no

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/download_failure.h"
 
-#include <curl/curl.h>
-
-#include <cerrno>
-
 namespace tarvelio {
 
 namespace {
@@ -19,19 +15,6 @@ std::string duration_text(std::chrono::milliseconds length) {
 }
 
 std::string server(const RequestAddress& address) { return "服务器 " + address.authority; }
-
-std::string connect_failure_text(int os_error, const RequestAddress& address) {
-  switch (os_error) {
-    case ECONNREFUSED:
-      return server(address) + " 拒绝连接";
-    case ENETUNREACH:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-      return "无法连接" + server(address) + "：网络不通";
-    default:
-      return "无法连接" + server(address);
-  }
-}
 
 }  // namespace
 
@@ -54,56 +37,42 @@ RequestAddress request_address(std::string_view url) {
   return {std::string(host), std::string(authority)};
 }
 
-std::string network_failure_text(int curl_code, int os_error, const RequestAddress& address) {
-  switch (curl_code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
+std::string network_failure_text(NetworkFault fault, const RequestAddress& address) {
+  switch (fault) {
+    case NetworkFault::host_not_found:
       return "无法解析服务器地址 " + address.host;
-    case CURLE_COULDNT_RESOLVE_PROXY:
+    case NetworkFault::proxy_not_found:
       return "无法解析代理服务器的地址";
-    case CURLE_COULDNT_CONNECT:
-      return connect_failure_text(os_error, address);
-    case CURLE_PROXY:
+    case NetworkFault::connection_refused:
+      return server(address) + " 拒绝连接";
+    case NetworkFault::network_unreachable:
+      return "无法连接" + server(address) + "：网络不通";
+    case NetworkFault::cannot_connect:
+      return "无法连接" + server(address);
+    case NetworkFault::proxy_failed:
       return "无法通过代理服务器连接" + server(address);
-    case CURLE_OPERATION_TIMEDOUT:
+    case NetworkFault::timed_out:
       return "连接" + server(address) + " 超时";
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case NetworkFault::certificate_rejected:
       return server(address) + " 的证书未通过验证";
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CLIENTCERT:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_USE_SSL_FAILED:
+    case NetworkFault::tls_failed:
       return "与" + server(address) + " 建立加密连接失败";
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
+    case NetworkFault::certificate_settings:
       return "无法读取用于加密连接的证书设置";
-    case CURLE_GOT_NOTHING:
+    case NetworkFault::nothing_received:
       return server(address) + " 没有返回任何数据";
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_HTTP2_STREAM:
+    case NetworkFault::connection_broken:
       return "与" + server(address) + " 的连接中断，数据未传完";
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_HTTP2:
-    case CURLE_BAD_CONTENT_ENCODING:
+    case NetworkFault::unrecognised_answer:
       return server(address) + " 的应答无法识别";
-    case CURLE_TOO_MANY_REDIRECTS:
+    case NetworkFault::too_many_redirects:
       return "重定向次数过多，已停止";
-    case CURLE_URL_MALFORMAT:
+    case NetworkFault::invalid_address:
       return "数据源地址无效：" + address.authority;
-    case CURLE_OUT_OF_MEMORY:
-      return "内存不足";
-    default:
-      return "网络错误（libcurl 错误码 " + std::to_string(curl_code) + "）";
+    case NetworkFault::out_of_memory:
+      break;
   }
+  return "内存不足";
 }
 
 std::string connect_timeout_text(const RequestAddress& address, std::chrono::milliseconds limit) {

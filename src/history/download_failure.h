@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Why a download of the draw source brought no draws, worded for the user in one place: the
 // data update, the command line and the prize-check dialog's fetch all say it the same way.
-// The network library's failures are told by their codes, never by its English messages.
+// The network library's failures are told by their kind, never by its English messages.
 #pragma once
 
 #include <chrono>
@@ -22,9 +22,28 @@ struct RequestAddress {
 // has no host part.
 RequestAddress request_address(std::string_view url);
 
-// A failure of the network library (its CURLcode), with the operating system's error number
-// of a failed connection (0 when none) and the address the request went to.
-std::string network_failure_text(int curl_code, int os_error, const RequestAddress& address);
+// Why no response arrived, as the HTTP client tells it from the network library's error.
+enum class NetworkFault {
+  host_not_found,
+  proxy_not_found,
+  connection_refused,
+  network_unreachable,
+  cannot_connect,
+  proxy_failed,
+  timed_out,
+  certificate_rejected,
+  tls_failed,
+  certificate_settings,  // the certificates to trust could not be read
+  nothing_received,
+  connection_broken,
+  unrecognised_answer,
+  too_many_redirects,
+  invalid_address,
+  out_of_memory,
+};
+
+// A failure of the network, with the address the request went to.
+std::string network_failure_text(NetworkFault fault, const RequestAddress& address);
 
 // Failures that the HTTP client detects itself.
 std::string connect_timeout_text(const RequestAddress& address, std::chrono::milliseconds limit);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A small HTTP client for fetching the draw source: http and https addresses only, GET with the
 // caller's headers, time-outs on connecting and on every wait for data, a minimum speed, an
-// overall deadline and size caps on the head and the body, redirects followed, and a stop that
-// any thread may request; safe to call from any thread.
+// overall deadline and size caps on the head and the body, redirects followed, proxies from the
+// environment or the desktop, and a stop that any thread may request. Safe to call from any
+// thread of a process that has a QCoreApplication: each call runs an event loop of its own.
 #pragma once
 
 #include "core/result.h"
@@ -36,9 +37,8 @@ struct TransferLimits {
   std::chrono::milliseconds deadline{300'000};
   // A body larger than this fails the request, at once when its declared length already is.
   std::size_t max_body_bytes = std::size_t{256} << 20;
-  // A response head (its status line and header lines) longer than this fails the request; a
-  // real one is below 2 KB. Values above 100 KB do not raise it for a single line, which the
-  // network library refuses by itself beyond that, with the same failure.
+  // A response head (its status line and header lines, and the trailer lines of a chunked body)
+  // longer than this fails the request as soon as it passes it; a real one is below 2 KB.
   std::size_t max_head_bytes = std::size_t{64} << 10;
 };
 

@@ -6,23 +6,20 @@
 #include "support/scoped_variable.h"
 #include "window_fixture.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace tarvelio {
 namespace {
@@ -105,63 +102,37 @@ struct ProgramRun {
 // input; stops it once its output ends with `stop_after` (if given) or after a generous limit.
 ProgramRun run_program(const std::map<std::string, std::string>& overrides,
                        const std::string& input, const std::string& stop_after = {},
-                       std::vector<std::string> arguments = {}) {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string variable(*entry);
-    if (!overrides.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+                       const std::vector<std::string>& arguments = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : overrides) {
+    environment.insert(QString::fromStdString(name), QString::fromStdString(value));
   }
-  for (const auto& [name, value] : overrides) variables.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-
-  int to_child[2];
-  int from_child[2];
-  EXPECT_EQ(pipe(to_child), 0);
-  EXPECT_EQ(pipe(from_child), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
-    posix_spawn_file_actions_addclose(&actions, fd);
-  }
-  std::vector<char*> argv{const_cast<char*>(TARVELIO_EXECUTABLE)};
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, TARVELIO_EXECUTABLE, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(to_child[0]);
-  close(from_child[1]);
-  EXPECT_EQ(spawned, 0);
+  QStringList argument_list;
+  for (const std::string& argument : arguments) argument_list << QString::fromStdString(argument);
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QStringLiteral(TARVELIO_EXECUTABLE), argument_list);
+  EXPECT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
   if (!input.empty()) {
-    EXPECT_EQ(write(to_child[1], input.data(), input.size()), ssize_t(input.size()));
+    EXPECT_EQ(program.write(input.data(), static_cast<qint64>(input.size())),
+              static_cast<qint64>(input.size()));
   }
 
   ProgramRun run;
-  bool stopped = false;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd readable{from_child[0], POLLIN, 0};
-    if (poll(&readable, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(from_child[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    run.output.append(buffer, static_cast<std::size_t>(n));
+  const QDeadlineTimer deadline(60s);
+  while (!deadline.hasExpired()) {
+    const bool more = program.waitForReadyRead(100);
+    run.output += program.readAllStandardOutput().toStdString();
     if (!stop_after.empty() && run.output.ends_with(stop_after)) break;
+    if (!more && program.state() == QProcess::NotRunning) break;
   }
-  if (!stop_after.empty() || std::chrono::steady_clock::now() >= deadline) {
-    kill(pid, SIGKILL);
-    stopped = true;
+  const bool stopped = !stop_after.empty() || deadline.hasExpired();
+  if (stopped) program.kill();
+  program.waitForFinished();
+  if (!stopped && program.exitStatus() == QProcess::NormalExit) {
+    run.exit_status = program.exitCode();
   }
-  close(to_child[1]);
-  close(from_child[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!stopped && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
   return run;
 }
 
@@ -212,9 +183,8 @@ TEST_F(Program, WithUserDataStartsInAPrivateDataFolderWithTheHomeHistory) {
   test::write_bytes((home / kHistoryFileName).string(), kHomeHistory);
   const ProgramRun run = run_program(environment, "", kTips, {"--user-data"});
   EXPECT_EQ(run.output, kBanner + kTips);
-  struct stat status {};
-  ASSERT_EQ(::stat((data_home / "tarvelio").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  EXPECT_EQ(std::filesystem::status(data_home / "tarvelio").permissions(),
+            std::filesystem::perms::owner_all);
   EXPECT_EQ(test::read_bytes((data_home / "tarvelio" / kHistoryFileName).string()), kHomeHistory);
   EXPECT_EQ(test::read_bytes((home / kHistoryFileName).string()), kHomeHistory);
 }

@@ -5,6 +5,7 @@
 #include "history/download_failure.h"
 
 #include "support/loopback_http_server.h"
+#include "support/scoped_variable.h"
 #include "support/test_certificate.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(HttpClient, GivenHeadersReplaceTheClientsOwn) {
     std::vector<Header> seen_after_host;
   };
   const Case cases[] = {
-      // No User-Agent of libcurl's own; its "Accept: */*" only when none is given.
+      // No User-Agent of the client's own; its "Accept: */*" only when none is given.
       {{}, {{"Accept", "*/*"}}},
       {{{"User-Agent", "Mozilla/5.0"}}, {{"Accept", "*/*"}, {"User-Agent", "Mozilla/5.0"}}},
       {{{"User-Agent", "UA"}, {"Accept", "text/plain, */*; q=0.1"}},
@@ -129,7 +130,7 @@ TEST(HttpClient, BrokenOrEmptyAnswersFail) {
 }
 
 // Where the body ends decides whether a transfer cut short is noticed: a declared length or a
-// chunked body tells curl what is missing, a body ended by the connection's close cannot, so
+// chunked body tells the client what is missing, a body ended by the connection's close cannot, so
 // only its part up to the last line feed is trusted.
 TEST(HttpClient, BodyCutShortFailsUnlessOnlyTheCloseEndsIt) {
   const std::string body = "2026001\n2026002\n2026003\n";
@@ -322,6 +323,36 @@ TEST(HttpClient, HttpsIsNeverRedirectedToPlainHttp) {
   // The certificate is trusted only through the given file.
   secure.set_script({ScriptedResponse::ok("secure")});
   EXPECT_FALSE(http_get(request_to(secure.url())).ok());
+}
+
+// Players behind a proxy name it in the environment, as for any other program: an http address
+// goes to the proxy whole, while one that no_proxy exempts and a loopback address go direct.
+TEST(HttpClient, ProxyFromTheEnvironmentCarriesAllButExemptAndLoopbackAddresses) {
+#ifndef __linux__
+  GTEST_SKIP() << "only Linux's system proxy settings are read from http_proxy and no_proxy";
+#endif
+  LoopbackHttpServer proxy({ScriptedResponse::ok("via the proxy")});
+  LoopbackHttpServer direct({ScriptedResponse::ok("direct")});
+  const test::ScopedVariable http_proxy("http_proxy", proxy.url(""));
+  const test::ScopedVariable no_proxy("no_proxy", "exempt.invalid");
+
+  const HttpResult through =
+      http_get(request_to("http://draws.invalid/7xc_asc.txt?v=1", {{"User-Agent", "UA"}}));
+  ASSERT_TRUE(through) << through.error();
+  EXPECT_EQ(through->body, "via the proxy");
+  ASSERT_EQ(proxy.request_count(), 1u);
+  const test::RecordedRequest seen = proxy.requests()[0];
+  EXPECT_EQ(seen.request_line, "GET http://draws.invalid/7xc_asc.txt?v=1 HTTP/1.1");
+  EXPECT_EQ(seen.headers, (std::vector<Header>{
+                              {"Host", "draws.invalid"}, {"Accept", "*/*"}, {"User-Agent", "UA"}}));
+
+  const HttpResult exempt = http_get(request_to("http://exempt.invalid/7xc_asc.txt"));
+  ASSERT_FALSE(exempt);
+  EXPECT_EQ(exempt.error(), "无法解析服务器地址 exempt.invalid");
+  const HttpResult local = http_get(request_to(direct.url()));
+  ASSERT_TRUE(local) << local.error();
+  EXPECT_EQ(local->body, "direct");
+  EXPECT_EQ(proxy.request_count(), 1u);
 }
 
 // The time-out bounds each wait for data, not the whole transfer: a body that keeps coming

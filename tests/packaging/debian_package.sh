@@ -30,7 +30,8 @@ check Depends '*ca-certificates*'
 check Depends '*libqt6widgets6*'
 check Depends '*libqt6core6 (>= *'
 check Depends '*libc6 (>=*'
-check Depends '*libcurl4* (>= *'
+# The download's TLS plugin is in QtNetwork's package, which pulls in OpenSSL.
+check Depends '*libqt6network6 (>= *'
 check Depends '*libxlsxwriter* (>= *'
 # Imported workbooks are unpacked and their parts parsed with these.
 check Depends '*libminizip*'
@@ -38,6 +39,10 @@ check Depends '*libexpat1 (>= *'
 # Unicode classes come from QtCore's tables: ICU is Qt's own dependency, never named by ours.
 case $(printf '%s\n' "$control" | sed -n 's/^Depends: //p') in
   *libicu*) echo "Depends names ICU directly"; failed=1 ;;
+esac
+# The download is QtNetwork's sockets and TLS: no libcurl.
+case $(printf '%s\n' "$control" | sed -n 's/^Depends: //p') in
+  *libcurl*) echo "Depends names libcurl"; failed=1 ;;
 esac
 check Recommends 'fonts-noto-cjk, fonts-noto-color-emoji'
 check Section misc
