@@ -4,11 +4,17 @@
 # `make configure` and `make build` do the first steps alone, for any preset:
 # `make build PRESET=asan`. The presets are listed in CONTRIBUTING.md.
 .PHONY: run test configure build test-sanitize test-tsan test-nogui bench package \
-        format format-check
+        format format-check windows-deps
 
 PRESET ?= dev
 # Ninja already runs as many jobs as the machine has cores; CTest would run one test at a time.
 JOBS ?= $(shell nproc 2>/dev/null || echo 1)
+
+# The Windows libraries are cross-built once into a cache outside the clone
+# (scripts/windows/build-deps); the windows preset's toolchain file finds them through this.
+TARVELIO_WINDOWS_CACHE ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/tarvelio/windows
+export TARVELIO_WINDOWS_CACHE
+export TARVELIO_WINDOWS_PREFIX ?= $(TARVELIO_WINDOWS_CACHE)/prefix
 
 # Install what is missing, configure and build one preset: $(call build-preset,NAME[,deps flags])
 define build-preset
@@ -65,6 +71,10 @@ bench:
 package:
 	$(call build-preset,package)
 	cd build/package && cpack
+
+# Qt and the other libraries of the Windows programs, cross-built from Debian's sources.
+windows-deps:
+	scripts/windows/build-deps
 
 SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
 
