@@ -3,27 +3,31 @@
 // the reading, writing and listing of the files that tests put there.
 #pragma once
 
+#include "support/scoped_variable.h"
+
+#include <QtCore/QTemporaryDir>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
-
-#include <errno.h>
-#include <stdlib.h>
 
 namespace tarvelio::test {
 
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvelio-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    const std::filesystem::path pattern = std::filesystem::temp_directory_path() / "tarvelio-XXXXXX";
+    QTemporaryDir made(QString::fromStdString(pattern.string()));
+    if (!made.isValid()) {
+      throw std::system_error(std::make_error_code(std::errc::io_error),
+                              "making a folder like " + pattern.string() + ": " +
+                                  made.errorString().toStdString());
     }
-    path_ = pattern;
+    made.setAutoRemove(false);  // removed below, with std::filesystem, like everything here
+    path_ = made.path().toStdString();
   }
   ~TempDir() {
     std::error_code ec;
@@ -43,17 +47,7 @@ class TempDir {
 // leaves in the temporary folder shows there.
 class PrivateTmpdir {
  public:
-  PrivateTmpdir() {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", folder_.path().c_str(), 1);
-  }
-  ~PrivateTmpdir() {
-    if (saved_) {
-      ::setenv("TMPDIR", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  PrivateTmpdir() = default;
   PrivateTmpdir(const PrivateTmpdir&) = delete;
   PrivateTmpdir& operator=(const PrivateTmpdir&) = delete;
 
@@ -61,7 +55,7 @@ class PrivateTmpdir {
 
  private:
   TempDir folder_;
-  std::optional<std::string> saved_;
+  ScopedVariable tmpdir_{"TMPDIR", folder_.path().string()};
 };
 
 inline std::string read_bytes(const std::string& path) {
