@@ -72,8 +72,8 @@ TEST(CliBoundedInput, EndlessPipeStopsAtTheCap) {
   // The writer is bounded too, should the program never open the pipe.
   test::ChildProgram writer("sh", {"-c", "yes > pipe"});
   writer.in(dir.path()).output_discarded().start();
-  expect_refused(dir, {{"update", "--from", "pipe"},
-                       "错误：读取文件失败：pipe：文件过大（超过256 MB）"});
+  expect_refused(
+      dir, {{"update", "--from", "pipe"}, "错误：读取文件失败：pipe：文件过大（超过256 MB）"});
   writer.finish(kLimit);
 #endif
 }

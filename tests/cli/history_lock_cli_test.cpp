@@ -138,9 +138,9 @@ TEST_P(CliLockShape, EveryDrawIsKeptOrItsUpdateFailed) {
     const std::string elsewhere_before = read_bytes(dir.file("elsewhere"));
     std::array<std::optional<test::ChildProgram>, kProcesses> updates;
     for (int p = 0; p < kProcesses; ++p) {
-      updates[p].emplace(TARVELIO_CLI_PATH, std::vector<std::string>{
-                                                "--history", "h.txt", "update", "--from",
-                                                "q" + std::to_string(p) + ".txt"});
+      updates[p].emplace(TARVELIO_CLI_PATH,
+                         std::vector<std::string>{"--history", "h.txt", "update", "--from",
+                                                  "q" + std::to_string(p) + ".txt"});
 #ifdef __linux__
       if (shape.as_other_user) updates[p]->as_other_user();
 #endif

@@ -59,14 +59,14 @@ TEST(ImportBounds, ShapesOfNoDrawCostLittleMemoryAndTheDrawsBesideThemImport) {
   } cases[] = {{"fields.csv", "✓ 成功更新2期数据"}, {"strings.xlsx", "✓ 成功更新1期数据"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const test::CliRun run =
-        test::cli_program({"--history", c.file + std::string(".history"), "update", "--from", c.file})
-            .in(dir.path())
-            .in_child([] {
-              const rlimit limit{kDataLimit, kDataLimit};
-              ::setrlimit(RLIMIT_DATA, &limit);
-            })
-            .run();
+    const test::CliRun run = test::cli_program({"--history", c.file + std::string(".history"),
+                                                "update", "--from", c.file})
+                                 .in(dir.path())
+                                 .in_child([] {
+                                   const rlimit limit{kDataLimit, kDataLimit};
+                                   ::setrlimit(RLIMIT_DATA, &limit);
+                                 })
+                                 .run();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(c.imported), std::string::npos) << run.out;
   }

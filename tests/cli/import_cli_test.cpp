@@ -206,8 +206,10 @@ TEST(CliImportTogether, TwoImportsAtOnceKeepBothSetsOfDraws) {
   for (int pair = 0; pair < 50; ++pair) {
     SCOPED_TRACE(pair);
     write_bytes(dir.file("h.txt"), held);
-    test::ChildProgram a = test::cli_program({"--history", "h.txt", "update", "--from", "older.txt"});
-    test::ChildProgram b = test::cli_program({"--history", "h.txt", "update", "--from", "newer.txt"});
+    test::ChildProgram a =
+        test::cli_program({"--history", "h.txt", "update", "--from", "older.txt"});
+    test::ChildProgram b =
+        test::cli_program({"--history", "h.txt", "update", "--from", "newer.txt"});
     a.in(dir.path()).output_merged().start();
     b.in(dir.path()).output_merged().start();
     const test::CliRun ran_a = a.finish();

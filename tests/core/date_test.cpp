@@ -40,7 +40,8 @@ TEST(Date, RejectsWhatIsNotACalendarDay) {
 
 TEST(LocalTime, ZeroFilledTwentyFourHourClock) {
   {
-    const test::ScopedVariable utc("TZ", "UTC0");  // a zone name and offset that every C library reads
+    const test::ScopedVariable utc("TZ",
+                                   "UTC0");  // a zone name and offset that every C library reads
     reread_time_zone();
     EXPECT_EQ(format_local_time(0), "1970-01-01 00:00:00");
     EXPECT_EQ(format_local_time(1'767'452'405), "2026-01-03 15:00:05");

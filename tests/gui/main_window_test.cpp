@@ -26,9 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <optional>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 

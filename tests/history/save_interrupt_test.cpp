@@ -65,9 +65,9 @@ TEST(SaveInterrupted, KilledSavesLeaveTheOldOrTheNewFileWhole) {
   std::mt19937 rng(std::random_device{}());
   std::uniform_int_distribution<int> delay_us(0, 30'000);
   for (int round = 0; round < 10; ++round) {
-    test::ChildProgram child(QCoreApplication::applicationFilePath().toStdString(),
-                             {"--gtest_filter=SaveInterrupted.DISABLED_SavingChild",
-                              "--gtest_also_run_disabled_tests"});
+    test::ChildProgram child(
+        QCoreApplication::applicationFilePath().toStdString(),
+        {"--gtest_filter=SaveInterrupted.DISABLED_SavingChild", "--gtest_also_run_disabled_tests"});
     child.with_variable(kSavingChildFile, path).output_discarded().start();
     // Its first save shows that it is in its loop.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

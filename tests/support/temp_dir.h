@@ -19,12 +19,13 @@ namespace tarvelio::test {
 class TempDir {
  public:
   TempDir() {
-    const std::filesystem::path pattern = std::filesystem::temp_directory_path() / "tarvelio-XXXXXX";
+    const std::filesystem::path pattern =
+        std::filesystem::temp_directory_path() / "tarvelio-XXXXXX";
     QTemporaryDir made(QString::fromStdString(pattern.string()));
     if (!made.isValid()) {
-      throw std::system_error(std::make_error_code(std::errc::io_error),
-                              "making a folder like " + pattern.string() + ": " +
-                                  made.errorString().toStdString());
+      throw std::system_error(
+          std::make_error_code(std::errc::io_error),
+          "making a folder like " + pattern.string() + ": " + made.errorString().toStdString());
     }
     made.setAutoRemove(false);  // removed below, with std::filesystem, like everything here
     path_ = made.path().toStdString();
