@@ -26,9 +26,11 @@ unsigned mode_of(const fs::path& path) {
   return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask);
 }
 
+#ifndef __linux__
 // XDG_DATA_HOME and HOME, and the home folder's old history, are the layout of Linux's desktops.
 constexpr const char* kLinuxLayout =
     "the data folder under XDG_DATA_HOME or HOME is Linux's layout";
+#endif
 
 TEST(UserDataFolder, FollowsTheBaseDirectoryRules) {
 #ifndef __linux__
