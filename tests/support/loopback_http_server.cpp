@@ -7,6 +7,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -491,14 +492,60 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
   return std::nullopt;
 }
 
-// The server's thread: it listens, hands the connections one at a time to a Connection and runs
-// its event loop until the server is destroyed.
+// Hands the listener's connections one at a time to a Connection, on the server's thread.
+class Dispatcher {
+ public:
+  using Answer = Connection::Answer;
+
+  Dispatcher(QTcpServer& listener, Answer answer)
+      : listener_(listener), answer_(std::move(answer)) {
+    QObject::connect(&listener_, &QTcpServer::pendingConnectionAvailable, &context_,
+                     [this] { serve_next(); });
+  }
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+
+ private:
+  void serve_next() {
+    if (connection_ || !listener_.hasPendingConnections()) return;
+    QTcpSocket* socket = listener_.nextPendingConnection();
+    connection_ = std::make_unique<Connection>(socket, answer_, [this, socket] {
+      // Later, so that the connection is never destroyed inside one of its own handlers.
+      QMetaObject::invokeMethod(
+          &context_,
+          [this, socket] {
+            connection_.reset();
+            delete socket;
+            serve_next();
+          },
+          Qt::QueuedConnection);
+    });
+    connection_->start();
+  }
+
+  QTcpServer& listener_;
+  Answer answer_;
+  std::unique_ptr<Connection> connection_;
+  QObject context_;
+};
+
+// The server's thread: it listens and runs its event loop until the server is destroyed. All it
+// makes lives on its own stack, so that nothing of it is left for the test's thread to touch.
 class LoopbackHttpServer::Thread : public QThread {
  public:
   Thread(LoopbackHttpServer& server, const TestCertificate* certificate)
       : server_(server), certificate_(certificate) {}
 
   std::uint16_t wait_until_listening() { return listening_.get_future().get(); }
+
+  // Ends the event loop and waits for the thread. The promise orders the end of the event loop's
+  // wake-up, which the test's thread writes, before the thread closes it, in a way that
+  // ThreadSanitizer sees too (it cannot see the event dispatcher's own ordering).
+  void stop() {
+    quit();
+    stopped_.set_value();
+    wait();
+  }
 
  private:
   void run() override {
@@ -510,44 +557,26 @@ class LoopbackHttpServer::Thread : public QThread {
     } else {
       listener = std::make_unique<QTcpServer>();
     }
+    listener->setProxy(QNetworkProxy::NoProxy);  // 127.0.0.1 is never reached through a proxy
     if (!listener->listen(QHostAddress::LocalHost, 0)) {
       listening_.set_exception(std::make_exception_ptr(
           std::runtime_error("loopback server: " + listener->errorString().toStdString())));
       return;
     }
-    listener_ = listener.get();
-    QObject context;
-    QObject::connect(listener_, &QTcpServer::pendingConnectionAvailable, &context,
-                     [this, &context] { serve_next(context); });
-    listening_.set_value(listener_->serverPort());
-    exec();
-    connection_.reset();  // before the listener and its sockets
-  }
-
-  void serve_next(QObject& context) {
-    if (connection_ || !listener_->hasPendingConnections()) return;
-    QTcpSocket* socket = listener_->nextPendingConnection();
-    connection_ = std::make_unique<Connection>(
-        socket, [this](RecordedRequest request) { return server_.answer(std::move(request)); },
-        [this, socket, &context] {
-          // Later, so that the connection is never destroyed inside one of its own handlers.
-          QMetaObject::invokeMethod(
-              &context,
-              [this, socket, &context] {
-                connection_.reset();
-                delete socket;
-                serve_next(context);
-              },
-              Qt::QueuedConnection);
-        });
-    connection_->start();
+    {
+      const Dispatcher dispatcher(*listener, [this](RecordedRequest request) {
+        return server_.answer(std::move(request));
+      });
+      listening_.set_value(listener->serverPort());
+      exec();
+    }  // the connection goes before the listener and its sockets
+    stopped_.get_future().wait();
   }
 
   LoopbackHttpServer& server_;
   const TestCertificate* certificate_;
   std::promise<std::uint16_t> listening_;
-  QTcpServer* listener_ = nullptr;
-  std::unique_ptr<Connection> connection_;
+  std::promise<void> stopped_;
 };
 
 LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script)
@@ -571,10 +600,7 @@ LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script,
   }
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() {
-  thread_->quit();
-  thread_->wait();
-}
+LoopbackHttpServer::~LoopbackHttpServer() { thread_->stop(); }
 
 void LoopbackHttpServer::set_script(std::vector<ScriptedResponse> script) {
   const std::lock_guard lock(mutex_);
@@ -605,6 +631,7 @@ ScriptedResponse LoopbackHttpServer::answer(RecordedRequest request) {
 
 // Bound, so that no one else gets the port, but never listening, so that connecting is refused.
 RefusingPort::RefusingPort() : socket_(std::make_unique<QTcpSocket>()) {
+  socket_->setProxy(QNetworkProxy::NoProxy);
   if (!socket_->bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress)) {
     throw std::runtime_error("refusing port: " + socket_->errorString().toStdString());
   }

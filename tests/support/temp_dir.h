@@ -44,8 +44,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A fresh folder as TMPDIR of this process for as long as it lives: what the code under test
-// leaves in the temporary folder shows there.
+// A fresh folder as the temporary folder of this process for as long as it lives (TMPDIR; on
+// Windows TMP and TEMP): what the code under test leaves in the temporary folder shows there.
 class PrivateTmpdir {
  public:
   PrivateTmpdir() = default;
@@ -57,6 +57,10 @@ class PrivateTmpdir {
  private:
   TempDir folder_;
   ScopedVariable tmpdir_{"TMPDIR", folder_.path().string()};
+#ifdef _WIN32
+  ScopedVariable tmp_{"TMP", folder_.path().string()};
+  ScopedVariable temp_{"TEMP", folder_.path().string()};
+#endif
 };
 
 inline std::string read_bytes(const std::filesystem::path& path) {
