@@ -8,15 +8,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <climits>
 #include <csignal>
 #include <ctime>
 #include <set>
 #include <sstream>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -350,8 +352,12 @@ TEST_F(WorkbookExport, UnwritableTargetFailsWithTheSystemsDescription) {
   EXPECT_EQ(test::read_bytes(dir_.file("plain")), "a regular file, not a folder");
 }
 
-// A save that fails part-way (here: the file size limit) leaves the existing workbook whole.
+// A save that fails part-way (here: the file size limit, POSIX's RLIMIT_FSIZE, in a forked
+// child) leaves the existing workbook whole.
 TEST_F(WorkbookExport, FailedSaveKeepsTheExistingFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the file size limit is a POSIX resource limit (setrlimit), set after fork";
+#else
   const std::string path = dir_.file("groups.xlsx");
   test::write_bytes(path, "previous workbook");
   const pid_t child = fork();
@@ -372,6 +378,7 @@ TEST_F(WorkbookExport, FailedSaveKeepsTheExistingFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(test::read_bytes(path), "previous workbook");
   EXPECT_EQ(files_in(dir_.path()), 1u);
+#endif
 }
 
 }  // namespace

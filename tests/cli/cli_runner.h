@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the command line the two ways the tests need: in this process against string streams,
-// which is quick and shows every stream exactly, and as the built program through a shell, for
-// the few checks that are about the program itself (its streams, its exit status, a real pipe).
+// which is quick and shows every stream exactly, and as the built program, for the few checks
+// that are about the program itself (its streams, its exit status, a real pipe).
 #pragma once
 
 #include "cli/cli.h"
+#include "support/child_program.h"
 #include "support/temp_dir.h"
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -18,11 +16,7 @@
 
 namespace tarvelio::test {
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using CliRun = ProgramRun;
 
 // Makes `folder` the working directory and `input` standard input for as long as it lives, as
 // starting the program there with that input would.
@@ -67,16 +61,14 @@ inline CliRun run_cli_in(const std::filesystem::path& folder, const std::vector<
   return run;
 }
 
-// The built program, started by the shell in `folder`; `shell_args` go to the shell as written,
-// so they may quote and redirect. `first` is a shell command run just before, in the same shell
-// ("ulimit -d 98304").
-inline CliRun run_cli_program_in(const TempDir& folder, const std::string& shell_args,
-                                 const std::string& first = "true") {
-  const std::string line = "cd '" + folder.path().string() + "' && " + first + " && '" +
-                           TARVELIO_CLI_PATH + "' " + shell_args + " > stdout.txt 2> stderr.txt";
-  const int raw = std::system(line.c_str());
-  return CliRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_bytes(folder.file("stdout.txt")),
-                read_bytes(folder.file("stderr.txt"))};
+// The built program with `args`, to be started in a folder (ChildProgram::in) and run.
+inline ChildProgram cli_program(const std::vector<std::string>& args) {
+  return ChildProgram(TARVELIO_CLI_PATH, args);
+}
+
+// The built program, run in `folder` with `args`.
+inline CliRun run_cli_program_in(const TempDir& folder, const std::vector<std::string>& args) {
+  return cli_program(args).in(folder.path()).run();
 }
 
 }  // namespace tarvelio::test

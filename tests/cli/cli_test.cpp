@@ -27,8 +27,8 @@ class Cli : public ::testing::Test {
 
   Result run(const std::vector<std::string>& args) { return test::run_cli_in(dir.path(), args); }
   // Through the built program, where the split of its streams and its exit status are the point.
-  Result run_program(const std::string& shell_args) {
-    return test::run_cli_program_in(dir, shell_args);
+  Result run_program(const std::vector<std::string>& args) {
+    return test::run_cli_program_in(dir, args);
   }
 
   void write_history(const std::string& lines) {
@@ -67,7 +67,7 @@ TEST_F(Cli, SequenceReportMatchesTheTask) {
 
 TEST_F(Cli, ReportsGoToStdoutAndEngineLinesToStderr) {
   write_history(kHistory);
-  Result r = run_program("abs --round none --period ' 2 '");
+  Result r = run_program({"abs", "--round", "none", "--period", " 2 "});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(
       r.out.starts_with("\n============================================================\n"
@@ -102,7 +102,7 @@ TEST_F(Cli, PredictFollowsTheEntryRules) {
 }
 
 TEST_F(Cli, MissingHistoryEndsOnANotice) {
-  Result r = run_program("sequence");
+  Result r = run_program({"sequence"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "请先更新数据\n");
   EXPECT_EQ(r.err, "文件不存在：qxc_history_data.txt\n");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Updates at once take turns under the history's lock whatever is found where the lock file goes,
 // or stop without writing; and a link that another user planted in a shared folder is not
-// followed.
+// followed. The shapes left by another user need Linux's owners and modes and setpriv, and the
+// planted link a folder's sticky bit: elsewhere those skip.
 #include "cli/cli_runner.h"
 #include "history/draw_source.h"
 #include "history/history_file.h"
@@ -10,15 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -32,8 +34,6 @@ constexpr int kProcesses = 4;
 // Enough to catch a lock that holds nothing nearly every time; a longer run is
 // `--gtest_repeat=10` (100 rounds).
 constexpr int kRounds = 10;
-constexpr uid_t kOtherUser = 65534;
-const std::string kAsOtherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
 // `count` draws of `year`, one a day from 1 January, issues YYNNN.
 std::string draws_of(int year, int count) {
@@ -65,9 +65,9 @@ struct LockShape {
   const char* refusal;  // why no update can lock, after "无法锁定<lock file>："; null: all can
 };
 
-void make_lock_file(const TempDir& dir, mode_t mode) {
+void make_lock_file(const TempDir& dir, fs::perms mode) {
   write_bytes(dir.file("h.txt.lock"), "");
-  ASSERT_EQ(::chmod(dir.file("h.txt.lock").c_str(), mode), 0);
+  fs::permissions(dir.file("h.txt.lock"), mode);
 }
 
 void PrintTo(const LockShape& shape, std::ostream* out) { *out << shape.name; }
@@ -86,20 +86,28 @@ const LockShape kShapes[] = {
      },
      false, "它是符号链接，不能用作锁文件"},
     // Left by root, say: the updates can read it but not write it.
-    {"AnotherUsersReadOnlyFile", [](const TempDir& dir) { make_lock_file(dir, 0644); }, true,
-     nullptr},
-    {"AnotherUsersPrivateFile", [](const TempDir& dir) { make_lock_file(dir, 0600); }, true,
-     "Permission denied"},
+    {"AnotherUsersReadOnlyFile",
+     [](const TempDir& dir) {
+       make_lock_file(dir, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+     },
+     true, nullptr},
+    {"AnotherUsersPrivateFile",
+     [](const TempDir& dir) {
+       make_lock_file(dir, fs::perms::owner_read | fs::perms::owner_write);
+     },
+     true, "Permission denied"},
 };
 
 class CliLockShape : public ::testing::TestWithParam<LockShape> {
  protected:
   void SetUp() override {
     if (GetParam().as_other_user) {
-      if (::geteuid() != 0) GTEST_SKIP() << "running the updates as another user needs root";
-      if (std::system((kAsOtherUser + "true").c_str()) != 0) {
-        GTEST_SKIP() << "setpriv cannot switch to user 65534 here";
-      }
+#ifdef __linux__
+      if (const std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;
+#else
+      GTEST_SKIP() << "a lock file of another user, whose owner and mode are Linux's";
+#endif
     }
   }
 };
@@ -114,36 +122,45 @@ TEST_P(CliLockShape, EveryDrawIsKeptOrItsUpdateFailed) {
     SCOPED_TRACE("round " + std::to_string(round));
     TempDir dir;
     write_bytes(dir.file("h.txt"), held);
-    std::string line = "cd '" + dir.path().string() + "' && for p in";
     for (int p = 0; p < kProcesses; ++p) {
       write_bytes(dir.file("q" + std::to_string(p) + ".txt"), inputs[p]);
-      line += " " + std::to_string(p);
     }
+#ifdef __linux__
     if (shape.as_other_user) {
-      ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.path().string() + "'").c_str()), 0);
+      for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        ASSERT_EQ(::chown(entry.path().c_str(), test::kOtherUser, test::kOtherUser), 0);
+      }
+      ASSERT_EQ(::chown(dir.path().c_str(), test::kOtherUser, test::kOtherUser), 0);
     }
+#endif
     shape.build(dir);
     const bool elsewhere_existed = fs::exists(dir.file("elsewhere"));
     const std::string elsewhere_before = read_bytes(dir.file("elsewhere"));
-    line += "; do { " + std::string(shape.as_other_user ? kAsOtherUser : "") + "'" +
-            TARVELIO_CLI_PATH +
-            "' --history h.txt update --from q$p.txt > out$p.txt 2>&1; echo $? > status$p.txt; } "
-            "& done; wait";
-    ASSERT_EQ(std::system(line.c_str()), 0);
+    std::array<std::optional<test::ChildProgram>, kProcesses> updates;
+    for (int p = 0; p < kProcesses; ++p) {
+      updates[p].emplace(TARVELIO_CLI_PATH,
+                         std::vector<std::string>{"--history", "h.txt", "update", "--from",
+                                                  "q" + std::to_string(p) + ".txt"});
+#ifdef __linux__
+      if (shape.as_other_user) updates[p]->as_other_user();
+#endif
+      updates[p]->in(dir.path()).output_merged().start();
+    }
+    std::array<test::CliRun, kProcesses> ran;
+    for (int p = 0; p < kProcesses; ++p) ran[p] = updates[p]->finish();
 
     const std::set<std::string> kept = issues_in(read_bytes(dir.file("h.txt")));
-    const std::string lock_path = fs::canonical(dir.path()).string() + "/h.txt.lock";
+    const std::string lock_path = (fs::canonical(dir.path()) / "h.txt.lock").string();
     for (int p = 0; p < kProcesses; ++p) {
       SCOPED_TRACE("update " + std::to_string(p));
-      const std::string status = read_bytes(dir.file("status" + std::to_string(p) + ".txt"));
-      const std::string out = read_bytes(dir.file("out" + std::to_string(p) + ".txt"));
+      const std::string& out = ran[p].out;
       const std::set<std::string> mine = issues_in(inputs[p]);
       const bool all_kept = std::ranges::includes(kept, mine);
-      EXPECT_TRUE(all_kept || status != "0\n") << "draws lost, yet the update said: " << out;
+      EXPECT_TRUE(all_kept || ran[p].status != 0) << "draws lost, yet the update said: " << out;
       if (!shape.refusal) {
-        EXPECT_EQ(status, "0\n") << out;
+        EXPECT_EQ(ran[p].status, 0) << out;
       } else {
-        EXPECT_EQ(status, "1\n") << out;
+        EXPECT_EQ(ran[p].status, 1) << out;
         EXPECT_EQ(out, "错误：保存数据失败：无法锁定" + lock_path + "：" + shape.refusal + "\n");
       }
     }
@@ -164,17 +181,20 @@ INSTANTIATE_TEST_SUITE_P(CliImportTogether, CliLockShape, ::testing::ValuesIn(kS
 // Another user plants the history's name in a shared folder such as /tmp, leading to a file of
 // the user who then runs an update there.
 TEST(CliPlantedHistoryLink, IsNotFollowedAndNothingIsWritten) {
+#ifndef __linux__
+  GTEST_SKIP() << "a link of another user in a sticky shared folder, Linux's protected_symlinks";
+#else
   if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
   const test::ScopedVariable source{kDrawSourceUrlVariable, "http://127.0.0.1:1/"};
   TempDir dir;
   const fs::path shared = dir.path() / "shared";
   fs::create_directory(shared);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
   write_bytes(dir.file("bashrc"), "export PATH\n");
   write_bytes(dir.file("q.txt"), draws_of(2021, 3));
   const fs::path planted = shared / kHistoryFileName;
   fs::create_symlink(dir.file("bashrc"), planted);
-  ASSERT_EQ(::lchown(planted.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), test::kOtherUser, test::kOtherUser), 0);
 
   const test::CliRun r = test::run_cli_in(shared, {"update", "--from", dir.file("q.txt")});
   EXPECT_EQ(r.status, 1);
@@ -183,6 +203,7 @@ TEST(CliPlantedHistoryLink, IsNotFollowedAndNothingIsWritten) {
   EXPECT_EQ(read_bytes(dir.file("bashrc")), "export PATH\n");
   EXPECT_EQ(test::names_in(dir.path()), (std::set<std::string>{"bashrc", "q.txt", "shared"}));
   EXPECT_EQ(test::names_in(shared), std::set<std::string>{kHistoryFileName});
+#endif
 }
 
 }  // namespace

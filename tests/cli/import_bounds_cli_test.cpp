@@ -9,6 +9,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace tarvelio {
 namespace {
 
@@ -26,9 +30,15 @@ constexpr bool kSanitized = false;
 // The program's whole data (heap and private mappings) may not pass this: a few times the
 // program's own needs, and less than half of what the shapes below took before, one line of
 // two million fields or two million shared strings that no cell uses each costing over 200 MB.
-constexpr const char* kDataLimit = "ulimit -d 98304";  // KB
+#ifndef _WIN32
+constexpr rlim_t kDataLimit = 96 * 1024 * 1024;
+#endif
 
+// The limit is POSIX's RLIMIT_DATA, set in the child before the program starts.
 TEST(ImportBounds, ShapesOfNoDrawCostLittleMemoryAndTheDrawsBesideThemImport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the data limit is a POSIX resource limit (setrlimit)";
+#else
   if (kSanitized) GTEST_SKIP() << "sanitizers reserve far more memory than the limit allows";
   const TempDir dir;
   std::string fields = "1";
@@ -49,11 +59,18 @@ TEST(ImportBounds, ShapesOfNoDrawCostLittleMemoryAndTheDrawsBesideThemImport) {
   } cases[] = {{"fields.csv", "✓ 成功更新2期数据"}, {"strings.xlsx", "✓ 成功更新1期数据"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const test::CliRun run = test::run_cli_program_in(
-        dir, std::string("--history ") + c.file + ".history update --from " + c.file, kDataLimit);
+    const test::CliRun run = test::cli_program({"--history", c.file + std::string(".history"),
+                                                "update", "--from", c.file})
+                                 .in(dir.path())
+                                 .in_child([] {
+                                   const rlimit limit{kDataLimit, kDataLimit};
+                                   ::setrlimit(RLIMIT_DATA, &limit);
+                                 })
+                                 .run();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(c.imported), std::string::npos) << run.out;
   }
+#endif
 }
 
 }  // namespace

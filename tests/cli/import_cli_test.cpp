@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -151,20 +151,20 @@ TEST_F(CliImport, AFileThatIsNotAHistoryIsNeverWritten) {
 
 // A history its user may not read, updated three times as that user: each update fails and
 // says why, and the file stays whole, with no backup made. The super-user reads any file, so
-// it runs the program as another user.
+// root runs the program as another user. Unreadable by mode and owner: Linux's file modes.
 TEST_F(CliImport, AHistoryThatCannotBeReadIsNeverReplaced) {
-  std::string as_user;
-  if (::geteuid() == 0) {
-    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0) {
-      GTEST_SKIP() << "setpriv cannot run the program as user 65534 here";
-    }
-    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+#ifndef __linux__
+  GTEST_SKIP() << "a file made unreadable by its mode, for a user switched to with setpriv";
+#else
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    if (const std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;
   }
   write_bytes(dir.file("h.txt"), kSavedSource);
   std::filesystem::permissions(dir.file("h.txt"), std::filesystem::perms::none);
-  if (::geteuid() == 0) {
+  if (as_root) {
     for (const std::string& path : {dir.path().string(), dir.file("h.txt")}) {
-      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+      ASSERT_EQ(::chown(path.c_str(), test::kOtherUser, test::kOtherUser), 0) << path;
     }
   }
   for (int round = 1; round <= 3; ++round) {
@@ -172,14 +172,11 @@ TEST_F(CliImport, AHistoryThatCannotBeReadIsNeverReplaced) {
     const std::string in = "in" + std::to_string(round) + ".txt";
     write_bytes(dir.file(in), std::to_string(2026010 + round) + " 2026-01-2" +
                                   std::to_string(round) + " 1 2 3 4 5 6 7\n");
-    const std::string line = "cd '" + dir.path().string() + "' && " + as_user +
-                             "'" TARVELIO_CLI_PATH "' --history h.txt update --from " + in +
-                             " > out.txt 2> err.txt";
-    const int raw = std::system(line.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1) << read_bytes(dir.file("err.txt"));
-    EXPECT_EQ(read_bytes(dir.file("out.txt")),
-              "错误：本地历史数据文件无法读取（Permission denied），未写入：h.txt\n");
+    test::ChildProgram update = test::cli_program({"--history", "h.txt", "update", "--from", in});
+    if (as_root) update.as_other_user();
+    const test::CliRun r = update.in(dir.path()).run();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "错误：本地历史数据文件无法读取（Permission denied），未写入：h.txt\n");
   }
   EXPECT_EQ(std::filesystem::status(dir.file("h.txt")).permissions(), std::filesystem::perms::none);
   std::filesystem::permissions(dir.file("h.txt"), std::filesystem::perms::owner_read);
@@ -187,6 +184,7 @@ TEST_F(CliImport, AHistoryThatCannotBeReadIsNeverReplaced) {
   for (const std::string& name : test::names_in(dir.path())) {
     EXPECT_FALSE(name.ends_with(".bak")) << name;
   }
+#endif
 }
 
 // Two imports at once, as two programs: each reads, merges and writes the history under the
@@ -208,14 +206,16 @@ TEST(CliImportTogether, TwoImportsAtOnceKeepBothSetsOfDraws) {
   for (int pair = 0; pair < 50; ++pair) {
     SCOPED_TRACE(pair);
     write_bytes(dir.file("h.txt"), held);
-    const std::string both =
-        "cd '" + dir.path().string() +
-        "' && { '" TARVELIO_CLI_PATH
-        "' --history h.txt update --from older.txt > a.txt 2>&1 & '" TARVELIO_CLI_PATH
-        "' --history h.txt update --from newer.txt > b.txt 2>&1; b=$?; wait $!; exit $(($? | b)); "
-        "}";
-    const int status = std::system(both.c_str());
-    ASSERT_EQ(status, 0) << read_bytes(dir.file("a.txt")) << read_bytes(dir.file("b.txt"));
+    test::ChildProgram a =
+        test::cli_program({"--history", "h.txt", "update", "--from", "older.txt"});
+    test::ChildProgram b =
+        test::cli_program({"--history", "h.txt", "update", "--from", "newer.txt"});
+    a.in(dir.path()).output_merged().start();
+    b.in(dir.path()).output_merged().start();
+    const test::CliRun ran_a = a.finish();
+    const test::CliRun ran_b = b.finish();
+    ASSERT_EQ(ran_a.status, 0) << ran_a.out;
+    ASSERT_EQ(ran_b.status, 0) << ran_b.out;
     const auto saved = parse_history_text(read_bytes(dir.file("h.txt")));
     ASSERT_TRUE(saved) << saved.error();
     ASSERT_EQ(saved->size(), 300u);

@@ -69,7 +69,10 @@ TEST_F(PrizeCli, CheckPrintsTheReportAndTheDebugLines) {
   EXPECT_EQ(r.err, "调试：开奖号码输入 = '860115+7'\n调试：输入长度 = 8\n");
 
   // The program itself, reading a file redirected to its standard input.
-  const Output piped = test::run_cli_program_in(dir, "check --draw 860115+7 < tickets.txt");
+  const Output piped = test::cli_program({"check", "--draw", "860115+7"})
+                           .in(dir.path())
+                           .with_input_file(dir.path() / "tickets.txt")
+                           .run();
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, r.out);
 }

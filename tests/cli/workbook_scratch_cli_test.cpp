@@ -2,28 +2,27 @@
 // The workbook export leaves nothing in the temporary folder: SIGTERM or SIGINT during the export
 // removes its scratch folder before the program ends as killed by that signal, and a folder that
 // a harder end (SIGKILL) left is removed by the next export while a running export's stays.
+// Signals, the FIFO that holds an export and the folder's flock are POSIX's: elsewhere both skip.
+#include "support/child_program.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
-extern char** environ;
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -34,69 +33,26 @@ using test::TempDir;
 
 constexpr const char* kScratchPrefix = "tarvelio-workbook-";
 
+#ifndef _WIN32
 // `tarvelio-cli export groups TARGET` on the real draws, with TMPDIR pointing at `temporary`,
 // SIGINT and SIGTERM at their defaults whatever this process has, and its output discarded.
-// Killed and reaped if the test leaves it running.
-class ExportProcess {
- public:
-  ExportProcess(const fs::path& temporary, const fs::path& target) {
-    std::vector<std::string> environment = {"TMPDIR=" + temporary.string()};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (!std::string_view(*entry).starts_with("TMPDIR=")) environment.emplace_back(*entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = {TARVELIO_CLI_PATH, "--history", TARVELIO_REAL_DRAWS_FILE,
-                                     "export",          "groups",    target.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+void start_export(test::ChildProgram& program, const fs::path& temporary) {
+  program.with_variable("TMPDIR", temporary.string())
+      .output_discarded()
+      .in_child([] {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      })
+      .start();
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
-      pid_ = -1;
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ExportProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      wait();
-    }
-  }
-  ExportProcess(const ExportProcess&) = delete;
-  ExportProcess& operator=(const ExportProcess&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void signal(int signal_number) const { ::kill(pid_, signal_number); }
-  // The raw status of waitpid.
-  int wait() {
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+test::ChildProgram export_to(const fs::path& target) {
+  return test::ChildProgram(TARVELIO_CLI_PATH, {"--history", TARVELIO_REAL_DRAWS_FILE, "export",
+                                                "groups", target.string()});
+}
 
 // Whether a scratch folder holding the workbook shows up in `temporary` within a minute.
 bool workbook_appears(const fs::path& temporary) {
@@ -111,8 +67,12 @@ bool workbook_appears(const fs::path& temporary) {
   }
   return false;
 }
+#endif
 
 TEST(WorkbookScratchCli, EndingSignalsRemoveTheScratchFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SIGTERM and SIGINT, and a FIFO to hold the export, are POSIX's";
+#else
   for (const int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir work;
@@ -122,19 +82,23 @@ TEST(WorkbookScratchCli, EndingSignalsRemoveTheScratchFolder) {
     const fs::path target = work.path() / "groups.xlsx";
     ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
 
-    ExportProcess export_groups(temporary.path(), target);
-    ASSERT_TRUE(export_groups.started());
+    test::ChildProgram exporting = export_to(target);
+    start_export(exporting, temporary.path());
     ASSERT_TRUE(workbook_appears(temporary.path()));
-    export_groups.signal(signal_number);
-    const int status = export_groups.wait();
+    ::kill(static_cast<pid_t>(exporting.pid()), signal_number);
+    const test::ProgramRun ran = exporting.finish();
 
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), signal_number);
+    ASSERT_TRUE(ran.crashed) << "status " << ran.status;
+    EXPECT_EQ(exporting.end_signal(), signal_number);
     EXPECT_EQ(names_in(temporary.path()), std::set<std::string>{});
   }
+#endif
 }
 
 TEST(WorkbookScratchCli, TheNextExportRemovesAbandonedFoldersOnly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a running export's folder is held by flock, which is POSIX's";
+#else
   TempDir work;
   TempDir temporary;
   const fs::path abandoned = temporary.path() / "tarvelio-workbook-Kil1ed";
@@ -149,16 +113,16 @@ TEST(WorkbookScratchCli, TheNextExportRemovesAbandonedFoldersOnly) {
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 
   const fs::path target = work.path() / "groups.xlsx";
-  ExportProcess export_groups(temporary.path(), target);
-  ASSERT_TRUE(export_groups.started());
-  const int status = export_groups.wait();
+  test::ChildProgram exporting = export_to(target);
+  start_export(exporting, temporary.path());
+  const test::ProgramRun ran = exporting.finish();
   ::close(lock);
 
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ran.status, 0);
   EXPECT_TRUE(test::read_bytes(target.string()).starts_with("PK"));
   EXPECT_EQ(names_in(temporary.path()), std::set<std::string>{running.filename().string()});
   EXPECT_EQ(test::read_bytes((running / "workbook.xlsx").string()), "PK half a workbook");
+#endif
 }
 
 }  // namespace

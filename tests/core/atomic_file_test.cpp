@@ -6,6 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+// Every case here is about what the Linux half of the atomic write promises: file types and
+// modes, links and their owners, the kernel's rule for links in shared folders, FIFOs and
+// devices, descriptor locks on temporaries, resource limits in a forked child, immutable files.
+// Elsewhere the suite is one skipped test until that system's half has cases of its own.
+#ifdef __linux__
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <poll.h>
@@ -24,9 +29,16 @@
 #include <optional>
 #include <set>
 #include <thread>
+#endif
 
 namespace tarvelio {
 namespace {
+
+#ifndef __linux__
+TEST(AtomicFile, IsCheckedOnLinux) {
+  GTEST_SKIP() << "modes, links, FIFOs, devices, flock and setrlimit are what these cases check";
+}
+#else
 
 namespace fs = std::filesystem;
 
@@ -570,6 +582,8 @@ TEST_F(AtomicFile, RenameFailingKeepsTheOldFile) {
   EXPECT_EQ(read_bytes(path), "previous\n");
   EXPECT_EQ(entries(dir_.path()), std::set<std::string>{"history.txt"});
 }
+
+#endif
 
 }  // namespace
 }  // namespace tarvelio

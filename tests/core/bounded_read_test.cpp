@@ -3,11 +3,6 @@
 
 #include "support/temp_dir.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +10,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -24,6 +26,7 @@ using test::TempDir;
 
 constexpr ReadBounds kSmall{16, 200ms};
 
+#ifndef _WIN32
 // A named pipe in a fresh folder.
 class Fifo {
  public:
@@ -59,6 +62,7 @@ class PipeWriter {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+#endif
 
 TEST(BoundedRead, RegularFileUpToTheCap) {
   const TempDir dir;
@@ -84,6 +88,9 @@ TEST(BoundedRead, RegularFileUpToTheCap) {
 
 // Files of the system's own that declare no size are read to their end, and held to the cap.
 TEST(BoundedRead, RegularFileWithoutDeclaredSize) {
+#ifndef __linux__
+  GTEST_SKIP() << "/proc/self/status, a file that declares no size, is Linux's";
+#endif
   const Result<std::string> status = read_bounded_file("/proc/self/status", {1 << 20, 200ms});
   ASSERT_TRUE(status) << status.error();
   EXPECT_TRUE(status->starts_with("Name:")) << *status;
@@ -93,6 +100,9 @@ TEST(BoundedRead, RegularFileWithoutDeclaredSize) {
 }
 
 TEST(BoundedRead, RefusesDevicesAndFolders) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/dev/zero, /dev/urandom and /dev/null, and these errno texts, are POSIX's";
+#endif
   const TempDir dir;
   struct Case {
     std::string path;
@@ -110,6 +120,9 @@ TEST(BoundedRead, RefusesDevicesAndFolders) {
 }
 
 TEST(BoundedRead, PipeWithoutWriterTimesOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a FIFO in the file system is POSIX's";
+#else
   const Fifo fifo;
   const auto start = std::chrono::steady_clock::now();
   const Result<std::string> read = read_bounded_file(fifo.path(), kSmall);
@@ -117,9 +130,13 @@ TEST(BoundedRead, PipeWithoutWriterTimesOut) {
   EXPECT_EQ(read.error(), "超过200毫秒没有收到数据，已停止等待");
   EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
   EXPECT_EQ(read_bounded_file(fifo.path(), {16, 1s}).error(), "超过1秒没有收到数据，已停止等待");
+#endif
 }
 
 TEST(BoundedRead, PipeIsReadToItsEndWithinTheCap) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a FIFO in the file system is POSIX's";
+#else
   const Fifo fifo;
   {
     const PipeWriter writer(fifo.path(), "0123", 4);
@@ -133,6 +150,7 @@ TEST(BoundedRead, PipeIsReadToItsEndWithinTheCap) {
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "文件过大（超过4096字节）");
   }
+#endif
 }
 
 TEST(BoundedRead, StreamIsHeldToTheCap) {

@@ -1,11 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/date.h"
 #include "core/local_time.h"
+#include "support/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace tarvelio {
 namespace {
+
+// The C library reads TZ again only when asked.
+void reread_time_zone() {
+#ifdef _WIN32
+  _tzset();
+#else
+  tzset();
+#endif
+}
 
 TEST(Date, ParsesRealDaysWithOneOrTwoDigitFields) {
   EXPECT_EQ(Date::parse("2026-01-03"), (Date{2026, 1, 3}));
@@ -27,11 +39,15 @@ TEST(Date, RejectsWhatIsNotACalendarDay) {
 }
 
 TEST(LocalTime, ZeroFilledTwentyFourHourClock) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  EXPECT_EQ(format_local_time(0), "1970-01-01 00:00:00");
-  EXPECT_EQ(format_local_time(1'767'452'405), "2026-01-03 15:00:05");
-  EXPECT_EQ(local_time_now().size(), 19u);
+  {
+    const test::ScopedVariable utc("TZ",
+                                   "UTC0");  // a zone name and offset that every C library reads
+    reread_time_zone();
+    EXPECT_EQ(format_local_time(0), "1970-01-01 00:00:00");
+    EXPECT_EQ(format_local_time(1'767'452'405), "2026-01-03 15:00:05");
+    EXPECT_EQ(local_time_now().size(), 19u);
+  }
+  reread_time_zone();
 }
 
 }  // namespace

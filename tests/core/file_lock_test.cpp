@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <optional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -24,6 +26,7 @@ struct LockShape {
   const char* name;
   void (*build)(const TempDir& dir, const std::string& lock);
   std::optional<const char*> refusal;  // absent: the lock is held, and keeps a second one out
+  const char* posix_only = nullptr;    // why the shape exists on POSIX systems only
 };
 
 void PrintTo(const LockShape& shape, std::ostream* out) { *out << shape.name; }
@@ -36,7 +39,8 @@ const LockShape kShapes[] = {
     {"ReadOnlyFile",
      [](const TempDir&, const std::string& lock) {
        write_bytes(lock, "");
-       ASSERT_EQ(::chmod(lock.c_str(), 0444), 0);
+       fs::permissions(lock,
+                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
      },
      std::nullopt},
     {"Folder", [](const TempDir&, const std::string& lock) { fs::create_directory(lock); },
@@ -60,14 +64,21 @@ const LockShape kShapes[] = {
      "它是符号链接，不能用作锁文件"},
     // No lock file anyone made: it is not even opened.
     {"Fifo",
-     [](const TempDir&, const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
-     "它不是普通文件，不能用作锁文件"},
+     [](const TempDir&, [[maybe_unused]] const std::string& lock) {
+#ifndef _WIN32
+       ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+#endif
+     },
+     "它不是普通文件，不能用作锁文件", "a FIFO in the file system is POSIX's"},
 };
 
 class LockShapes : public ::testing::TestWithParam<LockShape> {};
 
 TEST_P(LockShapes, HoldOrFailNamingTheLockFile) {
   const LockShape& shape = GetParam();
+#ifdef _WIN32
+  if (shape.posix_only) GTEST_SKIP() << shape.posix_only;
+#endif
   TempDir dir;
   const std::string lock_path = dir.file("h.txt.lock");
   shape.build(dir, lock_path);

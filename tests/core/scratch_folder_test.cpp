@@ -8,16 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <set>
-#include <string>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -43,7 +45,9 @@ TEST_F(ScratchFolderTest, IsPrivateAndGoesWithItsOwner) {
     EXPECT_EQ(folder.parent_path(), temporary());
     EXPECT_TRUE(folder.filename().string().starts_with("tarvelio-test-"));
     EXPECT_EQ(scratch->file(), (folder / "out.bin").string());
+#ifndef _WIN32
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     write_bytes(scratch->file(), "what a library wrote");
 
     // Moving hands the folder on; only the last owner removes it.
@@ -54,6 +58,9 @@ TEST_F(ScratchFolderTest, IsPrivateAndGoesWithItsOwner) {
 }
 
 TEST_F(ScratchFolderTest, TakesOnlyAbandonedFoldersOfItsOwn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a running program's folder is held by flock, and another user's by chown: POSIX";
+#else
   const fs::path t = temporary();
   const auto folder_with_file = [](const fs::path& folder) {
     fs::create_directory(folder);
@@ -106,9 +113,13 @@ TEST_F(ScratchFolderTest, TakesOnlyAbandonedFoldersOfItsOwn) {
   // What is not a folder goes from an abandoned one; the folder stays when one is inside.
   EXPECT_EQ(names_in(t / "tarvelio-test-Nested"), std::set<std::string>{"inner"});
   ::close(held);
+#endif
 }
 
 TEST_F(ScratchFolderTest, SignalsAreHandledOnlyWhileAFolderExistsAndIgnoredOnesStayIgnored) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SIGINT and SIGTERM handlers (sigaction) are POSIX's";
+#else
   const auto handler_of = [](int signal_number) {
     struct sigaction current {};
     ::sigaction(signal_number, nullptr, &current);
@@ -131,12 +142,16 @@ TEST_F(ScratchFolderTest, SignalsAreHandledOnlyWhileAFolderExistsAndIgnoredOnesS
   EXPECT_EQ(handler_of(SIGTERM), SIG_DFL);
   EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
   ::sigaction(SIGINT, &previous_int, nullptr);
+#endif
 }
 
 // The workbook library makes temporary files of its own in the folder and unlinks each at once;
 // a signal between the two finds one there, and the folder must still go. Hundreds of names take
 // the handler's listing past one read of the folder.
 TEST_F(ScratchFolderTest, AnEndingSignalTakesTheFolderWithEverythingInIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SIGTERM is POSIX's";
+#else
   EXPECT_EXIT(
       {
         auto scratch = ScratchFolder::create("tarvelio-test-", "workbook.xlsx");
@@ -150,6 +165,7 @@ TEST_F(ScratchFolderTest, AnEndingSignalTakesTheFolderWithEverythingInIt) {
       },
       ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_EQ(names_in(temporary()), std::set<std::string>{});
+#endif
 }
 
 }  // namespace

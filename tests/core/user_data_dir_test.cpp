@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -21,12 +23,19 @@ using test::write_bytes;
 constexpr const char* kCarried = "qxc_history_data.txt";
 
 unsigned mode_of(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-  return status.st_mode & 07777;
+  return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask);
 }
 
+#ifndef __linux__
+// XDG_DATA_HOME and HOME, and the home folder's old history, are the layout of Linux's desktops.
+constexpr const char* kLinuxLayout =
+    "the data folder under XDG_DATA_HOME or HOME is Linux's layout";
+#endif
+
 TEST(UserDataFolder, FollowsTheBaseDirectoryRules) {
+#ifndef __linux__
+  GTEST_SKIP() << kLinuxLayout;
+#endif
   struct Case {
     const char* data_home;  // null: unset
     const char* home;
@@ -70,7 +79,12 @@ class UserDataPreparation : public ::testing::Test {
   ScopedVariable home_variable{"HOME", home.string()};
   ScopedVariable data_home_variable{"XDG_DATA_HOME", data_home.string()};
 
-  void SetUp() override { fs::create_directory(home); }
+  void SetUp() override {
+#ifndef __linux__
+    GTEST_SKIP() << kLinuxLayout;
+#endif
+    fs::create_directory(home);
+  }
 };
 
 TEST_F(UserDataPreparation, MakesAPrivateFolderAndCopiesTheHomeHistoryOnce) {
@@ -100,7 +114,9 @@ TEST_F(UserDataPreparation, CopiesOnlyARegularFileAndNeverWaitsOnAFifo) {
   fs::create_directories(folder);
   // An existing folder keeps the mode the user gave it.
   fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((home / kCarried).c_str(), 0600), 0);
+#endif
   auto prepared = prepare_user_data_folder(kCarried);
   ASSERT_TRUE(prepared.ok()) << prepared.error();
   EXPECT_EQ(prepared->note, std::nullopt);
@@ -119,6 +135,7 @@ TEST_F(UserDataPreparation, CopiesOnlyARegularFileAndNeverWaitsOnAFifo) {
 // the copy lets no one do more with it than the file the link leads to, and its owner can always
 // read and write it.
 TEST_F(UserDataPreparation, TheCopyGetsNoWiderModeThanTheHomeFile) {
+#ifndef _WIN32
   struct Umask {
     mode_t previous = ::umask(022);
     ~Umask() { ::umask(previous); }
@@ -141,6 +158,7 @@ TEST_F(UserDataPreparation, TheCopyGetsNoWiderModeThanTheHomeFile) {
     EXPECT_EQ(mode_of(folder / kCarried), copied);
     EXPECT_EQ(test::read_bytes((folder / kCarried).string()), "2026001 2026-01-03 5 0 8 2 7 4 9\n");
   }
+#endif
 }
 
 TEST_F(UserDataPreparation, EntersTheFolderOrSaysWhyItCannotBeMade) {

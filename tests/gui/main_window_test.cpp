@@ -6,6 +6,7 @@
 
 #include "history/draw_source.h"
 #include "support/loopback_http_server.h"
+#include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 #include "workflow/recording_sink.h"
@@ -24,11 +25,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,8 +81,11 @@ class MainWindow : public test::WindowTest {
  protected:
   void TearDown() override {
     WindowTest::TearDown();
-    unsetenv(kDrawSourceUrlVariable);
+    source_url_.reset();
   }
+
+  // The draw source named by the environment, for the start-up's own fetcher.
+  void set_source_url(const std::string& url) { source_url_.emplace(kDrawSourceUrlVariable, url); }
 
   // The download's console lines stay with the fetcher, which a worker may hold for longer than
   // the test, instead of filling the test's output.
@@ -121,6 +124,9 @@ class MainWindow : public test::WindowTest {
     std::ostringstream console;
     ASSERT_TRUE(QXCDataFetcher("http://127.0.0.1:1/", console).save_to_file(draws));
   }
+
+ private:
+  std::optional<test::ScopedVariable> source_url_;
 };
 
 TEST_F(MainWindow, StartsIdleAndEmptyWithoutHistoryFile) {
@@ -283,7 +289,7 @@ TEST_F(MainWindow, UpdateStoresTheDrawsWritesTheFileAndReportsInOrder) {
 TEST_F(MainWindow, OfflineStartStudiesTheSavedHistory) {
   write_history_file(fixture_draws());
   const test::RefusingPort no_network;
-  setenv(kDrawSourceUrlVariable, no_network.url().c_str(), 1);
+  set_source_url(no_network.url());
   open();
   EXPECT_EQ(pane(), QStringLiteral("从本地加载150期数据\n"));
 

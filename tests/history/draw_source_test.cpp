@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 
 namespace tarvelio {
@@ -33,8 +32,10 @@ TEST(DrawSource, FetcherTakesItsUrlWhenConstructed) {
   const ScopedVariable set("TARVELIO_SOURCE_URL", "http://127.0.0.1:8000/7xc_asc.txt");
   const QXCDataFetcher from_environment(console);
   EXPECT_EQ(from_environment.qxc_url, "http://127.0.0.1:8000/7xc_asc.txt");
-  ::setenv("TARVELIO_SOURCE_URL", "http://later.test/7xc_asc.txt", 1);
-  EXPECT_EQ(from_environment.qxc_url, "http://127.0.0.1:8000/7xc_asc.txt");
+  {
+    const ScopedVariable later("TARVELIO_SOURCE_URL", "http://later.test/7xc_asc.txt");
+    EXPECT_EQ(from_environment.qxc_url, "http://127.0.0.1:8000/7xc_asc.txt");
+  }
 
   const QXCDataFetcher given("http://mirror.test/7xc_asc.txt", console);
   EXPECT_EQ(given.qxc_url, "http://mirror.test/7xc_asc.txt");

@@ -200,8 +200,7 @@ TEST_F(HistoryFile, AtMostFiveBackupsOfAHistoryAreKept) {
   // Three in one second are told apart by their number, the third ("-3") newer than the first.
   const std::time_t whens[] = {t, t, t, t + 1, t + 2, t + 3, t + 4};
   const auto stamp = [](std::time_t when) {
-    std::tm parts{};
-    localtime_r(&when, &parts);
+    const std::tm parts = *std::localtime(&when);  // the tests run on one thread
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
     return std::string(text);

@@ -1,23 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // While another process saves in a loop, and after it is killed at any moment, the history file
-// is always the previous history or the new one, whole: never a truncated or mixed file.
+// is always the previous history or the new one, whole: never a truncated or mixed file. The
+// other process is this test program again, running only the saving loop below.
 #include "history/qxc_data_fetcher.h"
 
+#include "support/child_program.h"
 #include "support/temp_dir.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <random>
 #include <sstream>
 #include <thread>
 
 namespace tarvelio {
 namespace {
+
+// Where the saving loop saves; without it the loop is not run.
+constexpr const char* kSavingChildFile = "TARVELIO_TEST_SAVING_CHILD_FILE";
 
 std::vector<DrawRecord> history(const std::string& prefix, int count) {
   std::vector<DrawRecord> list;
@@ -28,33 +31,33 @@ std::vector<DrawRecord> history(const std::string& prefix, int count) {
   return list;
 }
 
-// Kills and reaps the saving child however the test leaves its scope, so that a failed
-// assertion does not leave it saving for ever.
-class SavingChild {
- public:
-  explicit SavingChild(pid_t pid) : pid_(pid) {}
-  ~SavingChild() { stop(); }
-  SavingChild(const SavingChild&) = delete;
-  SavingChild& operator=(const SavingChild&) = delete;
+const std::vector<DrawRecord>& first_history() {
+  static const auto list = history("A", 20'000);
+  return list;
+}
+const std::vector<DrawRecord>& second_history() {
+  static const auto list = history("B", 30'000);
+  return list;
+}
 
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
+// The saving child: saves the two histories in turn until it is killed. Disabled, so that only
+// the test below runs it, in a process of its own.
+TEST(SaveInterrupted, DISABLED_SavingChild) {
+  const QByteArray path = qgetenv(kSavingChildFile);
+  if (path.isEmpty()) GTEST_SKIP() << "run by KilledSavesLeaveTheOldOrTheNewFileWhole";
+  std::ostringstream sink;
+  const QXCDataFetcher saver(sink);
+  for (;;) {
+    saver.save_to_file(second_history(), path.toStdString());
+    saver.save_to_file(first_history(), path.toStdString());
   }
-
- private:
-  pid_t pid_;
-};
+}
 
 TEST(SaveInterrupted, KilledSavesLeaveTheOldOrTheNewFileWhole) {
   test::TempDir dir;
   const std::string path = dir.file("qxc_history_data.txt");
-  const auto first = history("A", 20'000);
-  const auto second = history("B", 30'000);
+  const auto& first = first_history();
+  const auto& second = second_history();
   std::ostringstream quiet;
   const QXCDataFetcher fetcher(quiet);
   ASSERT_TRUE(fetcher.save_to_file(first, path));
@@ -62,29 +65,23 @@ TEST(SaveInterrupted, KilledSavesLeaveTheOldOrTheNewFileWhole) {
   std::mt19937 rng(std::random_device{}());
   std::uniform_int_distribution<int> delay_us(0, 30'000);
   for (int round = 0; round < 10; ++round) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      // Never returns into the test runner, which would run the remaining tests a second time.
-      try {
-        std::ostringstream sink;
-        const QXCDataFetcher saver(sink);
-        for (;;) {
-          saver.save_to_file(second, path);
-          saver.save_to_file(first, path);
-        }
-      } catch (...) {
-      }
-      _exit(1);
+    test::ChildProgram child(
+        QCoreApplication::applicationFilePath().toStdString(),
+        {"--gtest_filter=SaveInterrupted.DISABLED_SavingChild", "--gtest_also_run_disabled_tests"});
+    child.with_variable(kSavingChildFile, path).output_discarded().start();
+    // Its first save shows that it is in its loop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fetcher.load_from_file(path) != second) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the saving child never saved";
     }
-    SavingChild child(pid);
     // Read alongside the saving child, then kill it somewhere into a save.
     for (int read = 0; read < 3; ++read) {
       const auto seen = fetcher.load_from_file(path);
       ASSERT_TRUE(seen == first || seen == second) << "round " << round << ": " << seen.size();
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
-    child.stop();
+    child.kill();
+    child.finish();
 
     const auto loaded = fetcher.load_from_file(path);
     ASSERT_TRUE(loaded == first || loaded == second) << "round " << round << ": " << loaded.size();
@@ -95,7 +92,7 @@ TEST(SaveInterrupted, KilledSavesLeaveTheOldOrTheNewFileWhole) {
   ASSERT_TRUE(fetcher.save_to_file(first, path));
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename());
+    names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"qxc_history_data.txt"});
 }

@@ -3,37 +3,29 @@
 
 #include "support/test_certificate.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QtCore/QObject>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkProxy>
+#include <QtNetwork/QSslServer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <memory>
-#include <system_error>
+#include <functional>
+#include <future>
+#include <stdexcept>
 #include <utility>
 
 namespace tarvelio::test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::size_t kMaxRequestHead = 1 << 20;
-// How long a finished connection waits for the client to close its side, so that closing ours
-// never resets data the client has not read yet.
+// How long a finished connection waits for its last bytes to leave and the socket to close.
 constexpr auto kLingerLimit = std::chrono::seconds(2);
-
-[[noreturn]] void throw_errno(const char* what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -199,255 +191,205 @@ bool parse_request_head(std::string_view head, RecordedRequest& request) {
   return true;
 }
 
-struct SslDeleter {
-  void operator()(SSL* ssl) const { SSL_free(ssl); }
-};
-
-// One accepted connection, plain or TLS. Every wait also watches the server's wake-up pipe, so
-// that stopping the server never hangs on a client.
+// One accepted connection, plain or TLS, driven by the server thread's event loop: it reads the
+// request, then goes through the response's steps, and calls `done` once when the exchange is
+// over or the client went away. Bytes are handed to the socket a piece at a time, as fast as they
+// leave, so that an endless or huge response never piles up in memory.
 class Connection {
  public:
-  Connection(int socket, int wake, SSL_CTX* tls)
-      : socket_(socket), wake_(wake), tls_(tls != nullptr) {
-    // Non-blocking, so that a TLS record split across packets never blocks a read.
-    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
-    if (tls_) {
-      ssl_.reset(SSL_new(tls));
-      if (ssl_ && SSL_set_fd(ssl_.get(), socket_) != 1) ssl_.reset();
-    }
+  using Answer = std::function<ScriptedResponse(RecordedRequest)>;
+
+  Connection(QTcpSocket* socket, Answer answer, std::function<void()> done)
+      : socket_(socket), answer_(std::move(answer)), done_(std::move(done)) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] {
+      pausing_ = false;
+      ++step_;
+      advance();
+    });
+    linger_.setSingleShot(true);
+    QObject::connect(&linger_, &QTimer::timeout, &context_, [this] {
+      socket_->abort();
+      finish();
+    });
+    QObject::connect(socket_, &QIODevice::readyRead, &context_, [this] { on_readable(); });
+    QObject::connect(socket_, &QIODevice::bytesWritten, &context_, [this] {
+      if (!pausing_ && !closing_ && !steps_.empty()) advance();
+    });
+    QObject::connect(socket_, &QAbstractSocket::disconnected, &context_, [this] { finish(); });
+    QObject::connect(socket_, &QAbstractSocket::errorOccurred, &context_, [this] { finish(); });
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // What arrived while the connection waited its turn counts too, even from a client that left.
+  void start() {
+    on_readable();
+    if (steps_.empty() && socket_->state() != QAbstractSocket::ConnectedState) finish();
   }
 
-  // The TLS handshake (nothing for a plain connection); false when it fails.
-  bool start() {
-    if (!tls_) return true;
-    if (!ssl_) return false;
-    for (;;) {
-      ERR_clear_error();
-      const int result = SSL_accept(ssl_.get());
-      if (result == 1) return true;
-      const Io io = tls_outcome(result);
-      if (io == Io::closed ||
-          wait(io == Io::want_write ? POLLOUT : POLLIN, std::nullopt) != Ready::yes) {
-        return false;
-      }
+ private:
+  // Bytes to send, then a pause; or bytes sent again and again until the client goes.
+  struct Step {
+    std::string_view bytes;
+    std::chrono::milliseconds pause{0};
+    bool repeat = false;
+  };
+  static constexpr qint64 kPiece = 64 * 1024;
+
+  void on_readable() {
+    if (finished_) return;
+    const QByteArray bytes = socket_->readAll();
+    if (!steps_.empty() || request_complete_) return;  // what comes after the request is ignored
+    received_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    RecordedRequest request;
+    switch (read_request(request)) {
+      case Read::incomplete:
+        return;
+      case Read::malformed:
+        finish();
+        return;
+      case Read::complete:
+        break;
     }
+    request_complete_ = true;
+    response_ = answer_(std::move(request));
+    if (response_.filler_size > 0) {
+      response_.body.append(response_.filler_size, response_.filler);
+      response_.filler_size = 0;
+    }
+    plan();
+    advance();
   }
 
-  bool read_request(RecordedRequest& request) {
-    std::string received;
-    std::size_t head_end;
-    while ((head_end = received.find("\r\n\r\n")) == std::string::npos) {
-      if (received.size() > kMaxRequestHead || !receive_more(received)) return false;
+  enum class Read { incomplete, malformed, complete };
+
+  Read read_request(RecordedRequest& request) const {
+    const std::size_t head_end = received_.find("\r\n\r\n");
+    if (head_end == std::string::npos) {
+      return received_.size() > kMaxRequestHead ? Read::malformed : Read::incomplete;
     }
-    if (!parse_request_head(std::string_view(received).substr(0, head_end + 2), request)) {
-      return false;
+    if (!parse_request_head(std::string_view(received_).substr(0, head_end + 2), request)) {
+      return Read::malformed;
     }
     std::size_t body_length = 0;
     if (const auto length = request.header("Content-Length")) {
       const char* end = length->data() + length->size();
       const auto [stop, error] = std::from_chars(length->data(), end, body_length);
-      if (error != std::errc() || stop != end || body_length > kMaxRequestHead) return false;
+      if (error != std::errc() || stop != end || body_length > kMaxRequestHead) {
+        return Read::malformed;
+      }
     }
     const std::size_t body_start = head_end + 4;
-    while (received.size() < body_start + body_length) {
-      if (!receive_more(received)) return false;
-    }
-    request.body = received.substr(body_start, body_length);
-    return true;
+    if (received_.size() < body_start + body_length) return Read::incomplete;
+    request.body = received_.substr(body_start, body_length);
+    return Read::complete;
   }
 
-  // Sends the response with its delay, pauses and cut; false when the client or the server quit.
-  bool respond(const ScriptedResponse& scripted) {
-    std::optional<ScriptedResponse> filled;
-    if (scripted.filler_size > 0) {
-      filled = scripted;
-      filled->body.append(scripted.filler_size, scripted.filler);
-      filled->filler_size = 0;
+  // The response as steps: its delay, then its bytes with their pauses up to the cut.
+  void plan() {
+    const ScriptedResponse& response = response_;
+    if (response.delay.count() > 0) steps_.push_back({{}, response.delay});
+    if (response.raw) {
+      steps_.push_back({*response.raw});
+      return;
     }
-    const ScriptedResponse& response = filled ? *filled : scripted;
-    if (response.delay.count() > 0 && !pause(response.delay)) return false;
-    if (response.raw) return send_all(*response.raw);
     if (response.endless_head_line > 0) {
-      const std::string line = large_header_line(response.endless_head_line);
-      if (!send_all(status_line(response))) return false;
-      while (send_all(line)) {
-      }
-      return false;
+      head_ = status_line(response);
+      line_ = large_header_line(response.endless_head_line);
+      steps_.push_back({head_});
+      steps_.push_back({line_, {}, true});
+      return;
     }
-    if (!send_all(response_head(response))) return false;
-    const WireBody wire(response);
-    const std::string_view bytes = wire.bytes();
+    head_ = response_head(response);
+    steps_.push_back({head_});
+    wire_.emplace(response);
+    const std::string_view bytes = wire_->bytes();
     const std::size_t limit =
-        response.cut_after ? wire.offset_of(*response.cut_after) : bytes.size();
+        response.cut_after ? wire_->offset_of(*response.cut_after) : bytes.size();
     std::size_t sent = 0;
     for (const ScriptedResponse::Pause& p : response.pauses) {
-      const std::size_t until = std::min(wire.offset_of(p.body_offset), limit);
-      if (until > sent && !send_all(bytes.substr(sent, until - sent))) return false;
+      const std::size_t until = std::min(wire_->offset_of(p.body_offset), limit);
+      Step step{bytes.substr(sent, until > sent ? until - sent : 0), p.length};
       sent = std::max(sent, until);
-      if (sent == limit && response.cut_after) break;
-      if (!pause(p.length)) return false;
+      if (sent == limit && response.cut_after) {
+        step.pause = {};
+        steps_.push_back(step);
+        break;
+      }
+      steps_.push_back(step);
     }
-    return send_all(bytes.substr(sent, limit - sent));
+    steps_.push_back({bytes.substr(sent, limit - sent)});
   }
 
-  // Ends our side and waits a little for the client to end its own.
-  void linger() {
-    if (ssl_) SSL_shutdown(ssl_.get());  // close_notify; best effort
-    ::shutdown(socket_, SHUT_WR);
-    const auto deadline = Clock::now() + kLingerLimit;
-    char scratch[4096];
-    for (;;) {
-      const Io io = read_some(scratch, sizeof scratch);
-      if (io == Io::closed) return;
-      if (io != Io::done && wait(io == Io::want_write ? POLLOUT : POLLIN, deadline) != Ready::yes) {
+  void advance() {
+    // A flush may emit bytesWritten(), which comes back here; the outer call goes on by itself.
+    if (advancing_) return;
+    advancing_ = true;
+    advance_steps();
+    advancing_ = false;
+  }
+
+  void advance_steps() {
+    while (!finished_ && step_ < steps_.size()) {
+      const Step& step = steps_[step_];
+      while (offset_ < step.bytes.size()) {
+        if (socket_->bytesToWrite() >= kPiece) return;  // bytesWritten() comes back here
+        const qint64 n = std::min<qint64>(kPiece, static_cast<qint64>(step.bytes.size() - offset_));
+        if (socket_->write(step.bytes.data() + offset_, n) != n) {
+          finish();
+          return;
+        }
+        offset_ += static_cast<std::size_t>(n);
+      }
+      offset_ = 0;
+      if (step.repeat) continue;
+      if (step.pause.count() > 0) {
+        pausing_ = true;
+        timer_.start(step.pause);
+        socket_->flush();  // the bytes before the pause on their way now; may emit bytesWritten()
         return;
       }
+      ++step_;
     }
+    if (finished_ || closing_) return;
+    // All handed over: the socket closes once the bytes have left (a TLS socket says
+    // close_notify first), and disconnected() ends the exchange.
+    closing_ = true;
+    linger_.start(kLingerLimit);
+    socket_->disconnectFromHost();
   }
 
- private:
-  enum class Ready { yes, timed_out, stopped };
-  enum class Io { done, want_read, want_write, closed };
-
-  Ready wait(short events, std::optional<Clock::time_point> deadline) {
-    for (;;) {
-      int timeout_ms = -1;
-      if (deadline) {
-        const auto left = *deadline - Clock::now();
-        if (left <= Clock::duration::zero()) return Ready::timed_out;
-        timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-      }
-      pollfd fds[2] = {{socket_, events, 0}, {wake_, POLLIN, 0}};
-      const int n = ::poll(fds, 2, timeout_ms);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 || fds[1].revents != 0) return Ready::stopped;
-      if (fds[0].revents != 0) return Ready::yes;
-    }
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
+    timer_.stop();
+    linger_.stop();
+    QObject::disconnect(socket_, nullptr, &context_, nullptr);
+    done_();
   }
 
-  Io tls_outcome(int result) const {
-    switch (SSL_get_error(ssl_.get(), result)) {
-      case SSL_ERROR_WANT_READ:
-        return Io::want_read;
-      case SSL_ERROR_WANT_WRITE:
-        return Io::want_write;
-      default:
-        return Io::closed;
-    }
-  }
-
-  Io socket_outcome(ssize_t result, short direction) const {
-    if (result == 0 && direction == POLLIN) return Io::closed;
-    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-      return direction == POLLIN ? Io::want_read : Io::want_write;
-    }
-    return result < 0 ? Io::closed : Io::done;
-  }
-
-  // One try at reading; `got` holds how many bytes arrived when it returns done.
-  Io read_some(char* buffer, std::size_t size, std::size_t* got = nullptr) {
-    std::size_t n = 0;
-    Io io;
-    if (ssl_) {
-      ERR_clear_error();
-      const int result = SSL_read_ex(ssl_.get(), buffer, size, &n);
-      io = result == 1 ? Io::done : tls_outcome(result);
-    } else {
-      const ssize_t result = ::recv(socket_, buffer, size, 0);
-      io = socket_outcome(result, POLLIN);
-      if (result > 0) n = static_cast<std::size_t>(result);
-    }
-    if (got != nullptr) *got = n;
-    return io;
-  }
-
-  Io write_some(std::string_view bytes, std::size_t& written) {
-    written = 0;
-    if (ssl_) {
-      ERR_clear_error();
-      const int result = SSL_write_ex(ssl_.get(), bytes.data(), bytes.size(), &written);
-      return result == 1 ? Io::done : tls_outcome(result);
-    }
-    const ssize_t result = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (result > 0) written = static_cast<std::size_t>(result);
-    return socket_outcome(result, POLLOUT);
-  }
-
-  bool receive_more(std::string& received) {
-    char buffer[4096];
-    for (;;) {
-      std::size_t n = 0;
-      const Io io = read_some(buffer, sizeof buffer, &n);
-      if (io == Io::done) {
-        received.append(buffer, n);
-        return true;
-      }
-      if (io == Io::closed ||
-          wait(io == Io::want_write ? POLLOUT : POLLIN, std::nullopt) != Ready::yes) {
-        return false;
-      }
-    }
-  }
-
-  // Waits `length`, discarding anything the client sends; false when it closes or the server
-  // stops first.
-  bool pause(std::chrono::milliseconds length) {
-    const auto deadline = Clock::now() + length;
-    char scratch[4096];
-    for (;;) {
-      const Io io = read_some(scratch, sizeof scratch);
-      if (io == Io::closed) return false;
-      if (io == Io::done) continue;
-      switch (wait(io == Io::want_write ? POLLOUT : POLLIN, deadline)) {
-        case Ready::timed_out:
-          return true;
-        case Ready::stopped:
-          return false;
-        case Ready::yes:
-          break;
-      }
-    }
-  }
-
-  bool send_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      std::size_t n = 0;
-      const Io io = write_some(bytes, n);
-      if (io == Io::closed) return false;
-      if (io == Io::done) {
-        bytes.remove_prefix(n);
-      } else if (wait(io == Io::want_read ? POLLIN : POLLOUT, std::nullopt) != Ready::yes) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  int socket_;
-  int wake_;
-  bool tls_;
-  std::unique_ptr<SSL, SslDeleter> ssl_;
+  QTcpSocket* socket_;
+  Answer answer_;
+  std::function<void()> done_;
+  QObject context_;  // the receiver of every connection above, so that they end with this
+  QTimer timer_;
+  QTimer linger_;
+  std::string received_;
+  bool request_complete_ = false;
+  ScriptedResponse response_;
+  std::string head_;
+  std::string line_;
+  std::optional<WireBody> wire_;
+  std::vector<Step> steps_;
+  std::size_t step_ = 0;
+  std::size_t offset_ = 0;
+  bool advancing_ = false;
+  bool pausing_ = false;
+  bool closing_ = false;
+  bool finished_ = false;
 };
-
-// A TCP socket bound to an ephemeral port of 127.0.0.1; the port is stored in `port`.
-int bound_loopback_socket(std::uint16_t& port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) throw_errno("socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t size = sizeof address;
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    const int error = errno;
-    ::close(s);
-    errno = error;
-    throw_errno("bind");
-  }
-  port = ntohs(address.sin_port);
-  return s;
-}
 
 std::string loopback_url(std::uint16_t port, std::string_view path, bool tls = false) {
   return (tls ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port) +
@@ -550,40 +492,115 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
   return std::nullopt;
 }
 
+// Hands the listener's connections one at a time to a Connection, on the server's thread.
+class Dispatcher {
+ public:
+  using Answer = Connection::Answer;
+
+  Dispatcher(QTcpServer& listener, Answer answer)
+      : listener_(listener), answer_(std::move(answer)) {
+    QObject::connect(&listener_, &QTcpServer::pendingConnectionAvailable, &context_,
+                     [this] { serve_next(); });
+  }
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+
+ private:
+  void serve_next() {
+    if (connection_ || !listener_.hasPendingConnections()) return;
+    QTcpSocket* socket = listener_.nextPendingConnection();
+    connection_ = std::make_unique<Connection>(socket, answer_, [this, socket] {
+      // Later, so that the connection is never destroyed inside one of its own handlers.
+      QMetaObject::invokeMethod(
+          &context_,
+          [this, socket] {
+            connection_.reset();
+            delete socket;
+            serve_next();
+          },
+          Qt::QueuedConnection);
+    });
+    connection_->start();
+  }
+
+  QTcpServer& listener_;
+  Answer answer_;
+  std::unique_ptr<Connection> connection_;
+  QObject context_;
+};
+
+// The server's thread: it listens and runs its event loop until the server is destroyed. All it
+// makes lives on its own stack, so that nothing of it is left for the test's thread to touch.
+class LoopbackHttpServer::Thread : public QThread {
+ public:
+  Thread(LoopbackHttpServer& server, const TestCertificate* certificate)
+      : server_(server), certificate_(certificate) {}
+
+  std::uint16_t wait_until_listening() { return listening_.get_future().get(); }
+
+  // Ends the event loop and waits for the thread. The promise orders the end of the event loop's
+  // wake-up, which the test's thread writes, before the thread closes it, in a way that
+  // ThreadSanitizer sees too (it cannot see the event dispatcher's own ordering).
+  void stop() {
+    quit();
+    stopped_.set_value();
+    wait();
+  }
+
+ private:
+  void run() override {
+    std::unique_ptr<QTcpServer> listener;
+    if (certificate_ != nullptr) {
+      auto tls = std::make_unique<QSslServer>();
+      tls->setSslConfiguration(certificate_->server_configuration());
+      listener = std::move(tls);
+    } else {
+      listener = std::make_unique<QTcpServer>();
+    }
+    listener->setProxy(QNetworkProxy::NoProxy);  // 127.0.0.1 is never reached through a proxy
+    if (!listener->listen(QHostAddress::LocalHost, 0)) {
+      listening_.set_exception(std::make_exception_ptr(
+          std::runtime_error("loopback server: " + listener->errorString().toStdString())));
+      return;
+    }
+    {
+      const Dispatcher dispatcher(*listener, [this](RecordedRequest request) {
+        return server_.answer(std::move(request));
+      });
+      listening_.set_value(listener->serverPort());
+      exec();
+    }  // the connection goes before the listener and its sockets
+    stopped_.get_future().wait();
+  }
+
+  LoopbackHttpServer& server_;
+  const TestCertificate* certificate_;
+  std::promise<std::uint16_t> listening_;
+  std::promise<void> stopped_;
+};
+
 LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script)
     : LoopbackHttpServer(std::move(script), nullptr) {}
 
 LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script,
                                        const TestCertificate& certificate)
-    : LoopbackHttpServer(std::move(script), certificate.server_context()) {}
+    : LoopbackHttpServer(std::move(script), &certificate) {}
 
-LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script, ssl_ctx_st* tls)
-    : tls_(tls), script_(std::move(script)) {
-  int wake[2];
-  if (::pipe(wake) != 0) throw_errno("pipe");
-  wake_read_ = wake[0];
-  wake_write_ = wake[1];
+LoopbackHttpServer::LoopbackHttpServer(std::vector<ScriptedResponse> script,
+                                       const TestCertificate* certificate)
+    : tls_(certificate != nullptr),
+      script_(std::move(script)),
+      thread_(std::make_unique<Thread>(*this, certificate)) {
+  thread_->start();
   try {
-    listener_ = bound_loopback_socket(port_);
-    if (::listen(listener_, SOMAXCONN) != 0) throw_errno("listen");
+    port_ = thread_->wait_until_listening();
   } catch (...) {
-    if (listener_ >= 0) ::close(listener_);
-    ::close(wake_read_);
-    ::close(wake_write_);
+    thread_->wait();
     throw;
   }
-  thread_ = std::thread([this] { run(); });
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() {
-  const char stop = 1;
-  while (::write(wake_write_, &stop, 1) < 0 && errno == EINTR) {
-  }
-  thread_.join();
-  ::close(listener_);
-  ::close(wake_read_);
-  ::close(wake_write_);
-}
+LoopbackHttpServer::~LoopbackHttpServer() { thread_->stop(); }
 
 void LoopbackHttpServer::set_script(std::vector<ScriptedResponse> script) {
   const std::lock_guard lock(mutex_);
@@ -592,7 +609,7 @@ void LoopbackHttpServer::set_script(std::vector<ScriptedResponse> script) {
 }
 
 std::string LoopbackHttpServer::url(std::string_view path) const {
-  return loopback_url(port_, path, tls_ != nullptr);
+  return loopback_url(port_, path, tls_);
 }
 
 std::vector<RecordedRequest> LoopbackHttpServer::requests() const {
@@ -605,38 +622,23 @@ std::size_t LoopbackHttpServer::request_count() const {
   return requests_.size();
 }
 
-void LoopbackHttpServer::run() {
-  for (;;) {
-    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    if ((fds[0].revents & POLLIN) == 0) continue;
-    const int client = ::accept(listener_, nullptr, nullptr);
-    if (client < 0) continue;
-    serve(client);
-    ::close(client);
+ScriptedResponse LoopbackHttpServer::answer(RecordedRequest request) {
+  const std::lock_guard lock(mutex_);
+  requests_.push_back(std::move(request));
+  if (script_.empty()) return ScriptedResponse::with_status(404, "no response scripted\n");
+  return script_[std::min(answered_++, script_.size() - 1)];
+}
+
+// Bound, so that no one else gets the port, but never listening, so that connecting is refused.
+RefusingPort::RefusingPort() : socket_(std::make_unique<QTcpSocket>()) {
+  socket_->setProxy(QNetworkProxy::NoProxy);
+  if (!socket_->bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress)) {
+    throw std::runtime_error("refusing port: " + socket_->errorString().toStdString());
   }
+  port_ = socket_->localPort();
 }
 
-void LoopbackHttpServer::serve(int client) {
-  Connection connection(client, wake_read_, tls_);
-  RecordedRequest request;
-  if (!connection.start() || !connection.read_request(request)) return;
-  const ScriptedResponse response = [&] {
-    const std::lock_guard lock(mutex_);
-    requests_.push_back(std::move(request));
-    if (script_.empty()) return ScriptedResponse::with_status(404, "no response scripted\n");
-    return script_[std::min(answered_++, script_.size() - 1)];
-  }();
-  if (connection.respond(response)) connection.linger();
-}
-
-RefusingPort::RefusingPort() { socket_ = bound_loopback_socket(port_); }
-
-RefusingPort::~RefusingPort() { ::close(socket_); }
+RefusingPort::~RefusingPort() = default;
 
 std::string RefusingPort::url(std::string_view path) const { return loopback_url(port_, path); }
 

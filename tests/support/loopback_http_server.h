@@ -7,14 +7,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-struct ssl_ctx_st;
+class QTcpSocket;
 
 namespace tarvelio::test {
 
@@ -98,7 +98,8 @@ struct RecordedRequest {
 // Serves one connection at a time and closes it after each response; given a certificate, it
 // speaks https only. A pause ends early when the client goes away or the server is destroyed, so
 // a client's time-out never makes a test wait for the whole pause. The destructor stops the
-// server even while a client is connected.
+// server even while a client is connected. It runs on a thread of its own, in that thread's
+// event loop, so the test's thread may block on a client meanwhile.
 class LoopbackHttpServer {
  public:
   explicit LoopbackHttpServer(std::vector<ScriptedResponse> script = {});
@@ -119,20 +120,19 @@ class LoopbackHttpServer {
   std::size_t request_count() const;
 
  private:
-  LoopbackHttpServer(std::vector<ScriptedResponse> script, ssl_ctx_st* tls);
-  void run();
-  void serve(int client);
+  class Thread;
 
-  ssl_ctx_st* tls_ = nullptr;
-  int listener_ = -1;
-  int wake_read_ = -1;
-  int wake_write_ = -1;
+  LoopbackHttpServer(std::vector<ScriptedResponse> script, const TestCertificate* certificate);
+  // Records `request` and gives the script's answer to it.
+  ScriptedResponse answer(RecordedRequest request);
+
+  bool tls_ = false;
   std::uint16_t port_ = 0;
   mutable std::mutex mutex_;
   std::vector<ScriptedResponse> script_;
   std::size_t answered_ = 0;
   std::vector<RecordedRequest> requests_;
-  std::thread thread_;
+  std::unique_ptr<Thread> thread_;
 };
 
 // A port on 127.0.0.1 that is bound but not listening, so that connecting to it is refused for
@@ -148,7 +148,7 @@ class RefusingPort {
   std::string url(std::string_view path = "/7xc_asc.txt") const;
 
  private:
-  int socket_ = -1;
+  std::unique_ptr<QTcpSocket> socket_;
   std::uint16_t port_ = 0;
 };
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An environment variable set or removed for as long as a test needs it, then put back as it was.
+// The tests change the environment only through this, on Qt's calls, which every system has.
 #pragma once
 
-#include <stdlib.h>
+#include <QtCore/QByteArray>
+#include <QtCore/QtGlobal>  // qputenv, qunsetenv, qgetenv
 
 #include <optional>
 #include <string>
@@ -13,20 +15,20 @@ class ScopedVariable {
  public:
   // A null value removes the variable.
   ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name)) previous_ = old;
+    if (qEnvironmentVariableIsSet(name)) previous_ = qgetenv(name);
     if (value) {
-      ::setenv(name, value, 1);
+      qputenv(name, QByteArray(value));
     } else {
-      ::unsetenv(name);
+      qunsetenv(name);
     }
   }
   ScopedVariable(const char* name, const std::string& value)
       : ScopedVariable(name, value.c_str()) {}
   ~ScopedVariable() {
     if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
+      qputenv(name_, *previous_);
     } else {
-      ::unsetenv(name_);
+      qunsetenv(name_);
     }
   }
   ScopedVariable(const ScopedVariable&) = delete;
@@ -34,7 +36,7 @@ class ScopedVariable {
 
  private:
   const char* name_;
-  std::optional<std::string> previous_;
+  std::optional<QByteArray> previous_;
 };
 
 }  // namespace tarvelio::test

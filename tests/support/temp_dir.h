@@ -3,27 +3,32 @@
 // the reading, writing and listing of the files that tests put there.
 #pragma once
 
+#include "support/scoped_variable.h"
+
+#include <QtCore/QTemporaryDir>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
-
-#include <errno.h>
-#include <stdlib.h>
 
 namespace tarvelio::test {
 
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvelio-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    const std::filesystem::path pattern =
+        std::filesystem::temp_directory_path() / "tarvelio-XXXXXX";
+    QTemporaryDir made(QString::fromStdString(pattern.string()));
+    if (!made.isValid()) {
+      throw std::system_error(
+          std::make_error_code(std::errc::io_error),
+          "making a folder like " + pattern.string() + ": " + made.errorString().toStdString());
     }
-    path_ = pattern;
+    made.setAutoRemove(false);  // removed below, with std::filesystem, like everything here
+    path_ = made.path().toStdString();
   }
   ~TempDir() {
     std::error_code ec;
@@ -39,21 +44,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A fresh folder as TMPDIR of this process for as long as it lives: what the code under test
-// leaves in the temporary folder shows there.
+// A fresh folder as the temporary folder of this process for as long as it lives (TMPDIR; on
+// Windows TMP and TEMP): what the code under test leaves in the temporary folder shows there.
 class PrivateTmpdir {
  public:
-  PrivateTmpdir() {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    ::setenv("TMPDIR", folder_.path().c_str(), 1);
-  }
-  ~PrivateTmpdir() {
-    if (saved_) {
-      ::setenv("TMPDIR", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  PrivateTmpdir() = default;
   PrivateTmpdir(const PrivateTmpdir&) = delete;
   PrivateTmpdir& operator=(const PrivateTmpdir&) = delete;
 
@@ -61,15 +56,19 @@ class PrivateTmpdir {
 
  private:
   TempDir folder_;
-  std::optional<std::string> saved_;
+  ScopedVariable tmpdir_{"TMPDIR", folder_.path().string()};
+#ifdef _WIN32
+  ScopedVariable tmp_{"TMP", folder_.path().string()};
+  ScopedVariable temp_{"TEMP", folder_.path().string()};
+#endif
 };
 
-inline std::string read_bytes(const std::string& path) {
+inline std::string read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void write_bytes(const std::string& path, const std::string& bytes) {
+inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
 }

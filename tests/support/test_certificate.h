@@ -1,31 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A throwaway self-signed certificate for 127.0.0.1, made when a test needs one, for the https
-// loopback server; clients trust it through the PEM file ca_file().
+// The https loopback server's identity: a fixed test CA and the certificate it signed for
+// 127.0.0.1, with that certificate's key (tests/data, made once; see its README). Clients trust
+// the server through the PEM file ca_file().
 #pragma once
 
-#include "support/temp_dir.h"
+#include <QtNetwork/QSslConfiguration>
 
 #include <string>
-
-struct ssl_ctx_st;
 
 namespace tarvelio::test {
 
 class TestCertificate {
  public:
-  TestCertificate();  // throws std::runtime_error when OpenSSL refuses
-  ~TestCertificate();
+  TestCertificate();  // throws std::runtime_error when the files or the TLS backend fail
   TestCertificate(const TestCertificate&) = delete;
   TestCertificate& operator=(const TestCertificate&) = delete;
 
   const std::string& ca_file() const { return ca_file_; }
-  // The server side: the key and the certificate, ready for SSL_new.
-  ssl_ctx_st* server_context() const { return context_; }
+  // The server side: the certificate, the CA above it and the key.
+  const QSslConfiguration& server_configuration() const { return configuration_; }
 
  private:
-  TempDir dir_;
   std::string ca_file_;
-  ssl_ctx_st* context_ = nullptr;
+  QSslConfiguration configuration_;
 };
 
 }  // namespace tarvelio::test

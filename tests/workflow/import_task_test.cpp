@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace tarvelio {
 namespace {
@@ -207,8 +209,12 @@ TEST_F(Import, WhatTheHistoryFileHoldsDecidesHowItIsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string_view name = c.name;
-    // The super-user reads any file.
+    // A file unreadable by its mode is POSIX's, and the super-user reads any file.
+#ifdef _WIN32
+    if (name == "unreadable") continue;
+#else
     if (name == "unreadable" && ::geteuid() == 0) continue;
+#endif
     TempDir folder;
     const std::string path = folder.file("h.txt");
     write_bytes(path, c.bytes);
