@@ -20,7 +20,7 @@ xvfb=""
 wm=""
 # A server that does not end on TERM within two seconds is killed: one left running would hold
 # the test runner waiting.
-finish() {
+finish_servers() {
   local pids=()
   [[ -n "$wm" ]] && pids+=("$wm")
   [[ -n "$xvfb" ]] && pids+=("$xvfb")
@@ -35,38 +35,54 @@ finish() {
     kill -KILL "${pids[@]}" 2>/dev/null || true
     wait 2>/dev/null || true
   fi
+  xvfb=""
+  wm=""
+}
+finish() {
+  finish_servers
   rm -rf "$scratch"
 }
 trap finish EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts connections, so that
-# tests running side by side never share a screen.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" >/dev/null \
-  2>"$scratch/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [[ -s "$scratch/display" ]] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-if [[ ! -s "$scratch/display" ]]; then
-  echo "Xvfb did not start:" >&2
-  cat "$scratch/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+# Starts Xvfb on display $1 and openbox on it; fails when either does not come up. Xvfb writes
+# the display's number once it accepts connections.
+start_screen() {
+  : >"$scratch/display"
+  Xvfb ":$1" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" >/dev/null \
+    2>"$scratch/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [[ -s "$scratch/display" ]] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [[ -s "$scratch/display" ]] || return 1
+  export DISPLAY=":$1"
+  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  wm=$!
+  # The window manager is ready once it announces itself on the root window.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
 
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-wm=$!
-# The window manager is ready once it announces itself on the root window.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.1
+# A display number of its own, drawn at random and drawn again when that screen does not come up
+# (taken, or answered by a server this machine shares with others), so that tests running side
+# by side never share a screen.
+started=0
+for _ in $(seq 5); do
+  if start_screen $((RANDOM % 800 + 100)); then
+    started=1
+    break
+  fi
+  finish_servers
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-  echo "openbox did not start:" >&2
-  cat "$scratch/openbox.log" >&2
+if ((!started)); then
+  echo "Xvfb or openbox did not start:" >&2
+  cat "$scratch/xvfb.log" "$scratch/openbox.log" >&2 2>/dev/null || true
   exit 1
 fi
 
