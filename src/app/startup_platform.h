@@ -36,7 +36,8 @@ void prepare_startup();
 
 // After the report of a start-up that cannot go on has been printed to `out`: on Linux the
 // prompt "\n按回车键退出..." and a wait for Enter on `in`; on Windows, where a program started
-// from the menu has no console, a message box titled `title` with the report.
+// from the menu has no console, a message box titled `title` with the report, unless
+// QT_QPA_PLATFORM asks for no screen (offscreen, minimal), which waits for Enter as on Linux.
 void let_failure_be_read(std::istream& in, std::ostream& out, const std::string& title,
                          const std::string& report);
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup_platform.h"
 
+#include "app/startup.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QString>
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -104,11 +107,15 @@ HANDLE console_of(FILE* stream) {
 }
 
 // std::cout and std::cerr write to a console in UTF-16 from now on; a file or a pipe they write
-// to (the output redirected) keeps its UTF-8 bytes.
+// to (the output redirected) gets the bytes the Linux build writes, LF line ends included, as
+// tarvelio-cli's do.
 void write_wide_when_console(std::ostream& stream, FILE* file) {
-  const HANDLE console = console_of(file);
-  if (!console) return;
   stream.flush();
+  const HANDLE console = console_of(file);
+  if (!console) {
+    if (_fileno(file) >= 0) _setmode(_fileno(file), _O_BINARY);
+    return;
+  }
   // Written to until the process ends, past every static destructor: never freed.
   stream.rdbuf(new ConsoleBuffer(console));
 }
@@ -140,6 +147,16 @@ QString program_folder() {
   return program.left(program.lastIndexOf(u'/'));
 }
 
+// QT_QPA_PLATFORM asks for a platform without a screen (offscreen, minimal: tests and scripts),
+// where no message box could be seen.
+bool screen_refused() {
+  const auto platforms = process_environment("QT_QPA_PLATFORM");
+  if (!platforms) return false;
+  const std::string_view first =
+      std::string_view(*platforms).substr(0, platforms->find_first_of(":;"));
+  return first == "offscreen" || first == "minimal";
+}
+
 }  // namespace
 
 bool platform_usable(std::string_view name, const EnvironmentLookup& /*environment*/) {
@@ -166,8 +183,12 @@ void prepare_startup() {
   QCoreApplication::addLibraryPath(program_folder());
 }
 
-void let_failure_be_read(std::istream& /*in*/, std::ostream& out, const std::string& title,
+void let_failure_be_read(std::istream& in, std::ostream& out, const std::string& title,
                          const std::string& report) {
+  if (screen_refused()) {
+    wait_for_enter(in, out);
+    return;
+  }
   out << std::flush;
   MessageBoxW(nullptr, wide(report).c_str(), wide(title).c_str(), MB_OK | MB_ICONERROR);
 }
