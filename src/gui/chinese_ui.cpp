@@ -9,9 +9,12 @@
 namespace tarvelio {
 
 QStringList simplified_chinese_families() {
+  // Linux's first, then Windows' own (there on every Windows 10 and 11), which would otherwise
+  // leave the CJK glyphs to a fallback that follows the system's locale.
   return {QStringLiteral("Noto Sans CJK SC"),   QStringLiteral("Source Han Sans SC"),
           QStringLiteral("Source Han Sans CN"), QStringLiteral("WenQuanYi Micro Hei"),
-          QStringLiteral("WenQuanYi Zen Hei"),  QStringLiteral("Droid Sans Fallback")};
+          QStringLiteral("WenQuanYi Zen Hei"),  QStringLiteral("Droid Sans Fallback"),
+          QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei")};
 }
 
 QTranslator* install_toolkit_translations(QCoreApplication& app) {
@@ -46,7 +49,9 @@ void prefer_chinese_fonts() {
   // Faces that are absent on most Linux systems or aliased by fontconfig to a Latin-only
   // face, whose CJK glyphs would otherwise come from the locale's preferred CJK font.
   for (const char* face : {"Arial", "Microsoft YaHei UI"}) {
-    QFont::insertSubstitutions(QString::fromLatin1(face), simplified_chinese_families());
+    QStringList substitutes = simplified_chinese_families();
+    substitutes.removeAll(QString::fromLatin1(face));
+    QFont::insertSubstitutions(QString::fromLatin1(face), substitutes);
   }
 }
 
