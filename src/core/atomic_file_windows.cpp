@@ -83,7 +83,10 @@ Result<Target> follow_links(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(named.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return Target{path, std::nullopt};
+    // Its folder missing, or a file: the save says which.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return Target{path, std::nullopt};
+    }
     return windows_failure(error);
   }
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return Target{path, attributes};
@@ -174,6 +177,12 @@ Result<void> replace(const std::string& target_text, std::optional<DWORD> existi
   if (name.empty()) return generic_failure(target_text.empty() ? ENOENT : EISDIR);
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
+  // Windows says only that the path is not found when a part of it is a file.
+  const DWORD folder_attributes = ::GetFileAttributesW(folder.c_str());
+  if (folder_attributes != INVALID_FILE_ATTRIBUTES &&
+      (folder_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return generic_failure(ENOTDIR);
+  }
   remove_stale_temporaries(folder, name);
 
   Result<Temporary> temporary = create_temporary(folder, name);
