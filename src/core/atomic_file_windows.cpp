@@ -72,6 +72,16 @@ std::wstring plain_path(std::wstring path) {
   return path;
 }
 
+// Whether the nearest of the path's folders that exists is a file instead.
+bool under_a_file(const std::filesystem::path& path) {
+  for (std::filesystem::path folder = path.parent_path(); folder.has_relative_path();
+       folder = folder.parent_path()) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  return false;
+}
+
 struct Target {
   std::string path;
   std::optional<DWORD> attributes;  // empty: nothing there yet
@@ -83,8 +93,10 @@ Result<Target> follow_links(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(named.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    // Its folder missing, or a file: the save says which.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    if (error == ERROR_FILE_NOT_FOUND) return Target{path, std::nullopt};
+    // Windows does not say whether a folder on the way is missing or a file, as Linux does.
+    if (error == ERROR_PATH_NOT_FOUND) {
+      if (under_a_file(file_path(path))) return generic_failure(ENOTDIR);
       return Target{path, std::nullopt};
     }
     return windows_failure(error);
