@@ -16,7 +16,7 @@ class ConsoleOutput {
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
  private:
-  unsigned previous_code_page_ = 0;  // none to restore
+  [[maybe_unused]] unsigned previous_code_page_ = 0;  // none to restore (Windows only)
 };
 
 }  // namespace tarvelio
