@@ -43,6 +43,16 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ec;
+    // Windows removes no read-only file, which some tests make.
+    for (std::filesystem::recursive_directory_iterator entry(path_, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+      std::error_code ignored;
+      if (!entry->is_symlink(ignored)) {
+        std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+      }
+    }
+    ec.clear();
     std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
