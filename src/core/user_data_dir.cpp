@@ -72,7 +72,9 @@ Result<std::string> user_data_folder() {
     }
   }
 #endif
-  return QDir::cleanPath(base + u'/' + QLatin1StringView(kFolderName)).toStdString();
+  // In the system's own separators, as the messages that name it show it.
+  return QDir::toNativeSeparators(QDir::cleanPath(base + u'/' + QLatin1StringView(kFolderName)))
+      .toStdString();
 }
 
 Result<PreparedUserData> prepare_user_data_folder(const std::string& carried_file) {
