@@ -5,6 +5,7 @@
 #include "analysis/odds.h"
 #include "analysis/parameter_texts.h"
 #include "analysis/qxc_prediction_module.h"
+#include "core/portable_math.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/rule_era.h"
 #include "core/stop_check.h"
@@ -74,8 +75,8 @@ std::int64_t pair_difference(const std::vector<int>& numbers, std::int64_t pair)
 double log_binomial_pmf(std::int64_t n, std::int64_t k, double log_p, double log_q) {
   const auto nd = static_cast<double>(n);
   const auto kd = static_cast<double>(k);
-  return std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) + kd * log_p +
-         (nd - kd) * log_q;
+  return portable::lgamma(nd + 1) - portable::lgamma(kd + 1) - portable::lgamma(nd - kd + 1) +
+         kd * log_p + (nd - kd) * log_q;
 }
 
 }  // namespace
@@ -83,11 +84,11 @@ double log_binomial_pmf(std::int64_t n, std::int64_t k, double log_p, double log
 std::int64_t binomial_quantile(std::int64_t n, double p, double q) {
   if (n <= 0 || p <= 0) return 0;
   if (p >= 1) return n;
-  const double log_p = std::log(p);
-  const double log_q = std::log1p(-p);
+  const double log_p = portable::log(p);
+  const double log_q = portable::log1p(-p);
   double cumulative = 0;
   for (std::int64_t k = 0; k < n; ++k) {
-    cumulative += std::exp(log_binomial_pmf(n, k, log_p, log_q));
+    cumulative += portable::exp(log_binomial_pmf(n, k, log_p, log_q));
     if (cumulative >= q) return k;
   }
   return n;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/group_spread.h"
 
+#include "core/portable_math.h"
 #include "core/ticket.h"
 
 #include <algorithm>
@@ -25,7 +26,8 @@ GroupSpread group_spread(std::span<const SequenceEntry> entries) {
   }
   spread.empty_groups = std::count(spread.counts.begin(), spread.counts.end(), 0);
   // Each group stays empty with chance (1 − 1/1,500)^draws.
-  spread.expected_empty_groups = kGroupCount * std::exp(draws * std::log1p(-1.0 / kGroupCount));
+  spread.expected_empty_groups =
+      kGroupCount * portable::exp(draws * portable::log1p(-1.0 / kGroupCount));
   return spread;
 }
 

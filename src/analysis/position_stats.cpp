@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/position_stats.h"
 
+#include "core/portable_math.h"
 #include "core/rule_era.h"
 #include "core/stop_check.h"
 
@@ -17,8 +18,8 @@ namespace {
 double expected_span_of_six_digits() {
   double span = 0;
   for (int k = 1; k <= 9; ++k) {
-    span += 1.0 - std::pow(k / 10.0, kFrontDigitCount);   // P(max >= k)
-    span -= std::pow((10 - k) / 10.0, kFrontDigitCount);  // P(min >= k)
+    span += 1.0 - portable::pow(k / 10.0, kFrontDigitCount);   // P(max >= k)
+    span -= portable::pow((10 - k) / 10.0, kFrontDigitCount);  // P(min >= k)
   }
   return span;
 }
@@ -36,7 +37,7 @@ double back_gap_chance(std::int64_t back_number, const EraCounts& draws) {
   double chance = 1;
   for (const RuleEra era : kEras) {
     const auto n = static_cast<double>(era == RuleEra::current ? draws.current : draws.earlier);
-    chance *= std::pow(1.0 - back_number_chance(era, back_number), n);
+    chance *= portable::pow(1.0 - back_number_chance(era, back_number), n);
   }
   return chance;
 }
@@ -61,15 +62,15 @@ class CountDistribution {
     } else if (p >= 1) {
       pmf_.back() = 1;
     } else {
-      const double log_p = std::log(p);
-      const double log_q = std::log1p(-p);
+      const double log_p = portable::log(p);
+      const double log_q = portable::log1p(-p);
       const auto nd = static_cast<double>(n);
       for (std::int64_t k = 0; k <= n; ++k) {
         check();
         const auto kd = static_cast<double>(k);
         pmf_[static_cast<std::size_t>(k)] =
-            std::exp(std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) +
-                     kd * log_p + (nd - kd) * log_q);
+            portable::exp(portable::lgamma(nd + 1) - portable::lgamma(kd + 1) -
+                          portable::lgamma(nd - kd + 1) + kd * log_p + (nd - kd) * log_q);
       }
     }
     sum_up();
@@ -268,7 +269,7 @@ PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t 
       draws, [](const DrawRecord&) { return 1.0 - kFrontDigitChance; }, check);
   for (auto& position : stats.front) {
     for (ValueStats& value : position) {
-      value.gap_chance = std::pow(1.0 - kFrontDigitChance, static_cast<double>(value.gap));
+      value.gap_chance = portable::pow(1.0 - kFrontDigitChance, static_cast<double>(value.gap));
       const auto count = static_cast<double>(value.count);
       value.count_chance = two_sided(front_count.at_most(value.count),
                                      front_count.at_least(value.count), count, value.expected);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/trend_table.h"
 
+#include "core/portable_math.h"
 #include "core/rule_era.h"
 #include "core/stop_check.h"
 
@@ -131,10 +132,10 @@ void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint
     if (t - stretch_start > m && steady > m + 1) {
       const std::int64_t jump = (std::min(era_ends[stretch], record_at) - t) / (m + 1) * (m + 1);
       if (jump > 0) {
-        const double log_fall = static_cast<double>(jump) * std::log1p(-factor);
-        const double fall = std::exp(log_fall);
+        const double log_fall = static_cast<double>(jump) * portable::log1p(-factor);
+        const double fall = portable::exp(log_fall);
         for (double& value : at_zero) value *= fall;
-        reached_m -= short_of_m * std::expm1(log_fall);
+        reached_m -= short_of_m * portable::expm1(log_fall);
         short_of_m *= fall;
         t += jump;
         if (t == record_at) {
@@ -321,7 +322,7 @@ double expected_reciprocal(const std::array<std::int64_t, 2>& draws,
   if (n == 0) return 1;
   if (single) {
     const auto n1 = static_cast<double>(n + 1);
-    return -std::expm1(n1 * std::log1p(-p)) / (n1 * p);
+    return -portable::expm1(n1 * portable::log1p(-p)) / (n1 * p);
   }
   // Two chances: the integrand falls at least as fast as exp(-λu), λ = Σ n·p, since its log is
   // concave; past u = 60/λ what is left is below e^-60/λ, against an integral of at least
@@ -330,7 +331,8 @@ double expected_reciprocal(const std::array<std::int64_t, 2>& draws,
   const double lambda = n_of[0] * hit[0] + n_of[1] * hit[1];
   const double end = std::min(1.0, 60 / lambda);
   const auto f = [&](double u) {
-    return std::exp(n_of[0] * std::log1p(-hit[0] * u) + n_of[1] * std::log1p(-hit[1] * u));
+    return portable::exp(n_of[0] * portable::log1p(-hit[0] * u) +
+                         n_of[1] * portable::log1p(-hit[1] * u));
   };
   constexpr int kPanels = 20'000;
   const double h = end / kPanels;
@@ -395,9 +397,9 @@ std::map<std::array<int, 3>, double> ratio_chances(const std::array<double, 3>& 
     for (int b = kFrontDigitCount - a; b >= 0; --b) {
       const int c = kFrontDigitCount - a - b;
       if (part[2] == 0 && c > 0) continue;
-      chances[{a, b, c}] = factorial(kFrontDigitCount) /
-                           (factorial(a) * factorial(b) * factorial(c)) * std::pow(part[0], a) *
-                           std::pow(part[1], b) * std::pow(part[2], c);
+      chances[{a, b, c}] =
+          factorial(kFrontDigitCount) / (factorial(a) * factorial(b) * factorial(c)) *
+          portable::pow(part[0], a) * portable::pow(part[1], b) * portable::pow(part[2], c);
     }
   }
   return chances;

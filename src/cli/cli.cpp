@@ -8,6 +8,7 @@
 #include "cli/study_commands.h"
 #include "cli/terminal_columns.h"
 #include "cli/usage_errors.h"
+#include "core/file_path.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "core/user_data_dir.h"
@@ -294,8 +295,13 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   app.get_option("--version")->description("显示版本信息并退出");
   app.add_option("--history", options.history, "历史数据文件（默认 qxc_history_data.txt）");
   app.add_flag(kUserDataOption, options.user_data,
+#ifdef _WIN32
+               "历史数据文件位于用户数据目录（%LOCALAPPDATA%\\tarvelio）；"
+               "相对路径的 --history 也位于其中");
+#else
                "历史数据文件位于用户数据目录（$XDG_DATA_HOME/tarvelio，未设置时为 "
                "~/.local/share/tarvelio）；相对路径的 --history 也位于其中");
+#endif
   app.add_option("--source", options.source,
                  "开奖数据源地址（默认取环境变量 TARVELIO_SOURCE_URL 或内置地址）");
   app.require_subcommand(1);
@@ -371,7 +377,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
     const auto prepared = prepare_user_data_folder(kHistoryFileName);
     if (!prepared) return report_failure(prepared.error(), json, out, err);
     if (prepared->note) err << *prepared->note << '\n';
-    options.history = (std::filesystem::path(prepared->folder) / options.history).string();
+    options.history = path_text(file_path(prepared->folder) / file_path(options.history));
   }
 
   // The prize check needs no history.

@@ -4,7 +4,7 @@
 // go to standard error as they happen.
 #include "cli/cli.h"
 
-#include "core/console_output.h"
+#include "core/standard_streams.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -34,7 +34,7 @@ void write_report(std::string_view bytes) {
 int main(int argc, char** argv) {
   // The download's network classes wait in event loops, which need an application object.
   const QCoreApplication application(argc, argv);
-  const tarvelio::ConsoleOutput console;
+  const tarvelio::StandardStreams streams;
 #ifdef Q_OS_WIN
   // The arguments as typed, in UTF-8 like every text inside: Windows hands main() its ANSI code
   // page's version of them, which cannot hold every Chinese name.

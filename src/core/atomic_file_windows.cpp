@@ -72,6 +72,16 @@ std::wstring plain_path(std::wstring path) {
   return path;
 }
 
+// Whether the nearest of the path's folders that exists is a file instead.
+bool under_a_file(const std::filesystem::path& path) {
+  for (std::filesystem::path folder = path.parent_path(); folder.has_relative_path();
+       folder = folder.parent_path()) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  return false;
+}
+
 struct Target {
   std::string path;
   std::optional<DWORD> attributes;  // empty: nothing there yet
@@ -84,6 +94,11 @@ Result<Target> follow_links(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Target{path, std::nullopt};
+    // Windows does not say whether a folder on the way is missing or a file, as Linux does.
+    if (error == ERROR_PATH_NOT_FOUND) {
+      if (under_a_file(file_path(path))) return generic_failure(ENOTDIR);
+      return Target{path, std::nullopt};
+    }
     return windows_failure(error);
   }
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return Target{path, attributes};
@@ -174,6 +189,12 @@ Result<void> replace(const std::string& target_text, std::optional<DWORD> existi
   if (name.empty()) return generic_failure(target_text.empty() ? ENOENT : EISDIR);
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(L".");
+  // Windows says only that the path is not found when a part of it is a file.
+  const DWORD folder_attributes = ::GetFileAttributesW(folder.c_str());
+  if (folder_attributes != INVALID_FILE_ATTRIBUTES &&
+      (folder_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return generic_failure(ENOTDIR);
+  }
   remove_stale_temporaries(folder, name);
 
   Result<Temporary> temporary = create_temporary(folder, name);

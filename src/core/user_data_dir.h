@@ -16,7 +16,8 @@ inline constexpr const char* kUserDataOption = "--user-data";
 
 // The system's per-user data folder (QStandardPaths) with "tarvelio" in it: on Linux
 // "$XDG_DATA_HOME/tarvelio" when XDG_DATA_HOME is an absolute path (a relative one is ignored),
-// else "$HOME/.local/share/tarvelio"; a failure when HOME is not an absolute path either.
+// else "$HOME/.local/share/tarvelio"; a failure when HOME is not an absolute path either. On
+// Windows "%LOCALAPPDATA%\tarvelio", which only its user may enter.
 Result<std::string> user_data_folder();
 
 struct PreparedUserData {

@@ -31,6 +31,13 @@ struct LockShape {
 
 void PrintTo(const LockShape& shape, std::ostream* out) { *out << shape.name; }
 
+// Windows lets only some users make symbolic links, and Wine none.
+void make_link(const std::string& target, const std::string& link) {
+  std::error_code ec;
+  fs::create_symlink(target, link, ec);
+  if (ec) GTEST_SKIP() << "no symbolic link can be made here: " << ec.message();
+}
+
 const LockShape kShapes[] = {
     {"Nothing", [](const TempDir&, const std::string&) {}, std::nullopt},
     {"EmptyFile", [](const TempDir&, const std::string& lock) { write_bytes(lock, ""); },
@@ -46,20 +53,18 @@ const LockShape kShapes[] = {
     {"Folder", [](const TempDir&, const std::string& lock) { fs::create_directory(lock); },
      std::nullopt},
     {"DanglingLink",
-     [](const TempDir& dir, const std::string& lock) {
-       fs::create_symlink(dir.file("made-by-lock"), lock);
-     },
+     [](const TempDir& dir, const std::string& lock) { make_link(dir.file("made-by-lock"), lock); },
      "它是符号链接，不能用作锁文件"},
     {"LinkToFile",
      [](const TempDir& dir, const std::string& lock) {
        write_bytes(dir.file("target"), "someone's file\n");
-       fs::create_symlink(dir.file("target"), lock);
+       make_link(dir.file("target"), lock);
      },
      "它是符号链接，不能用作锁文件"},
     {"LinkToFolder",
      [](const TempDir& dir, const std::string& lock) {
        fs::create_directory(dir.file("target"));
-       fs::create_symlink(dir.file("target"), lock);
+       make_link(dir.file("target"), lock);
      },
      "它是符号链接，不能用作锁文件"},
     // No lock file anyone made: it is not even opened.
@@ -82,6 +87,7 @@ TEST_P(LockShapes, HoldOrFailNamingTheLockFile) {
   TempDir dir;
   const std::string lock_path = dir.file("h.txt.lock");
   shape.build(dir, lock_path);
+  if (IsSkipped()) return;
   const auto names_before = test::names_in(dir.path());
   const bool a_file_target = fs::is_regular_file(dir.file("target"));
   const std::string target_before = a_file_target ? read_bytes(dir.file("target")) : "";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/qxc_data_fetcher.h"
 
+#include "core/file_path.h"
 #include "history/history_writer.h"
 #include "support/temp_dir.h"
 
@@ -50,11 +51,12 @@ TEST_F(HistoryFile, SaveWritesTheExactFormatAndLoadsBack) {
   };
   ASSERT_TRUE(fetcher.save_to_file(data, path));
   EXPECT_EQ(console.str(), "数据已保存到 " + path + "\n");
-  EXPECT_EQ(read_bytes(path), kHeader +
-                                  "2026002 2026-01-06 1 2 3 4 5 6 14\n"
-                                  "2026001 2026-01-03 5 0 8 2 7 4 9\n"
-                                  "A001 2025-12-30 12 0 0 0 0 -3 20\n"
-                                  "2026001 2026-01-03 5 0 8 2 7 4 9\n");
+  // In the system's line ends, otherwise the same bytes everywhere.
+  EXPECT_EQ(read_bytes(path),
+            with_native_line_ends(kHeader + "2026002 2026-01-06 1 2 3 4 5 6 14\n"
+                                            "2026001 2026-01-03 5 0 8 2 7 4 9\n"
+                                            "A001 2025-12-30 12 0 0 0 0 -3 20\n"
+                                            "2026001 2026-01-03 5 0 8 2 7 4 9\n"));
   console.str("");
   EXPECT_EQ(fetcher.load_from_file(path), data);
   EXPECT_EQ(console.str(), "");
@@ -62,7 +64,7 @@ TEST_F(HistoryFile, SaveWritesTheExactFormatAndLoadsBack) {
 
 TEST_F(HistoryFile, EmptyListSavesOnlyTheHeader) {
   ASSERT_TRUE(fetcher.save_to_file({}, path));
-  EXPECT_EQ(read_bytes(path), kHeader);
+  EXPECT_EQ(read_bytes(path), with_native_line_ends(kHeader));
   console.str("");
   EXPECT_TRUE(fetcher.load_from_file(path).empty());
   EXPECT_EQ(console.str(), "");
@@ -186,8 +188,12 @@ TEST_F(HistoryFile, AtMostFiveBackupsOfAHistoryAreKept) {
                                         "qxc_history_data.txt20000101-000000.bak"};
   for (const std::string& name : others) write_bytes(dir.file(name), "not a backup\n");
   // Named as backups are, but not files the program makes.
+  // Where no link can be made (Windows for most users, Wine for all), a folder stands for it.
+  std::error_code no_link;
   std::filesystem::create_symlink("other.txt.20000101-000000.bak",
-                                  dir.file("qxc_history_data.txt.19990101-000000.bak"));
+                                  dir.file("qxc_history_data.txt.19990101-000000.bak"), no_link);
+  if (no_link)
+    std::filesystem::create_directory(dir.file("qxc_history_data.txt.19990101-000000.bak"));
   std::filesystem::create_directory(dir.file("qxc_history_data.txt.19990102-000000.bak"));
 
   std::tm noon{};

@@ -16,6 +16,17 @@
 
 namespace tarvelio::test {
 
+// A path from the UTF-8 text the engine keeps paths in, and back: std::filesystem reads a plain
+// std::string in the system's narrow encoding, the ANSI code page on Windows.
+inline std::filesystem::path utf8_path(const std::string& text) {
+  return std::filesystem::path(
+      std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+inline std::string utf8_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -32,13 +43,24 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ec;
+    // Windows removes no read-only file, which some tests make.
+    for (std::filesystem::recursive_directory_iterator entry(path_, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+      std::error_code ignored;
+      if (!entry->is_symlink(ignored)) {
+        std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+      }
+    }
+    ec.clear();
     std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // `name` and the path it gives are UTF-8, the engine's paths, on every system.
+  std::string file(const std::string& name) const { return utf8_text(path_ / utf8_path(name)); }
 
  private:
   std::filesystem::path path_;
@@ -73,11 +95,21 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& by
   out << bytes;
 }
 
+// The same for a path given as the engine's UTF-8 text.
+inline std::string read_bytes(const std::string& path) { return read_bytes(utf8_path(path)); }
+inline std::string read_bytes(const char* path) { return read_bytes(std::string(path)); }
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+  write_bytes(utf8_path(path), bytes);
+}
+inline void write_bytes(const char* path, const std::string& bytes) {
+  write_bytes(std::string(path), bytes);
+}
+
 // The names of what `folder` holds, for comparing a folder before and after.
 inline std::set<std::string> names_in(const std::filesystem::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
+    names.insert(utf8_text(entry.path().filename()));
   }
   return names;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Windows half of console_output: the console's output code page, and the C runtime's text
+// The Windows half of standard_streams: the console's output code page, and the C runtime's text
 // mode turned off, which would otherwise write CR LF for every LF into files and pipes too.
-#include "core/console_output.h"
+#include "core/standard_streams.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -11,9 +11,10 @@
 
 namespace tarvelio {
 
-ConsoleOutput::ConsoleOutput() {
+StandardStreams::StandardStreams() {
   std::fflush(stdout);
   std::fflush(stderr);
+  _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   // Without a console there is no code page to set, and none is changed.
@@ -23,7 +24,7 @@ ConsoleOutput::ConsoleOutput() {
   }
 }
 
-ConsoleOutput::~ConsoleOutput() {
+StandardStreams::~StandardStreams() {
   std::fflush(stdout);
   std::fflush(stderr);
   if (previous_code_page_ != 0) ::SetConsoleOutputCP(previous_code_page_);
