@@ -3,6 +3,7 @@
 
 #include "charts/charts_window.h"
 #include "charts/draw_history_window.h"
+#include "core/file_path.h"
 #include "core/stop_check.h"
 #include "core/ticket.h"
 #include "gui/chinese_ui.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColor>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -523,7 +523,7 @@ void QXCLotteryAnalysisGUI::import_file(HistoryWrite how) {
   _start_task(QStringLiteral("正在更新数据..."));
   start_worker(
       run_task,
-      [fetcher = data_fetcher_, file = QFile::encodeName(*path).toStdString(),
+      [fetcher = data_fetcher_, file = path->toStdString(),
        how](TaskSink& sink) {
         return import_task(file, *fetcher, sink, std::cout, kHistoryFileName, how);
       },
@@ -623,7 +623,11 @@ void QXCLotteryAnalysisGUI::save_pane(const QString& dialog_title, const QString
   const std::optional<QString> path = dialogs_->save_file_name(this, request);
   if (!path) return;
 
-  save_and_report(*dialogs_, this, *path, (plain_text_of(txt_) + QLatin1Char('\n')).toUtf8(),
+  // A text file for the user's editor: the system's own line ends.
+  const std::string text =
+      with_native_line_ends((plain_text_of(txt_) + QLatin1Char('\n')).toStdString());
+  save_and_report(*dialogs_, this, *path,
+                  QByteArray(text.data(), static_cast<qsizetype>(text.size())),
                   QStringLiteral("已保存到:\n"));
 }
 

@@ -4,7 +4,6 @@
 #include "core/atomic_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -80,8 +79,9 @@ std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const OpenFile
 
 void save_and_report(Dialogs& dialogs, QWidget* parent, const QString& path,
                      const QByteArray& bytes, const QString& saved_text) {
+  // The engine takes paths as UTF-8 (QFile::encodeName would be the ANSI code page on Windows).
   const auto saved = write_file_atomically(
-      QFile::encodeName(path).toStdString(),
+      path.toStdString(),
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (saved) {
     dialogs.information(parent, QStringLiteral("成功"), saved_text + path);
