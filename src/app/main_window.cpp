@@ -523,8 +523,7 @@ void QXCLotteryAnalysisGUI::import_file(HistoryWrite how) {
   _start_task(QStringLiteral("正在更新数据..."));
   start_worker(
       run_task,
-      [fetcher = data_fetcher_, file = path->toStdString(),
-       how](TaskSink& sink) {
+      [fetcher = data_fetcher_, file = path->toStdString(), how](TaskSink& sink) {
         return import_task(file, *fetcher, sink, std::cout, kHistoryFileName, how);
       },
       QStringLiteral("已停止导入"));
