@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file breaks the layering: an engine folder that includes QtGui, QtWidgets or
 # any Qt module but QtCore, QtNetwork and QtSql, an include that points from a lower folder to a
-# higher one, or a POSIX header outside a platform unit's Linux half. Run by CTest as `layering`:
+# higher one, a POSIX header outside a platform unit's Linux half or a Windows header outside its
+# Windows half. Run by CTest as `layering`:
 #   cmake -DSOURCE_DIR=<src folder> -P check_layers.cmake
 #
 # Engine files name the module of every Qt header they include (<QtCore/QDate>, not <QDate>), so
@@ -12,8 +13,9 @@
 # beside the GUI folders: it reaches the workflow and below, never the window.
 #
 # The system's own calls live in the platform units of core/, each of which keeps its Linux half
-# in files named *_posix.cpp or *_posix.h, so that another system's half can go beside it; no
-# other file includes a POSIX header.
+# in files named *_posix.cpp or *_posix.h and its Windows half in *_windows.cpp or *_windows.h;
+# no other file includes a POSIX or a Windows header. The few headers of the C runtime that
+# both systems have (<fcntl.h> for the descriptors' modes, say) may be in either half.
 cmake_minimum_required(VERSION 3.25)
 
 set(levels
@@ -35,6 +37,15 @@ set(posix_headers unistd fcntl signal dirent pwd grp poll pthread dlfcn spawn te
 list(JOIN posix_headers "|" posix_names)
 set(posix_header_pattern "^(${posix_names})\\.h$|^(sys|linux|netinet|arpa)/")
 set(posix_half_pattern "^(core|app)/[^/]*_posix\\.(h|cpp)$")
+# Windows headers, matched in lower case as the system spells them either way.
+set(windows_headers windows winbase windef winnt winerror winuser wincon winreg winsock2 ws2tcpip
+  winioctl io direct share fileapi handleapi processthreadsapi synchapi memoryapi consoleapi
+  consoleapi2 errhandlingapi sysinfoapi libloaderapi shlobj shellapi shlwapi knownfolders aclapi
+  sddl tlhelp32 psapi conio process)
+list(JOIN windows_headers "|" windows_names)
+set(windows_header_pattern "^(${windows_names})\\.h$")
+set(windows_half_pattern "^(core|app)/[^/]*_windows\\.(h|cpp)$")
+set(shared_runtime_pattern "^(fcntl\\.h|sys/types\\.h|sys/stat\\.h)$")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -57,8 +68,17 @@ foreach(source IN LISTS sources)
   file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+    string(TOLOWER "${target}" lower_target)
+    if(lower_target MATCHES "${windows_header_pattern}")
+      if(NOT source MATCHES "${windows_half_pattern}")
+        list(APPEND problems
+          "${source}: Windows <${target}> outside a platform unit's Windows half")
+      endif()
+      continue()
+    endif()
     if(target MATCHES "${posix_header_pattern}")
-      if(NOT source MATCHES "${posix_half_pattern}")
+      if(NOT source MATCHES "${posix_half_pattern}" AND
+         NOT (source MATCHES "${windows_half_pattern}" AND target MATCHES "${shared_runtime_pattern}"))
         list(APPEND problems "${source}: POSIX <${target}> outside a platform unit's Linux half")
       endif()
       continue()

@@ -4,12 +4,16 @@
 // go to standard error as they happen.
 #include "cli/cli.h"
 
+#include "core/console_output.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,20 @@ void write_report(std::string_view bytes) {
 int main(int argc, char** argv) {
   // The download's network classes wait in event loops, which need an application object.
   const QCoreApplication application(argc, argv);
+  const tarvelio::ConsoleOutput console;
+#ifdef Q_OS_WIN
+  // The arguments as typed, in UTF-8 like every text inside: Windows hands main() its ANSI code
+  // page's version of them, which cannot hold every Chinese name.
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments()) {
+    arguments.push_back(argument.toStdString());
+  }
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  argv = pointers.data();
+  argc = static_cast<int>(arguments.size());
+#endif
   std::ostringstream report;
   const int status = tarvelio::run_cli(argc, argv, report, std::cerr);
   write_report(report.view());

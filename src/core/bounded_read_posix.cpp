@@ -2,18 +2,16 @@
 // The Linux half of bounded_read: a descriptor opened without waiting, and poll for a pipe.
 #include "core/bounded_read.h"
 
+#include "core/bounded_read_system.h"
 #include "core/file_descriptor_posix.h"
-#include "core/large_pages.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <system_error>
 
@@ -24,9 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
-
-// Larger than any file that fits in memory.
-constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max() / 2;
 
 Failure system_failure(int error) { return Failure{std::generic_category().message(error)}; }
 
@@ -44,29 +39,14 @@ ssize_t read_some(int fd, char* into, std::size_t size) {
   return n;
 }
 
-// Straight into the text, in one read when the size holds; a file may grow meanwhile and the
-// system does not declare every file's size, so it is read on to its end or to the cap.
 Result<std::string> read_regular(int fd, std::size_t declared, std::size_t max_bytes) {
-  if (declared > max_bytes) return Failure{too_large_file_text(max_bytes)};
-  std::string bytes;
-  // One byte more than declared: a read that fills it shows that the file has grown.
-  bytes.reserve(mapped_capacity(declared + 1));
-  map_ahead(bytes.data(), bytes.capacity());
-  bytes.resize(declared + 1);
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      if (got > max_bytes) return Failure{too_large_file_text(max_bytes)};
-      bytes.resize(std::min(max_bytes + 1, got + std::max(got, kChunk)));
-    }
-    const ssize_t n = read_some(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0) return system_failure(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (got > max_bytes) return Failure{too_large_file_text(max_bytes)};
-  bytes.resize(got);
-  return bytes;
+  return bounded_read_system::read_regular(
+      [fd](char* into, std::size_t size) -> Result<std::size_t> {
+        const ssize_t n = read_some(fd, into, size);
+        if (n < 0) return system_failure(errno);
+        return static_cast<std::size_t>(n);
+      },
+      declared, max_bytes);
 }
 
 // A pipe is read as its writer delivers, each wait for data limited; one that has no writer
@@ -136,8 +116,8 @@ Result<RegularFile> read_regular_file(const std::string& path) {
   if (!file) return Failure{file.error()};
   const struct stat& status = file->status;
   if (!S_ISREG(status.st_mode)) return system_failure(EINVAL);
-  Result<std::string> bytes =
-      read_regular(file->fd.get(), static_cast<std::size_t>(status.st_size), kWholeFile);
+  Result<std::string> bytes = read_regular(file->fd.get(), static_cast<std::size_t>(status.st_size),
+                                           bounded_read_system::kWholeFile);
   if (!bytes) return Failure{bytes.error()};
   return RegularFile{std::move(*bytes), static_cast<unsigned>(status.st_mode & 0777)};
 }
