@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/file_lock.h"
 
+#include "support/links.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ struct LockShape {
   void (*build)(const TempDir& dir, const std::string& lock);
   std::optional<const char*> refusal;  // absent: the lock is held, and keeps a second one out
   const char* posix_only = nullptr;    // why the shape exists on POSIX systems only
+  bool link = false;                   // a symbolic link, which not every system can make
 };
 
 void PrintTo(const LockShape& shape, std::ostream* out) { *out << shape.name; }
@@ -47,21 +49,21 @@ const LockShape kShapes[] = {
      std::nullopt},
     {"DanglingLink",
      [](const TempDir& dir, const std::string& lock) {
-       fs::create_symlink(dir.file("made-by-lock"), lock);
+       test::make_symlink(dir.file("made-by-lock"), lock);
      },
-     "它是符号链接，不能用作锁文件"},
+     "它是符号链接，不能用作锁文件", nullptr, true},
     {"LinkToFile",
      [](const TempDir& dir, const std::string& lock) {
        write_bytes(dir.file("target"), "someone's file\n");
-       fs::create_symlink(dir.file("target"), lock);
+       test::make_symlink(dir.file("target"), lock);
      },
-     "它是符号链接，不能用作锁文件"},
+     "它是符号链接，不能用作锁文件", nullptr, true},
     {"LinkToFolder",
      [](const TempDir& dir, const std::string& lock) {
        fs::create_directory(dir.file("target"));
-       fs::create_symlink(dir.file("target"), lock);
+       test::make_symlink(dir.file("target"), lock);
      },
-     "它是符号链接，不能用作锁文件"},
+     "它是符号链接，不能用作锁文件", nullptr, true},
     // No lock file anyone made: it is not even opened.
     {"Fifo",
      [](const TempDir&, [[maybe_unused]] const std::string& lock) {
@@ -79,6 +81,9 @@ TEST_P(LockShapes, HoldOrFailNamingTheLockFile) {
 #ifdef _WIN32
   if (shape.posix_only) GTEST_SKIP() << shape.posix_only;
 #endif
+  if (const std::string why = test::why_no_symlinks(); shape.link && !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   TempDir dir;
   const std::string lock_path = dir.file("h.txt.lock");
   shape.build(dir, lock_path);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fresh directories under the system's temporary folder, removed with everything in them, and
-// the reading, writing and listing of the files that tests put there.
+// the reading, writing and listing of the files that tests put there. Names are UTF-8 text, as
+// the engine takes them: on Windows a plain std::string would be read in the ANSI code page.
 #pragma once
 
+#include "core/file_path.h"
 #include "support/scoped_variable.h"
 
 #include <QtCore/QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace tarvelio::test {
 
@@ -28,7 +31,7 @@ class TempDir {
           "making a folder like " + pattern.string() + ": " + made.errorString().toStdString());
     }
     made.setAutoRemove(false);  // removed below, with std::filesystem, like everything here
-    path_ = made.path().toStdString();
+    path_ = file_path(made.path().toStdString());
   }
   ~TempDir() {
     std::error_code ec;
@@ -38,7 +41,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // The UTF-8 path of `name` (UTF-8) in the folder.
+  std::string file(const std::string& name) const { return path_text(path_ / file_path(name)); }
 
  private:
   std::filesystem::path path_;
@@ -56,28 +60,40 @@ class PrivateTmpdir {
 
  private:
   TempDir folder_;
-  ScopedVariable tmpdir_{"TMPDIR", folder_.path().string()};
+  ScopedVariable tmpdir_{"TMPDIR", path_text(folder_.path())};
 #ifdef _WIN32
-  ScopedVariable tmp_{"TMP", folder_.path().string()};
-  ScopedVariable temp_{"TEMP", folder_.path().string()};
+  ScopedVariable tmp_{"TMP", path_text(folder_.path())};
+  ScopedVariable temp_{"TEMP", path_text(folder_.path())};
 #endif
 };
 
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+// A file named by a path or by UTF-8 text.
+class FileName {
+ public:
+  FileName(std::filesystem::path path) : path_(std::move(path)) {}
+  FileName(const std::string& utf8) : path_(file_path(utf8)) {}
+  FileName(const char* utf8) : path_(file_path(utf8)) {}
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string read_bytes(const FileName& file) {
+  std::ifstream in(file.path(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+inline void write_bytes(const FileName& file, const std::string& bytes) {
+  std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
-// The names of what `folder` holds, for comparing a folder before and after.
-inline std::set<std::string> names_in(const std::filesystem::path& folder) {
+// The names (UTF-8) of what `folder` holds, for comparing a folder before and after.
+inline std::set<std::string> names_in(const FileName& folder) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.insert(path_text(entry.path().filename()));
   }
   return names;
 }
