@@ -2,6 +2,7 @@
 #include "analysis/ten_thousand_groups.h"
 
 #include "core/atomic_file.h"
+#include "core/bounded_read.h"
 #include "core/local_time.h"
 #include "core/scratch_folder.h"
 #include "core/text_utils.h"
@@ -12,8 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -183,16 +182,10 @@ Result<void> save_workbook(const GroupCounts& counts, const GroupSummary& summar
     return failure(description);
   }
 
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(scratch->file(), size_error);
-  if (size_error) return failure(size_error.message());
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(scratch->file(), std::ios::binary);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    return failure(errno_description(errno != 0 ? errno : EIO));
-  }
+  const Result<RegularFile> written = read_regular_file(scratch->file());
+  if (!written) return failure(written.error());
 
-  const auto saved = write_file_atomically(filename, bytes);
+  const auto saved = write_file_atomically(filename, written->bytes);
   if (!saved) return failure(saved.error());
   return {};
 }

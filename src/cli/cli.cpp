@@ -8,6 +8,7 @@
 #include "cli/study_commands.h"
 #include "cli/terminal_columns.h"
 #include "cli/usage_errors.h"
+#include "core/file_path.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "core/user_data_dir.h"
@@ -371,7 +372,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
     const auto prepared = prepare_user_data_folder(kHistoryFileName);
     if (!prepared) return report_failure(prepared.error(), json, out, err);
     if (prepared->note) err << *prepared->note << '\n';
-    options.history = (std::filesystem::path(prepared->folder) / options.history).string();
+    options.history = path_text(file_path(prepared->folder) / file_path(options.history));
   }
 
   // The prize check needs no history.

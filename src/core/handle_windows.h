@@ -116,12 +116,25 @@ inline Failure windows_failure(DWORD error) {
 
 inline Failure last_windows_failure() { return windows_failure(::GetLastError()); }
 
-// A path in the device namespace (\\.\pipe\..., \\.\COM1): opening one may already do
-// something, so those are told apart by name before anything is opened.
+// A device rather than a file: a path in the device namespace (\\.\pipe\..., \\.\COM1) or
+// one of the names Windows keeps for devices in every folder (NUL, CON, COM1 and the like).
+// Opening one may already do something, or wait for a person, so these are told apart by name
+// before anything is opened.
 inline bool is_device_path(std::string_view path) {
-  return path.size() >= 4 && (path[0] == '\\' || path[0] == '/') &&
-         (path[1] == '\\' || path[1] == '/') && path[2] == '.' &&
-         (path[3] == '\\' || path[3] == '/');
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() >= 4 && separator(path[0]) && separator(path[1]) && path[2] == '.' &&
+      separator(path[3])) {
+    return true;
+  }
+  const std::size_t last = path.find_last_of("\\/:");
+  std::string name(path.substr(last == std::string_view::npos ? 0 : last + 1));
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (name == "NUL" || name == "CON" || name == "PRN" || name == "AUX" || name == "CONIN$" ||
+      name == "CONOUT$") {
+    return true;
+  }
+  return name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
+         name[3] >= '1' && name[3] <= '9';
 }
 
 }  // namespace tarvelio

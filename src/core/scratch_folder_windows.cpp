@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -137,6 +138,25 @@ void remove_abandoned(const std::filesystem::path& parent, std::string_view pref
   }
 }
 
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The folder as the library can open it: it takes narrow names, which Windows reads in the ANSI
+// code page, so a folder under a user name that is not ASCII goes by its short name, which is.
+std::string library_path(const std::filesystem::path& folder) {
+  std::string text = path_text(folder);
+  if (is_ascii(text)) return text;
+  std::wstring short_path(folder.native().size() + 1, L'\0');
+  const DWORD length =
+      ::GetShortPathNameW(folder.c_str(), short_path.data(), static_cast<DWORD>(short_path.size()));
+  if (length == 0 || length >= short_path.size()) return text;
+  short_path.resize(length);
+  std::string short_text = utf8(short_path);
+  return is_ascii(short_text) ? short_text : text;
+}
+
 }  // namespace
 
 struct ScratchFolder::Held {
@@ -180,7 +200,7 @@ Result<ScratchFolder> ScratchFolder::create(std::string_view prefix, std::string
       held->made.reset();
       continue;
     }
-    held->folder = path_text(path.lexically_normal().make_preferred());
+    held->folder = library_path(path);
     held->file = path_text(file_path(held->folder) / file_path(file_name));
     held->registered.folder = path;
     register_folder(&held->registered);

@@ -3,6 +3,7 @@
 
 #include "core/atomic_file.h"
 #include "core/bounded_read.h"
+#include "core/file_path.h"
 #include "core/private_folder.h"
 
 #include <QtCore/QDir>
@@ -31,16 +32,16 @@ std::optional<QString> absolute_variable(const char* name) {
 std::optional<std::string> carry_over(const std::string& folder, const std::string& name) {
   const auto home = absolute_variable("HOME");
   if (!home) return std::nullopt;
-  const std::string target = (std::filesystem::path(folder) / name).string();
+  const std::string target = path_text(file_path(folder) / file_path(name));
   std::error_code ec;
   // Any entry of that name, even a dangling link, is the user's own and stays as it is.
-  const std::filesystem::file_status entry = std::filesystem::symlink_status(target, ec);
+  const std::filesystem::file_status entry = std::filesystem::symlink_status(file_path(target), ec);
   if (std::filesystem::exists(entry) || ec != std::errc::no_such_file_or_directory) {
     return std::nullopt;
   }
   const std::string source =
-      (std::filesystem::path(home->toStdString()) / name).lexically_normal().string();
-  if (!std::filesystem::is_regular_file(source, ec)) return std::nullopt;
+      path_text((file_path(home->toStdString()) / file_path(name)).lexically_normal());
+  if (!std::filesystem::is_regular_file(file_path(source), ec)) return std::nullopt;
 
   Result<void> copied;
   // Looked at again once open: a FIFO put there meanwhile is refused without waiting on it.
@@ -87,7 +88,7 @@ Result<PreparedUserData> enter_user_data_folder(const std::string& carried_file)
   auto prepared = prepare_user_data_folder(carried_file);
   if (!prepared) return prepared;
   std::error_code ec;
-  std::filesystem::current_path(prepared->folder, ec);
+  std::filesystem::current_path(file_path(prepared->folder), ec);
   if (ec) return Failure{"无法进入用户数据目录 " + prepared->folder + "：" + ec.message()};
   return prepared;
 }

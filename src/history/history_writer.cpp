@@ -3,6 +3,7 @@
 
 #include "core/atomic_file.h"
 #include "core/file_lock.h"
+#include "core/file_path.h"
 #include "core/local_time.h"
 #include "history/download_failure.h"
 #include "history/draw_file_import.h"
@@ -42,7 +43,7 @@ struct HeldHistory {
 Result<HeldHistory> read_held_history(const std::string& path) {
   HeldHistory held;
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) return held;
+  if (!std::filesystem::exists(file_path(path), ec) && !ec) return held;
   Result<std::string> bytes = read_history_file(path);
   if (!bytes) return Failure{"本地历史数据文件无法读取（" + bytes.error() + "），未写入：" + path};
   SkippedLines skipped;
@@ -94,9 +95,9 @@ Result<std::string> back_up(const std::string& path, std::time_t now) {
     const std::string backup =
         stem + (attempt == 1 ? std::string() : "-" + std::to_string(attempt)) + ".bak";
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) continue;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file_path(backup), ec))) continue;
     // A link never replaces what is there: a backup made meanwhile under that name stays.
-    std::filesystem::create_hard_link(*kept, backup, ec);
+    std::filesystem::create_hard_link(file_path(*kept), file_path(backup), ec);
     if (!ec) return backup;
     if (ec == std::errc::file_exists) continue;
     const Result<std::string> bytes = read_history_file(*kept);
@@ -137,15 +138,15 @@ std::optional<std::pair<std::string, int>> backup_place(std::string_view name,
 // Removes the oldest backups of the history at `path` beyond the newest kKeptBackups. Only files
 // named as back_up names them are touched; one that cannot be removed stays.
 void prune_backups(const std::string& path) {
-  const std::filesystem::path history(path);
+  const std::filesystem::path history = file_path(path);
   const std::filesystem::path folder =
       history.has_parent_path() ? history.parent_path() : std::filesystem::path(".");
-  const std::string history_name = history.filename().string();
+  const std::string history_name = path_text(history.filename());
   std::vector<std::pair<std::pair<std::string, int>, std::filesystem::path>> backups;
   std::error_code ec;
   for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end;
        entry.increment(ec)) {
-    const auto place = backup_place(entry->path().filename().string(), history_name);
+    const auto place = backup_place(path_text(entry->path().filename()), history_name);
     std::error_code type_error;
     if (place && entry->symlink_status(type_error).type() == std::filesystem::file_type::regular) {
       backups.emplace_back(*place, entry->path());
@@ -170,7 +171,7 @@ bool contradicts(const MergedDraws& merged) {
 
 bool is_special_file(const std::string& path) {
   std::error_code ec;
-  const std::filesystem::file_status info = std::filesystem::status(path, ec);
+  const std::filesystem::file_status info = std::filesystem::status(file_path(path), ec);
   return !ec && info.type() != std::filesystem::file_type::regular;
 }
 
@@ -179,11 +180,11 @@ bool is_special_file(const std::string& path) {
 Result<std::string> lock_path_of(const std::string& path) {
   const Result<std::string> written = file_written_by_save(path);
   if (!written) return Failure{written.error()};
-  const std::filesystem::path file(*written);
+  const std::filesystem::path file = file_path(*written);
   std::error_code ec;
   const std::filesystem::path folder =
       std::filesystem::canonical(file.has_parent_path() ? file.parent_path() : ".", ec);
-  return (ec ? *written : (folder / file.filename()).string()) + ".lock";
+  return (ec ? *written : path_text(folder / file.filename())) + ".lock";
 }
 
 Result<void> save(const std::vector<DrawRecord>& draws, const std::string& path,

@@ -2,6 +2,7 @@
 #include "history/qxc_data_fetcher.h"
 
 #include "core/atomic_file.h"
+#include "core/file_path.h"
 #include "core/stop_check.h"
 #include "history/download_failure.h"
 #include "history/draw_file_import.h"
@@ -140,9 +141,11 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
 
 Result<void> QXCDataFetcher::save_draws(const std::vector<DrawRecord>& data,
                                         const std::string& filename) const {
-  const auto contents = format_history_text(data);
+  auto contents = format_history_text(data);
+  // In the system's line ends, for the editors there; every reader takes either.
   Result<void> saved =
-      contents ? write_file_atomically(filename, *contents) : Failure{contents.error()};
+      contents ? write_file_atomically(filename, with_native_line_ends(std::move(*contents)))
+               : Failure{contents.error()};
   if (!saved) {
     *console_ << save_failure_text(saved.error()) << '\n';
     return saved;
@@ -159,7 +162,8 @@ bool QXCDataFetcher::save_to_file(const std::vector<DrawRecord>& data,
 Result<std::vector<DrawRecord>> QXCDataFetcher::load_draws(const std::string& filename,
                                                            SkippedLines* left_out) const {
   std::error_code ec;
-  if (!std::filesystem::exists(filename, ec) && !ec) return Failure{"文件不存在：" + filename};
+  if (!std::filesystem::exists(file_path(filename), ec) && !ec)
+    return Failure{"文件不存在：" + filename};
   const auto bytes = read_history_file(filename);
   if (!bytes) return Failure{"读取数据失败：" + bytes.error()};
   auto records = parse_history_text(*bytes, left_out);

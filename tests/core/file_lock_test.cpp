@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/file_lock.h"
 
-#include "support/links.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +27,16 @@ struct LockShape {
   void (*build)(const TempDir& dir, const std::string& lock);
   std::optional<const char*> refusal;  // absent: the lock is held, and keeps a second one out
   const char* posix_only = nullptr;    // why the shape exists on POSIX systems only
-  bool link = false;                   // a symbolic link, which not every system can make
 };
 
 void PrintTo(const LockShape& shape, std::ostream* out) { *out << shape.name; }
+
+// Windows lets only some users make symbolic links, and Wine none.
+void make_link(const std::string& target, const std::string& link) {
+  std::error_code ec;
+  fs::create_symlink(target, link, ec);
+  if (ec) GTEST_SKIP() << "no symbolic link can be made here: " << ec.message();
+}
 
 const LockShape kShapes[] = {
     {"Nothing", [](const TempDir&, const std::string&) {}, std::nullopt},
@@ -48,22 +53,20 @@ const LockShape kShapes[] = {
     {"Folder", [](const TempDir&, const std::string& lock) { fs::create_directory(lock); },
      std::nullopt},
     {"DanglingLink",
-     [](const TempDir& dir, const std::string& lock) {
-       test::make_symlink(dir.file("made-by-lock"), lock);
-     },
-     "它是符号链接，不能用作锁文件", nullptr, true},
+     [](const TempDir& dir, const std::string& lock) { make_link(dir.file("made-by-lock"), lock); },
+     "它是符号链接，不能用作锁文件"},
     {"LinkToFile",
      [](const TempDir& dir, const std::string& lock) {
        write_bytes(dir.file("target"), "someone's file\n");
-       test::make_symlink(dir.file("target"), lock);
+       make_link(dir.file("target"), lock);
      },
-     "它是符号链接，不能用作锁文件", nullptr, true},
+     "它是符号链接，不能用作锁文件"},
     {"LinkToFolder",
      [](const TempDir& dir, const std::string& lock) {
        fs::create_directory(dir.file("target"));
-       test::make_symlink(dir.file("target"), lock);
+       make_link(dir.file("target"), lock);
      },
-     "它是符号链接，不能用作锁文件", nullptr, true},
+     "它是符号链接，不能用作锁文件"},
     // No lock file anyone made: it is not even opened.
     {"Fifo",
      [](const TempDir&, [[maybe_unused]] const std::string& lock) {
@@ -81,12 +84,10 @@ TEST_P(LockShapes, HoldOrFailNamingTheLockFile) {
 #ifdef _WIN32
   if (shape.posix_only) GTEST_SKIP() << shape.posix_only;
 #endif
-  if (const std::string why = test::why_no_symlinks(); shape.link && !why.empty()) {
-    GTEST_SKIP() << why;
-  }
   TempDir dir;
   const std::string lock_path = dir.file("h.txt.lock");
   shape.build(dir, lock_path);
+  if (IsSkipped()) return;
   const auto names_before = test::names_in(dir.path());
   const bool a_file_target = fs::is_regular_file(dir.file("target"));
   const std::string target_before = a_file_target ? read_bytes(dir.file("target")) : "";
