@@ -4,7 +4,7 @@
 # `make configure` and `make build` do the first steps alone, for any preset:
 # `make build PRESET=asan`. The presets are listed in CONTRIBUTING.md.
 .PHONY: run test configure build test-sanitize test-tsan test-nogui bench package \
-        format format-check windows-deps
+        format format-check windows-deps windows
 
 PRESET ?= dev
 # Ninja already runs as many jobs as the machine has cores; CTest would run one test at a time.
@@ -75,6 +75,13 @@ package:
 # Qt and the other libraries of the Windows programs, cross-built from Debian's sources.
 windows-deps:
 	scripts/windows/build-deps
+
+# The Windows programs cross-built with the windows preset, and their packages in build/windows:
+# Tarvelio-VERSION-windows-x64.zip (the portable folder) and Tarvelio-VERSION-setup.exe.
+windows: windows-deps
+	cmake --preset windows
+	cmake --build --preset windows --target tarvelio tarvelio-cli
+	packaging/windows/make-packages build/windows
 
 SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null)
 

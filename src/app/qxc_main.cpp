@@ -2,6 +2,7 @@
 // Entry point of the window program: banner, facility check, the main window, the event loop.
 #include "app/qxc_gui.h"
 #include "app/startup.h"
+#include "app/startup_platform.h"
 #include "gui/chinese_ui.h"
 #include "history/history_file.h"
 
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
   using namespace tarvelio;
+  prepare_startup();
   const std::string rule(80, '=');
   std::cout << rule << "\nTarvelio\n" << rule << "\n\n正在启动...\n" << std::flush;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
-#include "app/x_display.h"
+#include "app/startup_platform.h"
 
 #include <QtCore/QtGlobal>
 #include <QtNetwork/QSslSocket>
@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <typeinfo>
 
@@ -17,22 +18,9 @@ namespace tarvelio {
 
 namespace {
 
-bool wayland_display_set(const EnvironmentLookup& environment) {
-  return environment("WAYLAND_DISPLAY").has_value();
-}
-
-bool x_display_set_and_reachable(const EnvironmentLookup& environment) {
-  const auto display = environment("DISPLAY");
-  return display && x_display_reachable(*display);
-}
-
 // One entry of QT_QPA_PLATFORM ("xcb", "wayland-egl", "vnc:size=800x600", ...).
-bool platform_usable(std::string_view entry, const EnvironmentLookup& environment) {
-  const std::string_view name = entry.substr(0, entry.find(':'));
-  if (name == "xcb") return x_display_set_and_reachable(environment);
-  if (name.starts_with("wayland")) return wayland_display_set(environment);
-  // offscreen, minimal, vnc, linuxfb, eglfs...: nothing to connect to beforehand.
-  return !name.empty();
+bool platform_entry_usable(std::string_view entry, const EnvironmentLookup& environment) {
+  return platform_usable(entry.substr(0, entry.find(':')), environment);
 }
 
 std::string type_name(const std::exception& e) {
@@ -60,26 +48,22 @@ bool window_system_usable(const EnvironmentLookup& environment) {
     std::string_view rest = *platforms;
     while (!rest.empty()) {
       const std::size_t end = rest.find(';');
-      if (platform_usable(rest.substr(0, end), environment)) return true;
+      if (platform_entry_usable(rest.substr(0, end), environment)) return true;
       if (end == std::string_view::npos) break;
       rest.remove_prefix(end + 1);
     }
     return false;
   }
-  return wayland_display_set(environment) || x_display_set_and_reachable(environment);
+  return default_platform_usable(environment);
 }
 
 std::vector<MissingFacility> missing_facilities(const EnvironmentLookup& environment) {
   std::vector<MissingFacility> missing;
   if (!http_client_usable()) {
-    missing.push_back({"Qt 6 网络模块的 TLS 支持（下载需支持 https）",
-                       {"  sudo apt-get install libqt6network6 libssl3 ca-certificates"}});
+    missing.push_back({"Qt 6 网络模块的 TLS 支持（下载需支持 https）", tls_install_hints()});
   }
   if (!window_system_usable(environment)) {
-    missing.push_back({"图形界面（Qt 6 与可连接的 X11 或 Wayland 显示）",
-                       {"  sudo apt-get install libqt6widgets6 qt6-qpa-plugins qt6-wayland libxcb1",
-                        "  并在图形桌面中启动（需要 DISPLAY 或 WAYLAND_DISPLAY）；"
-                        "没有显示器时可设置 QT_QPA_PLATFORM=offscreen"}});
+    missing.push_back({window_system_facility_name(), window_system_install_hints()});
   }
   return missing;
 }
@@ -87,23 +71,30 @@ std::vector<MissingFacility> missing_facilities(const EnvironmentLookup& environ
 bool check_dependencies(std::istream& in, std::ostream& out, const EnvironmentLookup& environment) {
   const auto missing = missing_facilities(environment);
   if (missing.empty()) return true;
-  out << "缺少以下依赖模块:\n";
-  for (const auto& facility : missing) out << "  - " << facility.name << '\n';
-  out << "\n请安装缺失的模块:\n";
+  std::ostringstream report;
+  report << "缺少以下依赖模块:\n";
+  for (const auto& facility : missing) report << "  - " << facility.name << '\n';
+  report << "\n请安装缺失的模块:\n";
   for (const auto& facility : missing) {
-    for (const auto& hint : facility.install_hints) out << hint << '\n';
+    for (const auto& hint : facility.install_hints) report << hint << '\n';
   }
-  wait_for_enter(in, out);
+  out << report.view();
+  let_failure_be_read(in, out, "错误", report.str());
   return false;
 }
 
 void report_startup_failure(std::istream& in, std::ostream& out, const std::string& headline,
                             const std::string& stage, const std::exception& failure) {
-  out << headline << failure.what() << '\n'
-      << "诊断信息：\n"
-      << "  阶段：" << stage << '\n'
-      << "  异常类型：" << type_name(failure) << '\n';
-  wait_for_enter(in, out);
+  std::ostringstream report;
+  report << headline << failure.what() << '\n'
+         << "诊断信息：\n"
+         << "  阶段：" << stage << '\n'
+         << "  异常类型：" << type_name(failure) << '\n';
+  out << report.view();
+  // The headline without its colon names the message box.
+  std::string title = headline;
+  if (title.ends_with("：")) title.resize(title.size() - std::string_view("：").size());
+  let_failure_be_read(in, out, title, report.str());
 }
 
 bool take_user_data_option(int& argc, char** argv) {
