@@ -52,11 +52,11 @@ TEST_F(HistoryFile, SaveWritesTheExactFormatAndLoadsBack) {
   };
   ASSERT_TRUE(fetcher.save_to_file(data, path));
   EXPECT_EQ(console.str(), "数据已保存到 " + path + "\n");
-  EXPECT_EQ(read_bytes(path), kHeader +
-                                  "2026002 2026-01-06 1 2 3 4 5 6 14\n"
-                                  "2026001 2026-01-03 5 0 8 2 7 4 9\n"
-                                  "A001 2025-12-30 12 0 0 0 0 -3 20\n"
-                                  "2026001 2026-01-03 5 0 8 2 7 4 9\n");
+  EXPECT_EQ(test::read_text(path), kHeader +
+                                       "2026002 2026-01-06 1 2 3 4 5 6 14\n"
+                                       "2026001 2026-01-03 5 0 8 2 7 4 9\n"
+                                       "A001 2025-12-30 12 0 0 0 0 -3 20\n"
+                                       "2026001 2026-01-03 5 0 8 2 7 4 9\n");
   console.str("");
   EXPECT_EQ(fetcher.load_from_file(path), data);
   EXPECT_EQ(console.str(), "");
@@ -64,7 +64,7 @@ TEST_F(HistoryFile, SaveWritesTheExactFormatAndLoadsBack) {
 
 TEST_F(HistoryFile, EmptyListSavesOnlyTheHeader) {
   ASSERT_TRUE(fetcher.save_to_file({}, path));
-  EXPECT_EQ(read_bytes(path), kHeader);
+  EXPECT_EQ(test::read_text(path), kHeader);
   console.str("");
   EXPECT_TRUE(fetcher.load_from_file(path).empty());
   EXPECT_EQ(console.str(), "");

@@ -9,6 +9,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,6 +83,24 @@ class FileName {
 inline std::string read_bytes(const FileName& file) {
   std::ifstream in(file.path(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A text file the program writes with the system's line ends (CR LF on Windows), with each of
+// them as LF: what the file would hold on Linux. On Windows an LF without its CR stays marked,
+// so that a comparison shows it.
+inline std::string read_text(const FileName& file) {
+  std::string text = read_bytes(file);
+#ifdef _WIN32
+  std::string lf;
+  lf.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+    if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) lf += "<LF without CR>";
+    lf += text[at];
+  }
+  text = std::move(lf);
+#endif
+  return text;
 }
 
 inline void write_bytes(const FileName& file, const std::string& bytes) {
