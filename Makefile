@@ -90,3 +90,12 @@ format:
 
 format-check:
 	clang-format --dry-run --Werror $(SOURCES)
+
+# The tests cross-built for Windows and run under Wine: CTest puts scripts/windows/wine-run in
+# front of each, with a Wine prefix of the build folder's own (build/windows/wine, made on the
+# first run) and Qt's offscreen platform.
+.PHONY: test-windows
+test-windows: windows-deps
+	cmake --preset windows
+	cmake --build --preset windows
+	ctest --preset windows -j$(TEST_JOBS)

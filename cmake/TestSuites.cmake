@@ -6,7 +6,8 @@
 # and usable both as `ctest -R Name` and as `--gtest_filter='Name.*'`.
 #
 # The suites are listed when CTest starts (and again only after the binary was rebuilt), so a new
-# suite is picked up without touching CMake.
+# suite is picked up without touching CMake. A cross-built binary is listed and run through its
+# target's CROSSCOMPILING_EMULATOR, as add_test would run it.
 set(_tarvelio_suites_script "${CMAKE_CURRENT_LIST_DIR}/register_test_suites.cmake")
 
 # tarvelio_test_suites(TARGET [ENVIRONMENT VAR=VALUE...])
@@ -16,6 +17,7 @@ function(tarvelio_test_suites target)
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(suites_cmake [==[${CMAKE_COMMAND}]==])
 set(suites_executable [==[$<TARGET_FILE:${target}>]==])
+set(suites_emulator [==[$<TARGET_PROPERTY:${target},CROSSCOMPILING_EMULATOR>]==])
 set(suites_target [==[${target}]==])
 set(suites_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(suites_environment [==[${arg_ENVIRONMENT}]==])

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CTest when it starts (see TestSuites.cmake): lists the suites of one test binary and adds
-# one test per suite. Expects suites_cmake, suites_executable, suites_target, suites_directory and
-# suites_environment.
+# one test per suite. Expects suites_cmake, suites_executable, suites_emulator (empty for a native
+# build), suites_target, suites_directory and suites_environment.
 if(NOT EXISTS "${suites_executable}")
   add_test("${suites_target}_NOT_BUILT" "${suites_executable}")
   return()
@@ -12,7 +12,8 @@ set(listing "${suites_directory}/${suites_target}_suites.txt")
 if(NOT EXISTS "${listing}" OR "${suites_executable}" IS_NEWER_THAN "${listing}")
   # A sanitizer build on a busy machine can take several seconds just to list its tests.
   execute_process(
-    COMMAND "${suites_cmake}" -E env ${suites_environment} "${suites_executable}" --gtest_list_tests
+    COMMAND "${suites_cmake}" -E env ${suites_environment}
+            ${suites_emulator} "${suites_executable}" --gtest_list_tests
     WORKING_DIRECTORY "${suites_directory}"
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
@@ -21,6 +22,8 @@ if(NOT EXISTS "${listing}" OR "${suites_executable}" IS_NEWER_THAN "${listing}")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "Listing the tests of ${suites_executable} failed (${status}):\n${output}${errors}")
   endif()
+  # (A Windows binary ends its lines with CR LF.)
+  string(REPLACE "\r" "" output "${output}")
   # Suite lines are the ones that start in the first column and end with the suite's dot (a typed
   # suite adds a comment after it); test lines are indented.
   string(REPLACE "\n" ";" lines "${output}")
@@ -45,7 +48,7 @@ foreach(suite IN LISTS suites)
     message(FATAL_ERROR "${suites_target} and ${owner} both have a test suite named ${suite}")
   endif()
   set_property(GLOBAL PROPERTY "tarvelio_suite_${suite}" "${suites_target}")
-  add_test("${suite}" "${suites_executable}" "--gtest_filter=${suite}.*")
+  add_test("${suite}" ${suites_emulator} "${suites_executable}" "--gtest_filter=${suite}.*")
   set_tests_properties("${suite}" PROPERTIES
     WORKING_DIRECTORY "${suites_directory}"
     ENVIRONMENT "${suites_environment}")

@@ -2,6 +2,7 @@
 #include "analysis/qxc_ten_thousand_analyzer.h"
 
 #include "core/local_time.h"
+#include "support/system_texts.h"
 #include "support/temp_dir.h"
 #include "support/xlsx_reader.h"
 
@@ -331,7 +332,7 @@ TEST_F(WorkbookExport, UnwritableTargetFailsWithTheSystemsDescription) {
   test::write_bytes(dir_.file("plain"), "a regular file, not a folder");
   const std::pair<std::string, std::string> cases[] = {
       {dir_.file("missing/groups.xlsx"), "No such file or directory"},
-      {dir_.file("plain/groups.xlsx"), "Not a directory"},
+      {dir_.file("plain/groups.xlsx"), test::kPathThroughAFile},
   };
   for (const auto& [path, description] : cases) {
     SCOPED_TRACE(path);

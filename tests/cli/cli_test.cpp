@@ -128,7 +128,7 @@ TEST_F(Cli, UpdateDownloadsAndWritesTheHistoryFile) {
   Result r = run({"--history", "h.txt", "--source", server.url(), "update"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ 成功更新2期数据\n");
-  EXPECT_EQ(read_bytes(dir.file("h.txt")),
+  EXPECT_EQ(test::read_text(dir.file("h.txt")),
             "# 七星彩历史开奖数据\n# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n"
             "2026002 2026-01-06 1 2 3 4 5 6 7\n2026001 2026-01-03 5 0 8 2 7 4 9\n");
 

@@ -6,6 +6,7 @@
 #include "cli/cli_runner.h"
 #include "history/draw_source.h"
 #include "history/history_file.h"
+#include "support/links.h"
 #include "support/scoped_variable.h"
 #include "support/temp_dir.h"
 
@@ -63,6 +64,7 @@ struct LockShape {
   void (*build)(const TempDir& dir);
   bool as_other_user;   // the updates run as another user than the lock file's owner
   const char* refusal;  // why no update can lock, after "无法锁定<lock file>："; null: all can
+  bool link = false;    // a symbolic link, which not every system can make
 };
 
 void make_lock_file(const TempDir& dir, fs::perms mode) {
@@ -77,14 +79,14 @@ const LockShape kShapes[] = {
     {"Folder", [](const TempDir& dir) { fs::create_directory(dir.file("h.txt.lock")); }, false,
      nullptr},
     {"DanglingLink",
-     [](const TempDir& dir) { fs::create_symlink(dir.file("elsewhere"), dir.file("h.txt.lock")); },
-     false, "它是符号链接，不能用作锁文件"},
+     [](const TempDir& dir) { test::make_symlink(dir.file("elsewhere"), dir.file("h.txt.lock")); },
+     false, "它是符号链接，不能用作锁文件", true},
     {"LinkToAFile",
      [](const TempDir& dir) {
        write_bytes(dir.file("elsewhere"), "not a lock\n");
-       fs::create_symlink(dir.file("elsewhere"), dir.file("h.txt.lock"));
+       test::make_symlink(dir.file("elsewhere"), dir.file("h.txt.lock"));
      },
-     false, "它是符号链接，不能用作锁文件"},
+     false, "它是符号链接，不能用作锁文件", true},
     // Left by root, say: the updates can read it but not write it.
     {"AnotherUsersReadOnlyFile",
      [](const TempDir& dir) {
@@ -102,6 +104,9 @@ const LockShape kShapes[] = {
 class CliLockShape : public ::testing::TestWithParam<LockShape> {
  protected:
   void SetUp() override {
+    if (const std::string why = test::why_no_symlinks(); GetParam().link && !why.empty()) {
+      GTEST_SKIP() << why;
+    }
     if (GetParam().as_other_user) {
 #ifdef __linux__
       if (const std::string why = test::why_no_other_user(); !why.empty()) GTEST_SKIP() << why;

@@ -48,7 +48,7 @@ TEST_F(CliImport, UpdateFromAFileThenEveryAnalysisWorksOffline) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ 成功更新5期数据\n");
   EXPECT_EQ(r.err.find("正在获取七星彩数据"), std::string::npos) << r.err;
-  EXPECT_TRUE(read_bytes(dir.file("qxc_history_data.txt"))
+  EXPECT_TRUE(test::read_text(dir.file("qxc_history_data.txt"))
                   .ends_with("2026007 2026-01-20 3 3 3 4 0 0 0\n"
                              "2026006 2026-01-17 3 3 3 3 3 3 4\n"
                              "2026005 2026-01-15 3 3 3 2 6 6 9\n"
@@ -82,7 +82,7 @@ TEST_F(CliImport, AnExportFileImportsAndItsSkippedLinesAreListed) {
   const test::CliRun r = run({"update", "--from", dir.file("export.csv")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "跳过1行无法识别的数据：第3行\n✓ 成功更新2期数据\n");
-  EXPECT_TRUE(read_bytes(dir.file("qxc_history_data.txt"))
+  EXPECT_TRUE(test::read_text(dir.file("qxc_history_data.txt"))
                   .ends_with("2026007 2026-01-20 3 3 3 4 0 0 0\n"
                              "2026005 2026-01-15 3 3 3 2 6 6 9\n"));
 }
@@ -124,7 +124,7 @@ TEST_F(CliImport, ImportsMergeUnlessReplaceIsAsked) {
   r = run({"update", "--from", dir.file("one.txt"), "--replace"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ 成功更新1期数据\n");
-  EXPECT_TRUE(read_bytes(dir.file("qxc_history_data.txt"))
+  EXPECT_TRUE(test::read_text(dir.file("qxc_history_data.txt"))
                   .ends_with("数据\n# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n"
                              "2026008 2026-01-22 1 2 3 4 5 6 7\n"));
 }

@@ -28,6 +28,10 @@ const std::string kSavedSource =
 class CliUserData : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' per-user data folder (Local AppData) cannot be pointed at a scratch "
+                    "folder: the runs would use the user's own";
+#endif
     fs::create_directory(home);
     fs::create_directory(work);
     write_bytes((work / "saved.txt").string(), kSavedSource);

@@ -192,7 +192,11 @@ TEST(ChineseFonts, ApplicationAndNamedFacesPreferSimplifiedChinese) {
   const QFont before = QApplication::font();
   prefer_chinese_fonts();
   const QFont after = QApplication::font();
-  const QStringList drawn = drawn_with(QFont(QStringLiteral("Arial"), 10), QStringLiteral("值"));
+  // (Drawn only where the face is there to be found: under Wine a glyph run of a face it lacks
+  // has no font, and asking for its family crashes.)
+  const bool noto = QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK SC"));
+  const QStringList drawn =
+      noto ? drawn_with(QFont(QStringLiteral("Arial"), 10), QStringLiteral("值")) : QStringList();
   QApplication::setFont(before);
   for (const char* face : {"Arial", "Microsoft YaHei UI"}) {
     QFont::removeSubstitutions(QString::fromLatin1(face));
@@ -201,7 +205,7 @@ TEST(ChineseFonts, ApplicationAndNamedFacesPreferSimplifiedChinese) {
   EXPECT_EQ(after.families().front(), simplified_chinese_families().front());
   EXPECT_EQ(after.families().back(), QFontInfo(before).family());
   EXPECT_EQ(after.pointSizeF(), before.pointSizeF());
-  if (QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK SC"))) {
+  if (noto) {
     ASSERT_EQ(drawn.size(), 1);
     EXPECT_EQ(drawn.front().compare(QStringLiteral("Noto Sans CJK SC"), Qt::CaseInsensitive), 0)
         << drawn.front().toStdString();

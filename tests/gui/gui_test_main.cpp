@@ -2,6 +2,8 @@
 // Runs the window tests on a real QApplication; without a display they use Qt's offscreen
 // platform, so that listing and running the tests never needs one. Qt's own debug and warning
 // messages are held back and shown only with a failing test, so a passing run stays quiet.
+#include "support/end_of_tests.h"
+
 #include <QApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -51,5 +53,5 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(hold_message);
   ::testing::UnitTest::GetInstance()->listeners().Append(new QtMessagesOnFailure);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  return tarvelio::test::end_of_tests(RUN_ALL_TESTS());
 }

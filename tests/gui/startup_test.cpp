@@ -30,7 +30,21 @@ using test::environment_of;
 // No X server listens on this display, so connecting to it fails at once.
 const std::string kNoSuchDisplay = ":4242";
 
+#ifdef _WIN32
+// Why a case is Linux's only.
+constexpr const char* kLinuxDisplays =
+    "X11 and Wayland displays, and the packages named for them, are Linux's";
+constexpr const char* kMessageBox =
+    "on Windows the report waits in a message box, which a test cannot close";
+constexpr const char* kLinuxDataFolders =
+    "the data folder under XDG_DATA_HOME and the history left in HOME are Linux's; Windows' Local "
+    "AppData cannot be pointed at a scratch folder";
+#endif
+
 TEST(WindowSystemCheck, HonoursThePlatformAndTheDisplays) {
+#ifdef _WIN32
+  GTEST_SKIP() << kLinuxDisplays;
+#endif
   struct Case {
     std::map<std::string, std::string> environment;
     bool usable;
@@ -56,6 +70,9 @@ TEST(WindowSystemCheck, HonoursThePlatformAndTheDisplays) {
 }
 
 TEST(DependencyCheck, ReportsWhatIsMissingWithHintsAndWaitsForEnter) {
+#ifdef _WIN32
+  GTEST_SKIP() << kLinuxDisplays;
+#endif
   ASSERT_TRUE(http_client_usable());
 
   std::istringstream in("\nnot read\n");
@@ -81,6 +98,9 @@ TEST(DependencyCheck, ReportsWhatIsMissingWithHintsAndWaitsForEnter) {
 }
 
 TEST(DependencyCheck, StartupFailureNamesStageAndTypeThenWaits) {
+#ifdef _WIN32
+  GTEST_SKIP() << kMessageBox;
+#endif
   std::istringstream in("\n");
   std::ostringstream out;
   report_startup_failure(in, out, "启动GUI失败：", "创建主窗口", std::runtime_error("坏了"));
@@ -133,6 +153,11 @@ ProgramRun run_program(const std::map<std::string, std::string>& overrides,
   if (!stopped && program.exitStatus() == QProcess::NormalExit) {
     run.exit_status = program.exitCode();
   }
+#ifdef _WIN32
+  // Console lines end with CR LF there; the words are what is compared.
+  for (std::size_t at; (at = run.output.find("\r\n")) != std::string::npos;)
+    run.output.erase(at, 1);
+#endif
   return run;
 }
 
@@ -180,6 +205,9 @@ TEST_F(Program, StartsWithBannerAndTips) {
 }
 
 TEST_F(Program, WithUserDataStartsInAPrivateDataFolderWithTheHomeHistory) {
+#ifdef _WIN32
+  GTEST_SKIP() << kLinuxDataFolders;
+#endif
   test::write_bytes((home / kHistoryFileName).string(), kHomeHistory);
   const ProgramRun run = run_program(environment, "", kTips, {"--user-data"});
   EXPECT_EQ(run.output, kBanner + kTips);
@@ -190,6 +218,9 @@ TEST_F(Program, WithUserDataStartsInAPrivateDataFolderWithTheHomeHistory) {
 }
 
 TEST_F(Program, WithUserDataAFolderThatCannotBeMadeIsAStartupFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << kLinuxDataFolders;
+#endif
   test::write_bytes(data_home.string(), "");
   const ProgramRun run = run_program(environment, "\n", {}, {"--user-data"});
   ASSERT_EQ(run.exit_status, 1);
@@ -206,6 +237,9 @@ TEST_F(Program, WithUserDataAFolderThatCannotBeMadeIsAStartupFailure) {
 class UserDataWindow : public test::WindowTest {};
 
 TEST_F(UserDataWindow, LoadsTheCopiedHistoryAndSaysWhereItCameFrom) {
+#ifdef _WIN32
+  GTEST_SKIP() << kLinuxDataFolders;
+#endif
   const test::TempDir scratch;
   const auto home = scratch.path() / "home";
   const auto folder = scratch.path() / "data" / "tarvelio";
@@ -227,6 +261,9 @@ TEST_F(UserDataWindow, LoadsTheCopiedHistoryAndSaysWhereItCameFrom) {
 }
 
 TEST_F(Program, WithoutADisplayReportsItWaitsForEnterAndEndsWithStatusOne) {
+#ifdef _WIN32
+  GTEST_SKIP() << kLinuxDisplays;
+#endif
   const ProgramRun run = run_program(
       {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", kNoSuchDisplay}, {"WAYLAND_DISPLAY", ""}}, "\n");
   ASSERT_EQ(run.exit_status, 1);

@@ -3,6 +3,8 @@
 
 #include "core/file_path.h"
 #include "history/history_writer.h"
+#include "support/links.h"
+#include "support/system_texts.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +174,7 @@ TEST_F(HistoryFile, FailedSaveLeavesTheOldFileAsItWas) {
   // A file that cannot be created: its parent is a regular file.
   console.str("");
   EXPECT_FALSE(fetcher.save_to_file(old_data, path + "/inner.txt"));
-  EXPECT_EQ(console.str(), "保存数据失败：Not a directory\n");
+  EXPECT_EQ(console.str(), std::string("保存数据失败：") + test::kPathThroughAFile + "\n");
   EXPECT_EQ(read_bytes(path), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -187,13 +189,12 @@ TEST_F(HistoryFile, AtMostFiveBackupsOfAHistoryAreKept) {
                                         "qxc_history_data.txt.20000101-000000-x.bak",
                                         "qxc_history_data.txt20000101-000000.bak"};
   for (const std::string& name : others) write_bytes(dir.file(name), "not a backup\n");
-  // Named as backups are, but not files the program makes.
-  // Where no link can be made (Windows for most users, Wine for all), a folder stands for it.
-  std::error_code no_link;
-  std::filesystem::create_symlink("other.txt.20000101-000000.bak",
-                                  dir.file("qxc_history_data.txt.19990101-000000.bak"), no_link);
-  if (no_link)
-    std::filesystem::create_directory(dir.file("qxc_history_data.txt.19990101-000000.bak"));
+  // Named as backups are, but not files the program makes (a link where links can be made).
+  const bool linked = test::why_no_symlinks().empty();
+  if (linked) {
+    test::make_symlink("other.txt.20000101-000000.bak",
+                       dir.file("qxc_history_data.txt.19990101-000000.bak"));
+  }
   std::filesystem::create_directory(dir.file("qxc_history_data.txt.19990102-000000.bak"));
 
   std::tm noon{};
@@ -222,8 +223,8 @@ TEST_F(HistoryFile, AtMostFiveBackupsOfAHistoryAreKept) {
 
   std::set<std::string> expected = others;
   expected.insert({"qxc_history_data.txt", "qxc_history_data.txt.lock",
-                   "qxc_history_data.txt.19990101-000000.bak",
                    "qxc_history_data.txt.19990102-000000.bak"});
+  if (linked) expected.insert("qxc_history_data.txt.19990101-000000.bak");
   const std::pair<std::size_t, std::string> kept[] = {{2, stamp(t) + "-3"},
                                                       {3, stamp(t + 1)},
                                                       {4, stamp(t + 2)},

@@ -7,10 +7,12 @@
 #include "support/loopback_http_server.h"
 #include "support/scoped_variable.h"
 #include "support/test_certificate.h"
+#include "support/under_wine.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <iostream>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -18,6 +20,12 @@
 
 namespace tarvelio {
 namespace {
+
+// Under Wine the loopback server's TLS (Schannel on the serving side) completes no handshake: the
+// client can only report that it cannot connect, and whether a certificate is refused as
+// untrusted cannot be judged there either.
+constexpr const char* kNoTlsServerUnderWine =
+    "Wine's Schannel completes no handshake as the loopback server";
 
 using namespace std::chrono_literals;
 using test::Header;
@@ -289,6 +297,7 @@ TEST(HttpClient, RequestBeyondItsLimitsFails) {
 // From an https address only https redirects are followed: a plain http hop would hand the
 // history to anyone on the path.
 TEST(HttpClient, HttpsIsNeverRedirectedToPlainHttp) {
+  if (test::under_wine()) GTEST_SKIP() << kNoTlsServerUnderWine;
   const test::TestCertificate certificate;
   LoopbackHttpServer plain({ScriptedResponse::ok("plain")});
   LoopbackHttpServer secure({}, certificate);
@@ -428,6 +437,10 @@ TEST(HttpClient, FailuresNameTheirCauseInChinese) {
        "只支持 http 和 https 地址，不支持 gopher 地址：gopher://127.0.0.1/7xc_asc.txt"},
   };
   for (const auto& c : cases) {
+    if (c.url == secure.url() && test::under_wine()) {
+      std::cout << c.name << ": " << kNoTlsServerUnderWine << "\n";
+      continue;
+    }
     if (c.answer) plain.set_script({*c.answer});
     const HttpResult result = http_get(request_to(c.url));
     ASSERT_FALSE(result) << c.name;

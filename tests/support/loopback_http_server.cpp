@@ -208,6 +208,14 @@ class Connection {
       ++step_;
       advance();
     });
+    // Under Wine a socket whose send buffer was full does not always say when it has room again:
+    // a piece left waiting is pushed on after a moment whether or not bytesWritten() came.
+    nudge_.setSingleShot(true);
+    QObject::connect(&nudge_, &QTimer::timeout, &context_, [this] {
+      if (pausing_ || closing_ || finished_) return;
+      socket_->flush();
+      advance();
+    });
     linger_.setSingleShot(true);
     QObject::connect(&linger_, &QTimer::timeout, &context_, [this] {
       socket_->abort();
@@ -237,6 +245,7 @@ class Connection {
     bool repeat = false;
   };
   static constexpr qint64 kPiece = 64 * 1024;
+  static constexpr std::chrono::milliseconds kNudge{20};
 
   void on_readable() {
     if (finished_) return;
@@ -335,7 +344,10 @@ class Connection {
     while (!finished_ && step_ < steps_.size()) {
       const Step& step = steps_[step_];
       while (offset_ < step.bytes.size()) {
-        if (socket_->bytesToWrite() >= kPiece) return;  // bytesWritten() comes back here
+        if (socket_->bytesToWrite() >= kPiece) {
+          nudge_.start(kNudge);
+          return;  // bytesWritten() comes back here
+        }
         const qint64 n = std::min<qint64>(kPiece, static_cast<qint64>(step.bytes.size() - offset_));
         if (socket_->write(step.bytes.data() + offset_, n) != n) {
           finish();
@@ -365,6 +377,7 @@ class Connection {
     if (finished_) return;
     finished_ = true;
     timer_.stop();
+    nudge_.stop();
     linger_.stop();
     QObject::disconnect(socket_, nullptr, &context_, nullptr);
     done_();
@@ -375,6 +388,7 @@ class Connection {
   std::function<void()> done_;
   QObject context_;  // the receiver of every connection above, so that they end with this
   QTimer timer_;
+  QTimer nudge_;
   QTimer linger_;
   std::string received_;
   bool request_complete_ = false;

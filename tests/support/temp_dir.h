@@ -1,31 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fresh directories under the system's temporary folder, removed with everything in them, and
-// the reading, writing and listing of the files that tests put there.
+// the reading, writing and listing of the files that tests put there. Names are UTF-8 text, as
+// the engine takes them: on Windows a plain std::string would be read in the ANSI code page.
 #pragma once
 
+#include "core/file_path.h"
 #include "support/scoped_variable.h"
 
 #include <QtCore/QTemporaryDir>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace tarvelio::test {
-
-// A path from the UTF-8 text the engine keeps paths in, and back: std::filesystem reads a plain
-// std::string in the system's narrow encoding, the ANSI code page on Windows.
-inline std::filesystem::path utf8_path(const std::string& text) {
-  return std::filesystem::path(
-      std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-inline std::string utf8_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 class TempDir {
  public:
@@ -39,28 +32,18 @@ class TempDir {
           "making a folder like " + pattern.string() + ": " + made.errorString().toStdString());
     }
     made.setAutoRemove(false);  // removed below, with std::filesystem, like everything here
-    path_ = made.path().toStdString();
+    path_ = file_path(made.path().toStdString());
   }
   ~TempDir() {
     std::error_code ec;
-    // Windows removes no read-only file, which some tests make.
-    for (std::filesystem::recursive_directory_iterator entry(path_, ec), end; !ec && entry != end;
-         entry.increment(ec)) {
-      std::error_code ignored;
-      if (!entry->is_symlink(ignored)) {
-        std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add, ignored);
-      }
-    }
-    ec.clear();
     std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // `name` and the path it gives are UTF-8, the engine's paths, on every system.
-  std::string file(const std::string& name) const { return utf8_text(path_ / utf8_path(name)); }
+  // The UTF-8 path of `name` (UTF-8) in the folder.
+  std::string file(const std::string& name) const { return path_text(path_ / file_path(name)); }
 
  private:
   std::filesystem::path path_;
@@ -78,38 +61,58 @@ class PrivateTmpdir {
 
  private:
   TempDir folder_;
-  ScopedVariable tmpdir_{"TMPDIR", folder_.path().string()};
+  ScopedVariable tmpdir_{"TMPDIR", path_text(folder_.path())};
 #ifdef _WIN32
-  ScopedVariable tmp_{"TMP", folder_.path().string()};
-  ScopedVariable temp_{"TEMP", folder_.path().string()};
+  ScopedVariable tmp_{"TMP", path_text(folder_.path())};
+  ScopedVariable temp_{"TEMP", path_text(folder_.path())};
 #endif
 };
 
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+// A file named by a path or by UTF-8 text.
+class FileName {
+ public:
+  FileName(std::filesystem::path path) : path_(std::move(path)) {}
+  FileName(const std::string& utf8) : path_(file_path(utf8)) {}
+  FileName(const char* utf8) : path_(file_path(utf8)) {}
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string read_bytes(const FileName& file) {
+  std::ifstream in(file.path(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+// A text file the program writes with the system's line ends (CR LF on Windows), with each of
+// them as LF: what the file would hold on Linux. On Windows an LF without its CR stays marked,
+// so that a comparison shows it.
+inline std::string read_text(const FileName& file) {
+  std::string text = read_bytes(file);
+#ifdef _WIN32
+  std::string lf;
+  lf.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+    if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) lf += "<LF without CR>";
+    lf += text[at];
+  }
+  text = std::move(lf);
+#endif
+  return text;
+}
+
+inline void write_bytes(const FileName& file, const std::string& bytes) {
+  std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
-// The same for a path given as the engine's UTF-8 text.
-inline std::string read_bytes(const std::string& path) { return read_bytes(utf8_path(path)); }
-inline std::string read_bytes(const char* path) { return read_bytes(std::string(path)); }
-inline void write_bytes(const std::string& path, const std::string& bytes) {
-  write_bytes(utf8_path(path), bytes);
-}
-inline void write_bytes(const char* path, const std::string& bytes) {
-  write_bytes(std::string(path), bytes);
-}
-
-// The names of what `folder` holds, for comparing a folder before and after.
-inline std::set<std::string> names_in(const std::filesystem::path& folder) {
+// The names (UTF-8) of what `folder` holds, for comparing a folder before and after.
+inline std::set<std::string> names_in(const FileName& folder) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(utf8_text(entry.path().filename()));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.insert(path_text(entry.path().filename()));
   }
   return names;
 }

@@ -4,6 +4,7 @@
 #include "core/stop_check.h"
 #include "recording_sink.h"
 #include "support/loopback_http_server.h"
+#include "support/system_texts.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ TEST_F(Tasks, UpdateWhoseHistoryFileCannotBeWrittenFailsAndChangesNothing) {
   EXPECT_EQ(sink.events[0].find("可用"), std::string::npos) << sink.events[0];
   EXPECT_FALSE(sink.draws);
   // Found before anything is locked or written.
-  EXPECT_EQ(sink.events[0], "log:错误：保存数据失败：Not a directory");
+  EXPECT_EQ(sink.events[0], std::string("log:错误：保存数据失败：") + test::kPathThroughAFile);
 }
 
 // The saved history is studied without a download: draws that were read come with engines; a
