@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/file_path.h"
 #include "prize/qxc_prize_check.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -167,7 +168,9 @@ TEST_F(ResultTools, SaveAsksWhereAndWritesThePaneWithOneMoreLineEnd) {
   EXPECT_EQ(request.directory, QCoreApplication::applicationDirPath());
   EXPECT_EQ(request.default_suffix, QStringLiteral("txt"));
   EXPECT_EQ(request.filters, (QStringList{"文本文件 (*.txt)", "所有文件 (*.*)"}));
-  EXPECT_EQ(test::read_bytes(out.file("结果.txt")), "报告 ①\u00a0\n第二行\n\n");
+  // A text file for the user's editor: the system's line ends.
+  EXPECT_EQ(test::read_bytes(out.file("结果.txt")),
+            with_native_line_ends("报告 ①\u00a0\n第二行\n\n"));
   EXPECT_EQ(dialogs->shown.back(),
             (Shown{"information", "成功", "已保存到:\n" + *dialogs->save_path}));
 
@@ -175,7 +178,8 @@ TEST_F(ResultTools, SaveAsksWhereAndWritesThePaneWithOneMoreLineEnd) {
   window->_log(QStringLiteral("补充"));
   click("📁 另存为");
   EXPECT_EQ(dialogs->last_save_request->title, QStringLiteral("另存为"));
-  EXPECT_EQ(test::read_bytes(out.file("结果.txt")), "报告 ①\u00a0\n第二行\n补充\n\n");
+  EXPECT_EQ(test::read_bytes(out.file("结果.txt")),
+            with_native_line_ends("报告 ①\u00a0\n第二行\n补充\n\n"));
 
   dialogs->shown.clear();
   dialogs->save_path.reset();  // cancelled: nothing more is shown
@@ -385,7 +389,7 @@ TEST_F(ResultTools, EverythingStaysUsableWhileATaskRuns) {
   const test::TempDir out;
   dialogs->save_path = QString::fromStdString(out.file("忙时.txt"));
   click("💾 保存");
-  EXPECT_EQ(test::read_bytes(out.file("忙时.txt")), "\n");
+  EXPECT_EQ(test::read_bytes(out.file("忙时.txt")), with_native_line_ends("\n"));
   menu_entry("帮助", "使用说明 (F1)")->trigger();
   EXPECT_EQ(help_windows().size(), 1u);
   for (QWidget* help : help_windows()) help->close();

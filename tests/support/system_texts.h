@@ -4,11 +4,8 @@
 
 namespace tarvelio::test {
 
-// A path that goes through a regular file as if it were a folder: Windows finds no such path.
-#ifdef _WIN32
-inline constexpr const char* kPathThroughAFile = "No such file or directory";
-#else
+// A path that goes through a regular file as if it were a folder: the engine says so in the same
+// words on every system (Windows itself would report no such path).
 inline constexpr const char* kPathThroughAFile = "Not a directory";
-#endif
 
 }  // namespace tarvelio::test
