@@ -14,6 +14,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkProxyFactory>
 #include <QtNetwork/QSslCertificate>
@@ -134,8 +135,14 @@ std::string basic_credentials(const QString& user, const QString& password) {
 }
 
 // Players behind a proxy set http_proxy, https_proxy and no_proxy, or their desktop's proxy
-// settings; Qt reads both, and never sends a loopback address through a proxy.
+// settings; Qt reads both. A loopback address never goes through a proxy, and is not even asked
+// about: on Windows the question can mean seconds of proxy auto-discovery.
 QNetworkProxy proxy_for(const QUrl& url) {
+  const QString host = url.host();
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+      QHostAddress(host).isLoopback()) {
+    return QNetworkProxy(QNetworkProxy::NoProxy);
+  }
   static std::once_flag once;
   std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
   const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));

@@ -77,8 +77,11 @@ class PrizeCheck : public test::WindowTest {
     return in_dialog<QPlainTextEdit>(d, "result_text");
   }
   // Until the fetch button is ready again, which is the last step of a fetch.
+  // The first download of a run loads the TLS backend, which takes seconds under Wine on a busy
+  // machine; the wait ends as soon as the button is back.
   bool fetch_ended(QXCPrizeCheckDialog* d) {
-    return QTest::qWaitFor([&] { return in_dialog<QPushButton>(d, "fetch_btn")->isEnabled(); });
+    return QTest::qWaitFor([&] { return in_dialog<QPushButton>(d, "fetch_btn")->isEnabled(); },
+                           30000);
   }
 };
 

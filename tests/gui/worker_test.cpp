@@ -23,6 +23,17 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
+// A job that only polls. The loop counts its turns: an empty endless loop compiles to a jump to
+// itself right after the throw's call, which Wine's unwinder takes for an epilogue and never
+// finishes unwinding.
+[[noreturn]] void poll_until_stopped(StopCheck& check) {
+  static std::atomic<unsigned> turns{0};
+  for (;;) {
+    check();
+    turns.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
 bool on_ui_thread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 TEST(Worker, RunsOneJobAtATimeAndItsCompletionAfterWhatItPostedOnTheUiThread) {
@@ -80,7 +91,7 @@ TEST(Worker, AStoppedJobPostsNothingBackAndTheWorkerBecomesIdle) {
       polling = true;
       if (throws) {
         StopCheck check(stop, 16);
-        for (;;) check();
+        poll_until_stopped(check);
       }
       while (!stop.stop_requested()) QThread::yieldCurrentThread();
       return Worker::Completion([&] { completed = true; });
@@ -108,7 +119,7 @@ TEST(Worker, AStopThatKeepsTheCompletionRunsWhatTheStoppedJobReturns) {
       polling = true;
       try {
         StopCheck check(stop, 16);
-        for (;;) check();
+        poll_until_stopped(check);
       } catch (const Stopped&) {
       }
       return Worker::Completion([&] { seen = worker.busy() ? "busy" : "stopped"; });
@@ -129,7 +140,7 @@ TEST(Worker, GoingStopsAJobThatPollsAndLeavesOneThatCannotToTheApplication) {
   ASSERT_TRUE(worker->start([&](std::stop_token stop) -> Worker::Completion {
     StopCheck check(stop);
     polling = true;
-    for (;;) check();
+    poll_until_stopped(check);
   }));
   ASSERT_TRUE(QTest::qWaitFor([&] { return polling.load(); }, kWaitMs));
   worker.reset();
