@@ -2,6 +2,7 @@
 #include "workflow/study_reports.h"
 
 #include "core/json_writer.h"
+#include "core/number_text.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
@@ -20,23 +21,8 @@ std::string title_block(const std::string& title) {
   return "\n" + kRule60 + "\n" + title + "\n" + kRule60 + "\n";
 }
 
-// Always with a "." and `decimals` decimals, whatever the process's locale.
-std::string fixed(double value, int decimals) {
-  std::array<char, 64> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, decimals);
-  return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
-}
-
-// A percentage with at least four significant digits: "8.146%", "0.000006667%".
-std::string percent(double share) {
-  const double value = share * 100;
-  int decimals = 2;
-  if (value > 0 && value < 10) {
-    decimals = std::max(2, 3 - static_cast<int>(std::floor(std::log10(value))));
-  }
-  return fixed(value, decimals) + "%";
-}
+std::string fixed(double value, int decimals) { return fixed_text(value, decimals); }
+std::string percent(double share) { return chance_text(share); }
 
 // "1/15,000,000", "1/12.28": one in how many tickets.
 std::string one_in(std::int64_t winning) {
