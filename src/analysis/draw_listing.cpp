@@ -101,7 +101,8 @@ void append_copied_cell(std::string& out, std::string_view cell) {
   out += cell;
 }
 
-// A CSV field: guarded, and quoted where it holds a separator, a quote or a line end.
+}  // namespace
+
 void append_csv_field(std::string& out, std::string_view field) {
   const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quoted) out += '"';
@@ -112,8 +113,6 @@ void append_csv_field(std::string& out, std::string_view field) {
   }
   if (quoted) out += '"';
 }
-
-}  // namespace
 
 std::vector<DrawRecord> newest_first_copy(std::span<const DrawRecord> draws) {
   std::vector<DrawRecord> ordered(draws.begin(), draws.end());

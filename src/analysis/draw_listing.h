@@ -107,6 +107,10 @@ std::string listing_count_line(std::size_t draws, std::size_t shown);
 // a spreadsheet would take for a formula is opened with an apostrophe, as in the CSV.
 std::string tab_separated_rows(std::span<const DrawRow> rows, std::span<const std::size_t> shown);
 
+// A field of a CSV record added to `out`: opened with an apostrophe where a spreadsheet would
+// take it for a formula, and quoted where it holds a separator, a quote or a line end.
+void append_csv_field(std::string& out, std::string_view field);
+
 // The rows at `shown` as a CSV file: a header row of kDrawListingColumns, then one line per row.
 // A field that a spreadsheet would take for a formula is opened with an apostrophe; the
 // program's import reads the file back as the draws it lists.

@@ -166,7 +166,7 @@ double count_mark_chance(std::int64_t draws, double expected, const AtMost& at_m
 // means missing the g newest draws, so it is the gap chance of the shortest marked gap; 0 where
 // no gap the history can hold is marked.
 template <typename MissChance>
-double gap_mark_chance(const std::vector<DrawRecord>& draws, const MissChance& miss,
+double gap_mark_chance(std::span<const DrawRecord> draws, const MissChance& miss,
                        StopCheck& check) {
   double chance = 1;
   for (const DrawRecord& draw : draws) {
@@ -179,7 +179,7 @@ double gap_mark_chance(const std::vector<DrawRecord>& draws, const MissChance& m
 
 }  // namespace
 
-PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t period,
+PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t period,
                              std::size_t latest_count, std::stop_token stop) {
   StopCheck check(std::move(stop));
   PositionStats stats;

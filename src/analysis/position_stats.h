@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ inline constexpr std::size_t kLatestSumSpanCount = 10;
 // larger), the gaps over all of `draws`. A value out of range at a position (possible only in a
 // hand-edited file) counts for no digit there, and such a draw has no sum or span. Once `stop` is
 // requested, it throws Stopped.
-PositionStats position_stats(const std::vector<DrawRecord>& draws, std::int64_t period,
+PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t period,
                              std::size_t latest_count = kLatestSumSpanCount,
                              std::stop_token stop = {});
 

@@ -16,7 +16,6 @@ namespace tarvelio {
 namespace {
 
 constexpr RuleEra kEras[] = {RuleEra::seven_digits, RuleEra::current};
-constexpr std::size_t kWindowCount = kTrendPeriods.size();
 
 // A longest run's chance below this ends the sum of its expectation: what is left is at most ten
 // times as much (for a chance of 14/15 per draw, fifteen times).
@@ -40,15 +39,15 @@ EraChances column_chances(int column) {
   return chances;
 }
 
-// The draws of each window, and how many of each era, newest first.
+// How many draws the window holds, and of each era; they are the first of the draws its
+// expectations are read over (newest first, up to its newest draw).
 struct WindowShape {
-  std::array<std::int64_t, kWindowCount> draws{};
-  std::array<std::array<std::int64_t, 2>, kWindowCount> by_era{};
+  std::int64_t draws = 0;
+  std::array<std::int64_t, 2> by_era{};
 };
 
 // The chance that a run of m events in a row has come about among the first `horizon` trials
-// (newest first; era[t - 1] says which of the two event chances trial t has), recorded in
-// `reached` after trial read_after[w] for each window w marked pending (-1) there.
+// (newest first; era[t - 1] says which of the two event chances trial t has).
 //
 // A run still short of m is followed by its length at the end, r < m: f(t, r). An event moves r
 // up (to m: the run has come about), a non-event back to 0, so f(t, r) = f(t - r, 0) · (the event
@@ -57,10 +56,10 @@ struct WindowShape {
 // stretch of one era that chance soon falls by the same factor every trial (the other solutions
 // of its recurrence fade like the event chance to the power t); once that factor has held for
 // m + 2 trials, the pass jumps over whole multiples of m + 1 trials, multiplying by its power.
-void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint8_t>& era,
-               const std::array<double, 2>& event, const std::vector<std::int64_t>& era_ends,
-               const std::array<std::int64_t, kWindowCount>& read_after,
-               std::array<double, kWindowCount>& reached, StopCheck& check) {
+double reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint8_t>& era,
+                 const std::array<double, 2>& event, const std::vector<std::int64_t>& era_ends,
+                 StopCheck& check) {
+  if (horizon < m) return 0;
   const auto ring = static_cast<std::size_t>(m + 1);
   std::vector<double> at_zero(ring, 0.0);  // f(t, 0), by t modulo m + 1
   at_zero[0] = 1;
@@ -70,18 +69,6 @@ void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint
     powers[e][0] = 1;
     for (std::size_t k = 1; k < ring; ++k) powers[e][k] = powers[e][k - 1] * event[e];
   }
-  const auto record = [&](std::int64_t t, double chance) {
-    for (std::size_t w = 0; w < kWindowCount; ++w) {
-      if (reached[w] < 0 && read_after[w] == t) reached[w] = std::min(chance, 1.0);
-    }
-  };
-  const auto next_record = [&](std::int64_t t) {
-    std::int64_t next = horizon;
-    for (std::size_t w = 0; w < kWindowCount; ++w) {
-      if (reached[w] < 0 && read_after[w] > t) next = std::min(next, read_after[w]);
-    }
-    return next;
-  };
   // Before trial m no run can have come about: f(t, 0) is the chance of a non-event at t.
   std::int64_t earlier_in_last_m = 0;
   for (std::int64_t t = 1; t < m; ++t) {
@@ -94,7 +81,6 @@ void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint
   double last_factor = -1;  // short_of_m's fall in the last trial, and for how many it held
   std::int64_t steady = 0;
   std::size_t stretch = 0;  // the stretch of one era that trial t + 1 belongs to
-  std::int64_t record_at = next_record(m - 1);
   std::size_t slot = static_cast<std::size_t>(m);  // t modulo m + 1; t - m is the slot after it
   for (std::int64_t t = m; t <= horizon; ++t) {
     check();
@@ -111,14 +97,8 @@ void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint
     const double before = short_of_m;
     short_of_m -= ends_here;
     reached_m += ends_here;
-    if (t == record_at) {
-      record(t, reached_m);
-      record_at = next_record(t);
-    }
-    if (short_of_m < 1e-290) {  // so nearly certain that the rest would read underflowed numbers
-      for (double& chance : reached) chance = chance < 0 ? 1 : chance;
-      return;
-    }
+    if (t == horizon) break;
+    if (short_of_m < 1e-290) return 1;  // so nearly certain that the rest would underflow
     // Only where the last m trials lie in one stretch can the fall settle.
     while (stretch + 1 < era_ends.size() && era_ends[stretch] <= t) ++stretch;
     const std::int64_t stretch_start = stretch > 0 ? era_ends[stretch - 1] : 0;
@@ -130,7 +110,7 @@ void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint
     steady = std::abs(factor - last_factor) <= 1e-13 * factor ? steady + 1 : 0;
     last_factor = factor;
     if (t - stretch_start > m && steady > m + 1) {
-      const std::int64_t jump = (std::min(era_ends[stretch], record_at) - t) / (m + 1) * (m + 1);
+      const std::int64_t jump = (std::min(era_ends[stretch], horizon) - t) / (m + 1) * (m + 1);
       if (jump > 0) {
         const double log_fall = static_cast<double>(jump) * portable::log1p(-factor);
         const double fall = portable::exp(log_fall);
@@ -138,13 +118,11 @@ void reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint
         reached_m -= short_of_m * portable::expm1(log_fall);
         short_of_m *= fall;
         t += jump;
-        if (t == record_at) {
-          record(t, reached_m);
-          record_at = next_record(t);
-        }
+        if (t == horizon) break;
       }
     }
   }
+  return std::min(reached_m, 1.0);
 }
 
 // P(L ≥ m) for m > n, the window's length, where L is the longest run of events that starts in
@@ -215,10 +193,10 @@ class CarriedTail {
   std::vector<double> carried_;  // by h: the event chances of trials window + 1 .. h + m
 };
 
-// P(the longest run of events among each window's trials is at least m), for m = 0, 1, ... until
-// it is negligible in the longest window; with `carried`, of the longest run that has an event in
-// the window, counted whole even where it began before the window (a gap of results sites, which
-// carries over from the whole history).
+// P(the longest run of events among the window's trials is at least m), for m = 0, 1, ... until
+// it is negligible; with `carried`, of the longest run that has an event in the window, counted
+// whole even where it began before the window (a gap of results sites, which carries over from
+// the whole history up to the window's newest draw).
 //
 // Newest first, such a run of at least m starts at a trial s ≤ n (the window's length), so it is
 // a run of m events among the first min(n + m - 1, all) trials: reach_run reads that for m ≤ n,
@@ -226,12 +204,12 @@ class CarriedTail {
 // longer than the window. Runs up to the longest stretch of certain events (a back number 10-14
 // missed by every earlier-rule draw) are certain: one inside the window, or for a carried run one
 // that starts in the window, whatever its length.
-std::vector<std::array<double, kWindowCount>> longest_run_survival(
-    const std::vector<std::uint8_t>& era, const std::array<double, 2>& event,
-    const WindowShape& windows, bool carried, StopCheck& check) {
-  const std::int64_t trials = windows.draws.back();
+std::vector<double> longest_run_survival(const std::vector<std::uint8_t>& era,
+                                         const std::array<double, 2>& event, std::int64_t n,
+                                         bool carried, StopCheck& check) {
+  const auto trials = static_cast<std::int64_t>(era.size());
   std::vector<std::int64_t> era_ends;  // the trial after each stretch of one era
-  std::array<std::int64_t, kWindowCount> certain{};
+  std::int64_t certain = 0;
   std::int64_t run = 0;
   std::int64_t longest = 0;
   for (std::int64_t t = 1; t <= trials; ++t) {
@@ -243,65 +221,49 @@ std::vector<std::array<double, kWindowCount>> longest_run_survival(
     // in the window.
     const bool stretch_ends =
         run > 0 && (t == trials || event[era[static_cast<std::size_t>(t)]] != 1);
-    for (std::size_t w = 0; w < kWindowCount; ++w) {
-      if (!carried && windows.draws[w] == t) certain[w] = longest;
-      if (carried && stretch_ends && t - run + 1 <= windows.draws[w]) {
-        certain[w] = std::max(certain[w], run);
-      }
-    }
+    if (!carried && n == t) certain = longest;
+    if (carried && stretch_ends && t - run + 1 <= n) certain = std::max(certain, run);
   }
-  std::array<std::optional<CarriedTail>, kWindowCount> tails;
-  std::vector<std::array<double, kWindowCount>> survival;
-  survival.push_back({});
-  survival[0].fill(1.0);
+  std::optional<CarriedTail> tail;
+  std::vector<double> survival = {1.0};
   for (std::int64_t m = 1; m <= trials; ++m) {
     check();
-    std::array<double, kWindowCount> reached{};
-    std::array<std::int64_t, kWindowCount> read_after{};
-    std::int64_t horizon = 0;
-    for (std::size_t w = 0; w < kWindowCount; ++w) {
-      const std::int64_t n = windows.draws[w];
-      if (m <= certain[w]) {
-        reached[w] = 1;
-      } else if (m > n && (!carried || n == trials)) {
-        reached[w] = 0;
-      } else if (m > n) {
-        if (!tails[w]) tails[w].emplace(era, event, n);
-        reached[w] = tails[w]->at_least(m);
-      } else {
-        reached[w] = -1;
-        read_after[w] = carried ? std::min(trials, n + m - 1) : n;
-        horizon = std::max(horizon, read_after[w]);
-      }
+    double reached = 0;
+    if (m <= certain) {
+      reached = 1;
+    } else if (m > n && (!carried || n == trials)) {
+      reached = 0;
+    } else if (m > n) {
+      if (!tail) tail.emplace(era, event, n);
+      reached = tail->at_least(m);
+    } else {
+      reached =
+          reach_run(m, carried ? std::min(trials, n + m - 1) : n, era, event, era_ends, check);
     }
-    if (horizon > 0) reach_run(m, horizon, era, event, era_ends, read_after, reached, check);
     survival.push_back(reached);
-    if (reached.back() < kNegligibleChance) break;
+    if (reached < kNegligibleChance) break;
   }
   return survival;
 }
 
 // The chance of a run at least `length` long, and the chance that one is marked.
-double survival_at(const std::vector<std::array<double, kWindowCount>>& survival,
-                   std::int64_t length, std::size_t window) {
+double survival_at(const std::vector<double>& survival, std::int64_t length) {
   if (length < 0) return 1;
   return static_cast<std::size_t>(length) < survival.size()
-             ? survival[static_cast<std::size_t>(length)][window]
+             ? survival[static_cast<std::size_t>(length)]
              : 0.0;
 }
 
-double run_mark_chance(const std::vector<std::array<double, kWindowCount>>& survival,
-                       std::size_t window) {
-  for (const auto& chances : survival) {
-    if (chances[window] < kUnusualChance) return chances[window];
+double run_mark_chance(const std::vector<double>& survival) {
+  for (const double chance : survival) {
+    if (chance < kUnusualChance) return chance;
   }
   return 0;
 }
 
-double expected_longest(const std::vector<std::array<double, kWindowCount>>& survival,
-                        std::size_t window) {
+double expected_longest(const std::vector<double>& survival) {
   double sum = 0;
-  for (std::size_t m = 1; m < survival.size(); ++m) sum += survival[m][window];
+  for (std::size_t m = 1; m < survival.size(); ++m) sum += survival[m];
   return sum;
 }
 
@@ -343,44 +305,32 @@ double expected_reciprocal(const std::array<std::int64_t, 2>& draws,
 
 // The figures' expected values and chances for every column that has these chances.
 struct ChanceFigures {
-  std::array<double, kWindowCount> count{};
-  std::array<double, kWindowCount> mean_gap{};
-  double current_gap = 0;  // over the whole history, whatever the window
-  std::vector<std::array<double, kWindowCount>> gap_survival;  // the longest gap's
-  std::vector<std::array<double, kWindowCount>> run_survival;  // the longest run's
+  double count = 0;
+  double mean_gap = 0;
+  double current_gap = 0;
+  std::vector<double> gap_survival;  // the longest gap's
+  std::vector<double> run_survival;  // the longest run's
 };
 
 ChanceFigures chance_figures(const EraChances& chances, const std::vector<std::uint8_t>& era,
-                             const WindowShape& windows, StopCheck& check) {
+                             const WindowShape& window, StopCheck& check) {
   ChanceFigures figures;
-  // The count over each window, and the current gap over the whole history: P(gap >= g) is the
-  // chance of missing the g newest draws, for g up to all of them.
-  double count = 0;
+  // The count over the window, and the current gap over all the draws up to its newest: P(gap >=
+  // g) is the chance of missing the g newest of them, for g up to all of them.
   double miss_all = 1;
-  double gap_sum = 0;
-  std::size_t w = 0;
-  while (w < kWindowCount && windows.draws[w] == 0) ++w;
   for (std::size_t t = 0; t < era.size(); ++t) {
     check();
     const double hit = chances.in(era[t]);
-    count += hit;
+    if (static_cast<std::int64_t>(t) < window.draws) figures.count += hit;
     miss_all *= 1 - hit;
-    gap_sum += miss_all;
-    while (w < kWindowCount && windows.draws[w] == static_cast<std::int64_t>(t + 1)) {
-      figures.count[w] = count;
-      ++w;
-    }
+    figures.current_gap += miss_all;
   }
-  figures.current_gap = gap_sum;
   // E[(n - C) / (C + 1)] = (n + 1) E[1 / (C + 1)] - 1.
-  for (std::size_t i = 0; i < kWindowCount; ++i) {
-    figures.mean_gap[i] = static_cast<double>(windows.draws[i] + 1) *
-                              expected_reciprocal(windows.by_era[i], chances.hit) -
-                          1;
-  }
-  figures.gap_survival =
-      longest_run_survival(era, {1 - chances.hit[0], 1 - chances.hit[1]}, windows, true, check);
-  figures.run_survival = longest_run_survival(era, chances.hit, windows, false, check);
+  figures.mean_gap =
+      static_cast<double>(window.draws + 1) * expected_reciprocal(window.by_era, chances.hit) - 1;
+  figures.gap_survival = longest_run_survival(era, {1 - chances.hit[0], 1 - chances.hit[1]},
+                                              window.draws, true, check);
+  figures.run_survival = longest_run_survival(era, chances.hit, window.draws, false, check);
   return figures;
 }
 
@@ -443,26 +393,27 @@ SumBand sum_band() {
 bool in_band(const SumBand& band, int sum) { return sum >= band.low && sum <= band.high; }
 
 // The observed figures of one column over one window, read off the rows where it is drawn. The
-// gaps reach back before the window: the current one to the last drawn row of all, the longest
-// one over every run of misses that ends in the window. The run before a drawn first row of the
-// window ends before it.
-void observe_column(const std::vector<std::int32_t>& drawn, std::int64_t rows,
-                    const TrendWindow& window, TrendColumnFigures& figures) {
+// gaps reach back before the window: the current one to the last drawn row up to the window's
+// newest, the longest one over every run of misses that ends in the window. The run before a
+// drawn first row of the window ends before it.
+void observe_column(const std::vector<std::int32_t>& drawn, const TrendWindow& window,
+                    TrendColumnFigures& figures) {
   const auto first = std::lower_bound(drawn.begin(), drawn.end(), window.first_row);
+  const auto end = std::lower_bound(first, drawn.end(), window.end_row);
   std::int64_t previous = first != drawn.begin() ? *(first - 1) : -1;  // -1: never before
   std::int64_t longest_gap = 0;
   std::int64_t run = 0;
   std::int64_t longest_run = 0;
-  for (auto it = first; it != drawn.end(); ++it) {
+  for (auto it = first; it != end; ++it) {
     const std::int64_t row = *it;
     if (row > window.first_row) longest_gap = std::max(longest_gap, row - previous - 1);
     run = it != first && row == previous + 1 ? run + 1 : 1;
     longest_run = std::max(longest_run, run);
     previous = row;
   }
-  const std::int64_t current_gap = rows - 1 - previous;
+  const std::int64_t current_gap = window.end_row - 1 - previous;
   longest_gap = std::max(longest_gap, current_gap);
-  const auto count = static_cast<std::int64_t>(drawn.end() - first);
+  const auto count = static_cast<std::int64_t>(end - first);
   auto at = [&](TrendFigure figure) -> TrendValue& {
     return figures[static_cast<std::size_t>(figure)];
   };
@@ -472,6 +423,11 @@ void observe_column(const std::vector<std::int32_t>& drawn, std::int64_t rows,
       static_cast<double>(window.draws - count) / static_cast<double>(count + 1);
   at(TrendFigure::current_gap).value = static_cast<double>(current_gap);
   at(TrendFigure::longest_run).value = static_cast<double>(longest_run);
+}
+
+double column_chance(const TrendColumn& c, bool earlier_rules) {
+  if (c.position < kFrontDigitCount) return kFrontDigitChance;
+  return back_number_chance(earlier_rules ? RuleEra::seven_digits : RuleEra::current, c.number);
 }
 
 const ValueStats& value_stats(const PositionStats& stats, int column) {
@@ -509,6 +465,36 @@ std::int64_t TrendTable::gap(std::int64_t row, int column) const {
   return after != drawn.begin() ? row - *(after - 1) : row + 1;
 }
 
+CellExpectation TrendTable::expectation(std::int64_t row, int column) const {
+  const TrendColumn c = trend_column(column);
+  CellExpectation e;
+  e.draw_chance = column_chance(c, rows[static_cast<std::size_t>(row)].earlier_rules);
+  const std::int64_t seen = gap(row, column);
+  // Back from the row, one stretch of one era at a time: P(gap >= k) is the chance of missing
+  // the k rows up to it, a geometric series within a stretch.
+  double missed = 1;  // of the rows after the stretch at hand, up to the row
+  std::int64_t end = row + 1;
+  auto start = std::upper_bound(era_starts.begin(), era_starts.end(), row);
+  while (end > 0) {
+    const std::int64_t first = start != era_starts.begin() ? *(start - 1) : 0;
+    const std::int64_t length = end - first;
+    const double miss = 1 - column_chance(c, rows[static_cast<std::size_t>(first)].earlier_rules);
+    const double all_missed = portable::pow(miss, static_cast<double>(length));
+    e.mean_gap += miss == 1 ? missed * static_cast<double>(length)
+                            : missed * miss * (1 - all_missed) / (1 - miss);
+    // The chance of the cell's own gap or a longer one, where the gap began in this stretch.
+    const std::int64_t into = seen - (row + 1 - end);  // of the gap's rows in this stretch
+    if (into > 0 && into <= length) {
+      e.gap_chance = missed * portable::pow(miss, static_cast<double>(into));
+    }
+    missed *= all_missed;
+    end = first;
+    if (start != era_starts.begin()) --start;
+  }
+  if (seen == 0) e.gap_chance = 1;
+  return e;
+}
+
 std::optional<DrawShape> TrendTable::shape(std::int64_t row) const {
   const Row& r = rows[static_cast<std::size_t>(row)];
   DrawShape shape;
@@ -530,14 +516,16 @@ TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token sto
   table.sum_band = sum_band();
 
   // The cells: one pass, oldest first.
-  std::vector<std::uint8_t> era(draws.size());  // newest first: 0 earlier rules, 1 today's
   table.rows.resize(draws.size());
   for (std::int64_t row = 0; row < rows; ++row) {
     check();
     const DrawRecord& draw = draws[static_cast<std::size_t>(rows - 1 - row)];
     TrendTable::Row& r = table.rows[static_cast<std::size_t>(row)];
     r.earlier_rules = rule_era(draw.date) == RuleEra::seven_digits;
-    era[static_cast<std::size_t>(rows - 1 - row)] = r.earlier_rules ? 0 : 1;
+    if (row == 0 ||
+        table.rows[static_cast<std::size_t>(row - 1)].earlier_rules != r.earlier_rules) {
+      table.era_starts.push_back(row);
+    }
     for (int p = 0; p < kTrendPositions; ++p) {
       const std::int64_t value =
           p < kFrontDigitCount ? draw.front_numbers[static_cast<std::size_t>(p)] : draw.back_number;
@@ -551,24 +539,101 @@ TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token sto
       }
     }
   }
+  for (const TrendPeriod period : kTrendPeriods) {
+    const std::int64_t length = trend_period_length(period);
+    TrendWindow& window = table.windows[static_cast<std::size_t>(period)];
+    window = trend_window(table, draws, length > 0 ? TrendSpan::last(length) : TrendSpan{}, stop);
+    window.period = period;
+  }
+  return table;
+}
 
-  WindowShape shape;
-  for (std::size_t w = 0; w < kWindowCount; ++w) {
-    const std::int64_t length = trend_period_length(kTrendPeriods[w]);
-    shape.draws[w] = length > 0 ? std::min(length, rows) : rows;
-    for (std::int64_t age = 0; age < shape.draws[w]; ++age) {
-      ++shape.by_era[w][era[static_cast<std::size_t>(age)]];
+TrendRows trend_rows(const TrendTable& table, std::span<const DrawRecord> draws,
+                     const TrendSpan& span) {
+  const std::int64_t rows = table.row_count();
+  switch (span.kind) {
+    case TrendSpan::Kind::all:
+      break;
+    case TrendSpan::Kind::last:
+      return {std::max<std::int64_t>(0, rows - std::max<std::int64_t>(span.draws, 1)), rows};
+    case TrendSpan::Kind::dates: {
+      // The rows are in the order of their dates, oldest first; of a hand-edited history out of
+      // order, the rows from the first dated on or after `from` to the last dated on or before
+      // `to`.
+      const auto date_of = [&](std::int64_t row) -> const Date& {
+        return draws[static_cast<std::size_t>(rows - 1 - row)].date;
+      };
+      std::int64_t first = 0;
+      while (first < rows && span.from && date_of(first) < *span.from) ++first;
+      std::int64_t end = rows;
+      while (end > first && span.to && *span.to < date_of(end - 1)) --end;
+      return {first, end};
     }
+  }
+  return {0, rows};
+}
+
+TrendWindow trend_window(const TrendTable& table, std::span<const DrawRecord> draws,
+                         const TrendSpan& span, std::stop_token stop) {
+  StopCheck check(stop);
+  TrendWindow window;
+  window.span = span;
+  const TrendRows rows = trend_rows(table, draws, span);
+  window.first_row = rows.first_row;
+  window.end_row = rows.end_row;
+  window.draws = rows.end_row - rows.first_row;
+  // The draws up to the window's newest, newest first: the window is their first `draws`.
+  const std::span<const DrawRecord> upto =
+      draws.subspan(static_cast<std::size_t>(table.row_count() - window.end_row));
+  window.stats = position_stats(window.draws > 0 ? upto : upto.first(0), window.draws, 0, stop);
+  for (TrendMarks& marks : window.marks) marks.cells = kTrendColumns;
+  window.marks[static_cast<std::size_t>(TrendFigure::mean_gap)] = TrendMarks{};
+
+  // The ratios and sums of the window's draws.
+  std::array<std::int64_t, kFrontDigitCount + 1> odd{};
+  std::array<std::int64_t, kFrontDigitCount + 1> big{};
+  std::map<std::array<int, 3>, std::int64_t> remainders;
+  for (std::int64_t row = window.first_row; row < window.end_row; ++row) {
+    check();
+    const std::optional<DrawShape> s = table.shape(row);
+    if (!s) continue;
+    ++window.shaped_draws;
+    ++odd[static_cast<std::size_t>(s->odd)];
+    ++big[static_cast<std::size_t>(s->big)];
+    ++remainders[s->remainders];
+    window.sums_in_band += in_band(table.sum_band, s->sum);
+  }
+  window.odd_even = two_part_shares(odd);
+  window.big_small = two_part_shares(big);
+  for (const auto& [parts, chance] : ratio_chances({0.4, 0.3, 0.3})) {
+    const auto seen = remainders.find(parts);
+    window.remainders.push_back(
+        ShapeShare{ratio_text(parts, true), seen == remainders.end() ? 0 : seen->second, chance});
+  }
+  std::stable_sort(
+      window.remainders.begin(), window.remainders.end(),
+      [](const ShapeShare& a, const ShapeShare& b) { return a.expected_share > b.expected_share; });
+  if (window.draws == 0) return window;
+
+  std::vector<std::uint8_t> era(upto.size());  // newest first: 0 earlier rules, 1 today's
+  WindowShape shape;
+  shape.draws = window.draws;
+  std::array<std::int64_t, 2> all_by_era{};
+  for (std::size_t age = 0; age < era.size(); ++age) {
+    check();
+    const auto row = static_cast<std::size_t>(window.end_row - 1) - age;
+    era[age] = table.rows[row].earlier_rules ? 0 : 1;
+    ++all_by_era[era[age]];
+    if (static_cast<std::int64_t>(age) < window.draws) ++shape.by_era[era[age]];
   }
 
   // The expectations: one set for each distinct pair of chances, those of the eras that occur.
-  const bool both_eras = shape.by_era.back()[0] > 0 && shape.by_era.back()[1] > 0;
+  const bool both_eras = all_by_era[0] > 0 && all_by_era[1] > 0;
   std::vector<std::pair<EraChances, ChanceFigures>> by_chances;
-  std::array<std::size_t, kTrendColumns> chances_of{};
   for (int column = 0; column < kTrendColumns; ++column) {
     EraChances chances = column_chances(column);
     if (!both_eras) {  // only one era's chance counts
-      const std::size_t used = shape.by_era.back()[0] > 0 ? 0 : 1;
+      const std::size_t used = all_by_era[0] > 0 ? 0 : 1;
       chances.hit[1 - used] = chances.hit[used];
     }
     std::size_t i = 0;
@@ -576,78 +641,40 @@ TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token sto
     if (i == by_chances.size()) {
       by_chances.emplace_back(chances, chance_figures(chances, era, shape, check));
     }
-    chances_of[static_cast<std::size_t>(column)] = i;
+    const auto c = static_cast<std::size_t>(column);
+    TrendColumnFigures& figures = window.columns[c];
+    observe_column(table.drawn_rows[c], window, figures);
+    const ChanceFigures& expected = by_chances[i].second;
+    const ValueStats& stats = value_stats(window.stats, column);
+    auto at = [&](TrendFigure figure) -> TrendValue& {
+      return figures[static_cast<std::size_t>(figure)];
+    };
+    at(TrendFigure::count).expected = expected.count;
+    at(TrendFigure::count).chance = stats.count_chance;
+    at(TrendFigure::mean_gap).expected = expected.mean_gap;
+    at(TrendFigure::current_gap).expected = expected.current_gap;
+    at(TrendFigure::current_gap).chance = stats.gap_chance;
+    at(TrendFigure::longest_gap).expected = expected_longest(expected.gap_survival);
+    at(TrendFigure::longest_gap).chance = survival_at(
+        expected.gap_survival, static_cast<std::int64_t>(at(TrendFigure::longest_gap).value));
+    at(TrendFigure::longest_run).expected = expected_longest(expected.run_survival);
+    at(TrendFigure::longest_run).chance = survival_at(
+        expected.run_survival, static_cast<std::int64_t>(at(TrendFigure::longest_run).value));
+
+    const std::pair<TrendFigure, double> mark_chances[] = {
+        {TrendFigure::count, stats.count_mark_chance},
+        {TrendFigure::longest_gap, run_mark_chance(expected.gap_survival)},
+        {TrendFigure::current_gap, stats.gap_mark_chance},
+        {TrendFigure::longest_run, run_mark_chance(expected.run_survival)},
+    };
+    for (const auto& [figure, chance] : mark_chances) {
+      TrendMarks& marks = window.marks[static_cast<std::size_t>(figure)];
+      marks.expected += chance;
+      marks.marked += at(figure).chance < kUnusualChance;
+    }
   }
 
-  for (std::size_t w = 0; w < kWindowCount; ++w) {
-    TrendWindow& window = table.windows[w];
-    window.period = kTrendPeriods[w];
-    window.draws = shape.draws[w];
-    window.first_row = rows - window.draws;
-    window.stats = position_stats(draws, window.draws, 0, stop);
-    for (TrendMarks& marks : window.marks) marks.cells = kTrendColumns;
-    for (int column = 0; column < kTrendColumns; ++column) {
-      const auto c = static_cast<std::size_t>(column);
-      TrendColumnFigures& figures = window.columns[c];
-      observe_column(table.drawn_rows[c], rows, window, figures);
-      const ChanceFigures& expected = by_chances[chances_of[c]].second;
-      const ValueStats& stats = value_stats(window.stats, column);
-      auto at = [&](TrendFigure figure) -> TrendValue& {
-        return figures[static_cast<std::size_t>(figure)];
-      };
-      at(TrendFigure::count).expected = expected.count[w];
-      at(TrendFigure::count).chance = stats.count_chance;
-      at(TrendFigure::mean_gap).expected = expected.mean_gap[w];
-      at(TrendFigure::current_gap).expected = expected.current_gap;
-      at(TrendFigure::current_gap).chance = stats.gap_chance;
-      at(TrendFigure::longest_gap).expected = expected_longest(expected.gap_survival, w);
-      at(TrendFigure::longest_gap).chance = survival_at(
-          expected.gap_survival, static_cast<std::int64_t>(at(TrendFigure::longest_gap).value), w);
-      at(TrendFigure::longest_run).expected = expected_longest(expected.run_survival, w);
-      at(TrendFigure::longest_run).chance = survival_at(
-          expected.run_survival, static_cast<std::int64_t>(at(TrendFigure::longest_run).value), w);
-
-      const std::pair<TrendFigure, double> mark_chances[] = {
-          {TrendFigure::count, stats.count_mark_chance},
-          {TrendFigure::longest_gap, run_mark_chance(expected.gap_survival, w)},
-          {TrendFigure::current_gap, stats.gap_mark_chance},
-          {TrendFigure::longest_run, run_mark_chance(expected.run_survival, w)},
-      };
-      for (const auto& [figure, chance] : mark_chances) {
-        TrendMarks& marks = window.marks[static_cast<std::size_t>(figure)];
-        marks.expected += chance;
-        marks.marked += at(figure).chance < kUnusualChance;
-      }
-    }
-    window.marks[static_cast<std::size_t>(TrendFigure::mean_gap)] = TrendMarks{};
-
-    // The ratios and sums of the window's draws.
-    std::array<std::int64_t, kFrontDigitCount + 1> odd{};
-    std::array<std::int64_t, kFrontDigitCount + 1> big{};
-    std::map<std::array<int, 3>, std::int64_t> remainders;
-    for (std::int64_t row = window.first_row; row < rows; ++row) {
-      check();
-      const std::optional<DrawShape> s = table.shape(row);
-      if (!s) continue;
-      ++window.shaped_draws;
-      ++odd[static_cast<std::size_t>(s->odd)];
-      ++big[static_cast<std::size_t>(s->big)];
-      ++remainders[s->remainders];
-      window.sums_in_band += in_band(table.sum_band, s->sum);
-    }
-    window.odd_even = two_part_shares(odd);
-    window.big_small = two_part_shares(big);
-    for (const auto& [parts, chance] : ratio_chances({0.4, 0.3, 0.3})) {
-      const auto seen = remainders.find(parts);
-      window.remainders.push_back(
-          ShapeShare{ratio_text(parts, true), seen == remainders.end() ? 0 : seen->second, chance});
-    }
-    std::stable_sort(window.remainders.begin(), window.remainders.end(),
-                     [](const ShapeShare& a, const ShapeShare& b) {
-                       return a.expected_share > b.expected_share;
-                     });
-  }
-  return table;
+  return window;
 }
 
 }  // namespace tarvelio

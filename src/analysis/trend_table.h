@@ -52,6 +52,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -77,7 +78,7 @@ constexpr int trend_column_index(int position, int number) {
   return position < kFrontDigitCount ? position * 10 + number : kTrendFrontColumns + number;
 }
 
-// The windows of the newest draws a table is read over.
+// The windows of the newest draws a table was first read over (the charts' fixed choices).
 enum class TrendPeriod { last_30, last_50, last_100, all };
 inline constexpr std::array<TrendPeriod, 4> kTrendPeriods = {
     TrendPeriod::last_30, TrendPeriod::last_50, TrendPeriod::last_100, TrendPeriod::all};
@@ -96,6 +97,28 @@ constexpr std::int64_t trend_period_length(TrendPeriod period) {
   }
   return 0;
 }
+
+// The draws a window covers: the newest `draws` of them (all when there are fewer), those dated
+// `from` to `to` (both days included; a missing end is the oldest or the newest draw), or all of
+// them. A window that ends before the newest draw is read as if the history ended there: its
+// 当前遗漏 is that of its own newest draw.
+struct TrendSpan {
+  enum class Kind { all, last, dates };
+  Kind kind = Kind::all;
+  std::int64_t draws = 0;  // last: at least 1
+  std::optional<Date> from{};
+  std::optional<Date> to{};
+
+  static TrendSpan all_draws() { return {}; }
+  static TrendSpan last(std::int64_t draws) { return {Kind::last, draws, {}, {}}; }
+  static TrendSpan dates(std::optional<Date> from, std::optional<Date> to) {
+    return {Kind::dates, 0, from, to};
+  }
+  friend bool operator==(const TrendSpan&, const TrendSpan&) = default;
+};
+
+// The choices offered besides a number of draws or dates of one's own: the newest 30, 50, 100.
+inline constexpr std::array<std::int64_t, 3> kTrendPresetDraws = {30, 50, 100};
 
 // The figures under each column, in the order results sites print them.
 enum class TrendFigure { count, longest_gap, mean_gap, current_gap, longest_run };
@@ -151,8 +174,10 @@ struct SumBand {
 };
 
 struct TrendWindow {
-  TrendPeriod period = TrendPeriod::all;
-  std::int64_t first_row = 0;  // the window is the table's rows first_row .. rows - 1
+  TrendSpan span;
+  TrendPeriod period = TrendPeriod::all;  // which fixed choice, for the windows a table holds
+  std::int64_t first_row = 0;             // the window is the table's rows first_row .. end_row - 1
+  std::int64_t end_row = 0;
   std::int64_t draws = 0;
   PositionStats stats;  // counts and current gaps with their chances, sums and spans
   std::array<TrendColumnFigures, kTrendColumns> columns{};
@@ -164,6 +189,14 @@ struct TrendWindow {
   std::int64_t sums_in_band = 0;       // of them, with a sum inside SumBand's band
 };
 
+// What independent, uniform draws give for one cell's 遗漏, counted back as far as the table
+// goes: its mean, and the chance of one at least as long as the cell's (1 where drawn).
+struct CellExpectation {
+  double mean_gap = 0;
+  double gap_chance = 1;
+  double draw_chance = 0;  // that its number is drawn in this row
+};
+
 struct TrendTable {
   struct Row {
     std::array<std::int8_t, kTrendPositions> numbers;  // -1 where out of range
@@ -173,6 +206,8 @@ struct TrendTable {
   std::vector<Row> rows;  // oldest first
   // Per column, the rows where its number is drawn, ascending.
   std::array<std::vector<std::int32_t>, kTrendColumns> drawn_rows{};
+  // Where the rows change from one era to the other: the first row of each stretch of one era.
+  std::vector<std::int64_t> era_starts;
   std::array<TrendWindow, kTrendPeriods.size()> windows{};
   SumBand sum_band;
 
@@ -187,13 +222,29 @@ struct TrendTable {
   // The cell's 遗漏 over every row up to it (0 where drawn, row + 1 where not drawn before), the
   // same in every window.
   std::int64_t gap(std::int64_t row, int column) const;
+  CellExpectation expectation(std::int64_t row, int column) const;
   // The row's front digits, unless one is out of range.
   std::optional<DrawShape> shape(std::int64_t row) const;
 };
 
-// The table of `draws` (newest first, as the program holds them) with every window's figures;
-// one pass over the draws for the cells, and the expectations in O(draws) per run length. Once
-// `stop` is requested, it throws Stopped.
+// The table of `draws` (newest first, as the program holds them) with the fixed windows'
+// figures; one pass over the draws for the cells, and the expectations in O(draws) per run
+// length. Once `stop` is requested, it throws Stopped.
 TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token stop = {});
+
+// The rows a span covers, first_row .. end_row - 1 (none where no draw is dated in its range),
+// of the table made of `draws`.
+struct TrendRows {
+  std::int64_t first_row = 0;
+  std::int64_t end_row = 0;
+};
+TrendRows trend_rows(const TrendTable& table, std::span<const DrawRecord> draws,
+                     const TrendSpan& span);
+
+// The figures of one window of the table made of `draws`, with their expectations over the
+// draws up to the window's newest. The work grows with those draws; it throws Stopped once
+// `stop` is requested.
+TrendWindow trend_window(const TrendTable& table, std::span<const DrawRecord> draws,
+                         const TrendSpan& span, std::stop_token stop = {});
 
 }  // namespace tarvelio

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/trend_chart.h"
 
+#include "core/number_text.h"
 #include "core/rule_era.h"
+#include "core/ticket.h"
 #include "gui/palette_colours.h"
 
 #include <QAbstractButton>
@@ -30,29 +32,15 @@ const QColor kOrange(0xf2, 0x99, 0x00);
 const QColor kPurple(0x8e, 0x24, 0xaa);
 const QColor kGrey(128, 128, 128);
 
-const QString kShapeTitles[kTrendShapeColumns] = {QStringLiteral("和值"), QStringLiteral("奇偶"),
-                                                  QStringLiteral("大小"), QStringLiteral("012路")};
+QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QString number_name(int column) {
-  const TrendColumn c = trend_column(column);
-  return trend_group_title(c.position) + QStringLiteral("号码%1").arg(c.number);
-}
+QString number_name(int column) { return text_of(trend_column_name(column)); }
 
-// Whole numbers as they are; an expected value with one decimal, none from 100 on (the footer's
-// columns stay narrow on long histories).
 QString figure_text(double value, bool whole) {
-  if (whole) return QString::number(std::llround(value));
-  return QString::number(value, 'f', std::abs(value) >= 100 ? 0 : 1);
+  return text_of(trend_figure_text(value, whole, TrendTextForm::window));
 }
 
-QString chance_text(double chance) {
-  const double percent = chance * 100;
-  if (percent < 0.01) return QStringLiteral("不到0.01%");
-  return QString::number(percent, 'f', percent >= 10 ? 0 : percent >= 1 ? 1 : 2) + '%';
-}
-
-const char* const kFigureNames[kTrendFigureCount] = {"出现次数", "最大遗漏", "平均遗漏", "当前遗漏",
-                                                     "最大连出"};
+QString chance(double probability) { return text_of(chance_text(probability)); }
 
 }  // namespace
 
@@ -84,32 +72,32 @@ QColor TrendColours::mark(const QColor& tint, double chance) const {
   return tinted_background(tint, 0.3 + 0.4 * rarity, palette);
 }
 
-int trend_group(int column) {
-  return column < kTrendColumns ? trend_column(column).position : kTrendPositions;
-}
+QString trend_group_title(int group) { return text_of(trend_group_name(group)); }
 
-QString trend_group_title(int group) {
-  if (group < kFrontDigitCount) return QStringLiteral("第%1位").arg(group + 1);
-  return group == kFrontDigitCount ? QStringLiteral("后区") : QStringLiteral("形态");
-}
-
-QString trend_footer_row_title(int row) {
-  return row % 2 == 0 ? QString::fromUtf8(kFigureNames[row / 2]) : QStringLiteral("期望");
-}
+QString trend_footer_row_title(int row) { return text_of(trend_footer_row_name(row)); }
 
 // --- the grid ---
 
-void TrendGridModel::set_data(TrendChartData data, TrendPeriod period) {
+void TrendGridModel::set_data(TrendChartData data, std::shared_ptr<const TrendWindow> window) {
   beginResetModel();
   data_ = std::move(data);
-  period_ = period;
+  window_ = std::move(window);
   endResetModel();
 }
 
-void TrendGridModel::set_period(TrendPeriod period) {
+void TrendGridModel::set_window(std::shared_ptr<const TrendWindow> window) {
   beginResetModel();
-  period_ = period;
+  window_ = std::move(window);
   endResetModel();
+}
+
+void TrendGridModel::set_data(TrendChartData data, TrendPeriod period) {
+  std::shared_ptr<const TrendWindow> window(data.table, &data.table->window(period));
+  set_data(std::move(data), std::move(window));
+}
+
+void TrendGridModel::set_period(TrendPeriod period) {
+  set_window(std::shared_ptr<const TrendWindow>(data_.table, &data_.table->window(period)));
 }
 
 void TrendGridModel::set_look(const TrendColours& colours, const QFont& font) {
@@ -122,40 +110,16 @@ void TrendGridModel::set_look(const TrendColours& colours, const QFont& font) {
   emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-const TrendWindow* TrendGridModel::window() const {
-  return data_.table ? &data_.table->window(period_) : nullptr;
+const DrawRecord& TrendGridModel::draw(std::int64_t row) const {
+  return (*data_.draws)[static_cast<std::size_t>(data_.table->row_count() - 1 - row)];
 }
 
 int TrendGridModel::rowCount(const QModelIndex& parent) const {
-  const TrendWindow* w = window();
-  return parent.isValid() || !w ? 0 : static_cast<int>(w->draws);
+  return parent.isValid() || !window_ || !data_.table ? 0 : static_cast<int>(window_->draws);
 }
 
 int TrendGridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : kTrendChartColumns;
-}
-
-QString TrendGridModel::text(std::int64_t row, int column) const {
-  const TrendTable& table = *data_.table;
-  if (column < kTrendColumns) {
-    if (table.drawn(row, column)) return QString::number(trend_column(column).number);
-    if (!table.possible(row, column)) return QString();
-    return QString::number(table.gap(row, column));
-  }
-  const std::optional<DrawShape> shape = table.shape(row);
-  if (!shape) return QStringLiteral("—");
-  switch (column - kTrendColumns) {
-    case 0:
-      return QString::number(shape->sum);
-    case 1:
-      return QString::fromStdString(
-          ratio_text({shape->odd, kFrontDigitCount - shape->odd, 0}, false));
-    case 2:
-      return QString::fromStdString(
-          ratio_text({shape->big, kFrontDigitCount - shape->big, 0}, false));
-    default:
-      return QString::fromStdString(ratio_text(shape->remainders, true));
-  }
 }
 
 QColor TrendGridModel::background(std::int64_t row, int column) const {
@@ -172,26 +136,54 @@ QColor TrendGridModel::background(std::int64_t row, int column) const {
 
 QString TrendGridModel::tip(std::int64_t row, int column) const {
   const TrendTable& table = *data_.table;
-  const DrawRecord& draw = (*data_.draws)[static_cast<std::size_t>(table.row_count() - 1 - row)];
-  const QString issue = QStringLiteral("第%1期").arg(QString::fromStdString(draw.issue));
-  if (column >= kTrendColumns)
-    return issue + QStringLiteral("前区") + kShapeTitles[column - kTrendColumns];
-  if (table.drawn(row, column)) return issue + number_name(column) + QStringLiteral("开出");
+  const DrawRecord& d = draw(row);
+  const QString issue =
+      QStringLiteral("第%1期（%2）").arg(text_of(d.issue), text_of(d.date.to_string()));
+  if (column >= kTrendColumns) {
+    const std::optional<DrawShape> shape = table.shape(row);
+    const QString value = text_of(trend_cell_text(table, row, column, TrendTextForm::window));
+    if (!shape)
+      return issue + QStringLiteral("前区有不在0-9的号码，没有") +
+             text_of(trend_column_label(column));
+    if (column == kTrendColumns) {
+      const SumBand& band = table.sum_band;
+      return issue + QStringLiteral("前区和值%1；独立均匀开奖的期望%2，约%3落在%4–%5之间")
+                         .arg(value, text_of(fixed_text(band.mean, 2)), chance(band.inside_chance),
+                              text_of(fixed_text(band.low, 2)), text_of(fixed_text(band.high, 2)));
+    }
+    const std::vector<ShapeShare>& shares = column == kTrendColumns + 1   ? window_->odd_even
+                                            : column == kTrendColumns + 2 ? window_->big_small
+                                                                          : window_->remainders;
+    double expected = 0;
+    for (const ShapeShare& share : shares) {
+      if (text_of(share.ratio) == value) expected = share.expected_share;
+    }
+    return issue + QStringLiteral("前区%1%2；独立均匀开奖时出现这一比例的概率%3")
+                       .arg(text_of(trend_column_label(column)), value, chance(expected));
+  }
   if (!table.possible(row, column)) {
     return issue + QStringLiteral("为%1，后区没有%2")
                        .arg(QString::fromUtf8(rule_era_name(RuleEra::seven_digits).data()))
                        .arg(trend_column(column).number);
   }
-  return issue + number_name(column) + QStringLiteral("已遗漏%1期").arg(table.gap(row, column));
+  const CellExpectation e = table.expectation(row, column);
+  if (table.drawn(row, column)) {
+    return issue + number_name(column) +
+           QStringLiteral("开出；独立均匀开奖时每期开出的概率%1").arg(chance(e.draw_chance));
+  }
+  return issue + number_name(column) +
+         QStringLiteral("已遗漏%1期；独立均匀开奖的期望遗漏%2期，遗漏至少这么久的概率%3")
+             .arg(text_of(count_text(table.gap(row, column))), figure_text(e.mean_gap, false),
+                  chance(e.gap_chance));
 }
 
 QVariant TrendGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !data_.table) return {};
-  const std::int64_t row = window()->first_row + index.row();
+  if (!index.isValid() || !window_ || !data_.table) return {};
+  const std::int64_t row = window_->first_row + index.row();
   const int column = index.column();
   switch (role) {
     case Qt::DisplayRole:
-      return text(row, column);
+      return text_of(trend_cell_text(*data_.table, row, column, TrendTextForm::window));
     case Qt::BackgroundRole:
       return QBrush(background(row, column));
     case Qt::ForegroundRole:
@@ -215,41 +207,28 @@ QVariant TrendGridModel::headerData(int section, Qt::Orientation orientation, in
   if (orientation == Qt::Horizontal) {
     if (section < 0 || section >= kTrendChartColumns) return {};
     if (role == kTrendGroupRole) return trend_group_title(trend_group(section));
-    if (role == Qt::DisplayRole) {
-      return section < kTrendColumns ? QString::number(trend_column(section).number)
-                                     : kShapeTitles[section - kTrendColumns];
-    }
-    if (role == Qt::ToolTipRole) {
-      return section < kTrendColumns
-                 ? number_name(section)
-                 : QStringLiteral("前区六位的") + kShapeTitles[section - kTrendColumns];
-    }
+    if (role == Qt::DisplayRole) return text_of(trend_column_label(section));
+    if (role == Qt::ToolTipRole) return number_name(section);
     return {};
   }
-  const TrendWindow* w = window();
-  if (!w || section < 0 || section >= rowCount()) return {};
-  const std::int64_t row = w->first_row + section;
-  const DrawRecord& draw =
-      (*data_.draws)[static_cast<std::size_t>(data_.table->row_count() - 1 - row)];
-  if (role == Qt::DisplayRole) return QString::fromStdString(draw.issue);
-  if (role == Qt::ToolTipRole) return QString::fromStdString(draw.date.to_string());
+  if (!window_ || section < 0 || section >= rowCount()) return {};
+  const DrawRecord& d = draw(window_->first_row + section);
+  if (role == Qt::DisplayRole) return text_of(d.issue);
+  if (role == kTrendDateRole) return text_of(d.date.to_string());
+  if (role == Qt::ToolTipRole) {
+    return QStringLiteral("第%1期（%2）：%3")
+        .arg(text_of(d.issue), text_of(d.date.to_string()),
+             text_of(ticket_text(d.front_numbers, d.back_number)));
+  }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
   return {};
 }
 
 // --- the footer ---
 
-void TrendFooterModel::set_data(TrendChartData data, TrendPeriod period) {
+void TrendFooterModel::set_window(std::shared_ptr<const TrendWindow> window) {
   beginResetModel();
-  data_ = std::move(data);
-  period_ = period;
-  fill_backgrounds();
-  endResetModel();
-}
-
-void TrendFooterModel::set_period(TrendPeriod period) {
-  beginResetModel();
-  period_ = period;
+  window_ = std::move(window);
   fill_backgrounds();
   endResetModel();
 }
@@ -278,17 +257,13 @@ int TrendFooterModel::columnCount(const QModelIndex& parent) const {
 }
 
 const TrendValue* TrendFooterModel::figure(int row, int column) const {
-  if (!data_.table || column >= kTrendColumns) return nullptr;
-  return &data_.table->window(period_)
-              .columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(row / 2)];
+  if (!window_ || column >= kTrendColumns) return nullptr;
+  return &window_->columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(row / 2)];
 }
 
 QString TrendFooterModel::text(int row, int column) const {
-  const TrendValue* f = figure(row, column);
-  if (!f) return QString();
-  const bool mean = static_cast<TrendFigure>(row / 2) == TrendFigure::mean_gap;
-  return row % 2 == 0 ? (mean ? figure_text(f->value, false) : figure_text(f->value, true))
-                      : figure_text(f->expected, false);
+  if (!window_) return QString();
+  return text_of(trend_footer_text(*window_, row, column, TrendTextForm::window));
 }
 
 QColor TrendFooterModel::background(int row, int column) const {
@@ -328,14 +303,13 @@ QVariant TrendFooterModel::data(const QModelIndex& index, int role) const {
       const TrendValue* f = figure(row, column);
       if (!f) return {};
       const auto which = static_cast<TrendFigure>(row / 2);
-      QString tip = number_name(column) + QStringLiteral("的") +
-                    QString::fromUtf8(kFigureNames[row / 2]) + QStringLiteral("：") +
-                    text(row - row % 2, column) + QStringLiteral("，独立均匀开奖的期望") +
-                    figure_text(f->expected, false);
+      QString tip = number_name(column) + QStringLiteral("的") + text_of(trend_figure_name(which)) +
+                    QStringLiteral("：") + text(row - row % 2, column) +
+                    QStringLiteral("，独立均匀开奖的期望") + figure_text(f->expected, false);
       if (which == TrendFigure::count) {
-        tip += QStringLiteral("；偏离至少这么多的概率") + chance_text(f->chance);
+        tip += QStringLiteral("；偏离至少这么多的概率") + chance(f->chance);
       } else if (which != TrendFigure::mean_gap) {
-        tip += QStringLiteral("；至少这么长的概率") + chance_text(f->chance);
+        tip += QStringLiteral("；至少这么长的概率") + chance(f->chance);
       }
       return tip;
     }
@@ -500,18 +474,28 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent), colours_(TrendColours
   fit();
 }
 
-void TrendChart::set_data(TrendChartData data, TrendPeriod period) {
-  grid_model_->set_data(data, period);
-  footer_model_->set_data(std::move(data), period);
+void TrendChart::set_data(TrendChartData data, std::shared_ptr<const TrendWindow> window) {
+  grid_model_->set_data(std::move(data), window);
+  footer_model_->set_window(std::move(window));
   fit();
   grid_->scrollToBottom();
 }
 
-void TrendChart::set_period(TrendPeriod period) {
-  grid_model_->set_period(period);
-  footer_model_->set_period(period);
+void TrendChart::set_window(std::shared_ptr<const TrendWindow> window) {
+  grid_model_->set_window(window);
+  footer_model_->set_window(std::move(window));
   fit();
   grid_->scrollToBottom();
+}
+
+void TrendChart::set_data(TrendChartData data, TrendPeriod period) {
+  std::shared_ptr<const TrendWindow> window(data.table, &data.table->window(period));
+  set_data(std::move(data), std::move(window));
+}
+
+void TrendChart::set_period(TrendPeriod period) {
+  const std::shared_ptr<const TrendTable>& table = grid_model_->data().table;
+  set_window(std::shared_ptr<const TrendWindow>(table, &table->window(period)));
 }
 
 void TrendChart::changeEvent(QEvent* event) {

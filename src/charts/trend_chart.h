@@ -9,6 +9,7 @@
 
 #include "analysis/trend_table.h"
 #include "history/draw_record.h"
+#include "workflow/trend_report.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -27,13 +28,10 @@ class QTableView;
 
 namespace tarvelio {
 
-// After the 75 number columns: the draw's sum and its three ratios.
-inline constexpr int kTrendShapeColumns = 4;
-inline constexpr int kTrendChartColumns = kTrendColumns + kTrendShapeColumns;
-// Under the grid: each figure, and its expected value in the row below.
-inline constexpr int kTrendFooterRows = 2 * kTrendFigureCount;
 // The header data role that names a column's group: "第1位" … "第6位", "后区", "形态".
 inline constexpr int kTrendGroupRole = Qt::UserRole + 1;
+// The vertical header data role that gives a row's date, shown beside its issue.
+inline constexpr int kTrendDateRole = Qt::UserRole + 2;
 
 // The table and the draws its rows are (newest first, so the table's last row is draws[0]).
 struct TrendChartData {
@@ -65,11 +63,8 @@ struct TrendColours {
   QColor mark(const QColor& tint, double chance) const;
 };
 
-// Which group a column of the chart belongs to (0-5 front positions, 6 the back, 7 the shapes),
-// and the group's name.
-int trend_group(int column);
+// A group's name and a footer row's name as the window shows them.
 QString trend_group_title(int group);
-// The footer's row names: "出现次数", "期望", "最大遗漏", …
 QString trend_footer_row_title(int row);
 
 class TrendGridModel : public QAbstractTableModel {
@@ -78,11 +73,17 @@ class TrendGridModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
+  // The rows of `window`, a window of `data`'s table.
+  void set_data(TrendChartData data, std::shared_ptr<const TrendWindow> window);
+  void set_window(std::shared_ptr<const TrendWindow> window);
   void set_data(TrendChartData data, TrendPeriod period);
   void set_period(TrendPeriod period);
   void set_look(const TrendColours& colours, const QFont& font);
   // The window shown; null before the first data.
-  const TrendWindow* window() const;
+  const TrendWindow* window() const { return window_.get(); }
+  const TrendChartData& data() const { return data_; }
+  // The draw of a row of the table.
+  const DrawRecord& draw(std::int64_t row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -91,12 +92,11 @@ class TrendGridModel : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
-  QString text(std::int64_t row, int column) const;
   QColor background(std::int64_t row, int column) const;
   QString tip(std::int64_t row, int column) const;
 
   TrendChartData data_;
-  TrendPeriod period_ = TrendPeriod::all;
+  std::shared_ptr<const TrendWindow> window_;
   TrendColours colours_ = TrendColours::of(QPalette());
   QFont bold_;
 };
@@ -107,8 +107,7 @@ class TrendFooterModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  void set_data(TrendChartData data, TrendPeriod period);
-  void set_period(TrendPeriod period);
+  void set_window(std::shared_ptr<const TrendWindow> window);
   void set_look(const TrendColours& colours);
   // What a cell shows, also for sizing the columns.
   QString text(int row, int column) const;
@@ -126,8 +125,7 @@ class TrendFooterModel : public QAbstractTableModel {
   // against the palette, which is too slow for every paint.
   void fill_backgrounds();
 
-  TrendChartData data_;
-  TrendPeriod period_ = TrendPeriod::all;
+  std::shared_ptr<const TrendWindow> window_;
   TrendColours colours_ = TrendColours::of(QPalette());
   std::array<QColor, kTrendFooterRows * kTrendChartColumns> backgrounds_;
 };
@@ -164,9 +162,14 @@ class TrendChart : public QWidget {
  public:
   explicit TrendChart(QWidget* parent = nullptr);
 
-  // Shows the table over `period`, newest draw in view.
+  // Shows `window` of the table, newest draw in view.
+  void set_data(TrendChartData data, std::shared_ptr<const TrendWindow> window);
+  // Another window of the same table.
+  void set_window(std::shared_ptr<const TrendWindow> window);
+  // A window the table holds.
   void set_data(TrendChartData data, TrendPeriod period);
   void set_period(TrendPeriod period);
+  const TrendWindow* window() const { return grid_model_->window(); }
 
   QTableView* grid() const { return grid_; }
   QTableView* footer() const { return footer_; }

@@ -5,6 +5,7 @@
 #include "cli/rounding_option.h"
 #include "cli/usage_errors.h"
 #include "core/rule_era.h"
+#include "core/text_utils.h"
 #include "history/qxc_data_fetcher.h"
 #include "workflow/workflow_tasks.h"
 
@@ -12,6 +13,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -85,7 +87,31 @@ const std::vector<StudyCommand> kStudyCommands = {
      .needs_history = true,
      .json = true,
      .task = [](const StudyInput& in,
-                TaskSink& sink) { return history_task(in.draws, in.filter, in.form, sink); }},
+                TaskSink& sink) { return history_task(in.draws, in.filter, in.form, sink); },
+     .csv = [](const StudyInput& in) { return draw_history_csv(*in.draws, in.filter); }},
+    {.name = "trend",
+     .help =
+         "走势图：每期一行，各位号码开出或遗漏的期数；表下是每列的出现次数、最大遗漏、平均遗漏、"
+         "当前遗漏与最大连出，各自与独立均匀开奖的期望并列",
+     .options = {{StudyOption::draws, "最近N期（默认全部）"},
+                 {StudyOption::span_from,
+                  "起始日期（含），如 2021-01-05；不能与 --period 一起使用"},
+                 {StudyOption::span_to, "截止日期（含）；只给 --from 时到最新一期"},
+                 {StudyOption::csv,
+                  "以 CSV 输出同样的走势图（与走势图窗口导出的文件相同，可用 update --from "
+                  "导入）"}},
+     .footer =
+         [](const std::string& rules) {
+           return "期望值与遗漏概率按每期的规则计算：" + rules + "下后区每个号码1/15；此前为" +
+                  std::string(rule_era_name(RuleEra::seven_digits)) +
+                  "，后区0-9每期1/10，10-14不会开出。遗漏一直往前数到已载入的最早一期；"
+                  "按日期选出的期数，当前遗漏是其中最新一期的遗漏";
+         },
+     .needs_history = true,
+     .json = true,
+     .task = [](const StudyInput& in,
+                TaskSink& sink) { return trend_task(in.draws, in.span, in.form, sink); },
+     .csv = [](const StudyInput& in) { return trend_csv_of(in.draws, in.span); }},
 };
 
 // What the options of every study command are read into; only one command runs.
@@ -95,7 +121,46 @@ struct StudyArguments {
   DrawFilterFields filter;
   bool json = false;
   bool csv = false;
+  // The trend's window: a number of draws, or dates; checked when read.
+  std::string span_draws;
+  std::string span_from;
+  std::string span_to;
+
+  TrendSpan span() const;
 };
+
+// A date as the options take it; none for an empty option.
+std::optional<Date> read_date(const std::string& text) { return Date::parse(text::trim(text)); }
+
+TrendSpan StudyArguments::span() const {
+  if (!span_draws.empty()) return TrendSpan::last(text::parse_whole_number(span_draws).value_or(1));
+  if (span_from.empty() && span_to.empty()) return TrendSpan::all_draws();
+  return TrendSpan::dates(read_date(span_from), read_date(span_to));
+}
+
+// A number of draws, at least 1, rewritten in ASCII digits.
+CLI::Validator draw_count() {
+  return CLI::Validator(
+      [](std::string& input) -> std::string {
+        const auto value = text::parse_whole_number(input);
+        if (!value || *value < 1) return "须为至少 1 的整数，不能是“" + text::excerpt(input) + "”";
+        input = std::to_string(*value);
+        return {};
+      },
+      "");
+}
+
+// A date as YYYY-MM-DD.
+CLI::Validator date_text() {
+  return CLI::Validator(
+      [](std::string& input) -> std::string {
+        if (!read_date(input)) {
+          return "须为日期，如 2021-01-05，不能是“" + text::excerpt(input) + "”";
+        }
+        return {};
+      },
+      "");
+}
 
 void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& into) {
   const std::string help(row.help);
@@ -138,17 +203,42 @@ void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& in
     case StudyOption::csv:
       command.add_flag("--csv", into.csv, help);
       return;
+    case StudyOption::draws:
+      command.add_option("--period", into.span_draws, help)->type_name("期数")->check(draw_count());
+      return;
+    case StudyOption::span_from:
+      command.add_option("--from", into.span_from, help)->type_name("日期")->check(date_text());
+      return;
+    case StudyOption::span_to:
+      command.add_option("--to", into.span_to, help)->type_name("日期")->check(date_text());
+      return;
   }
 }
 
-// The list as the window exports it, for `history --csv`: nothing but the CSV on `out`.
-int write_history_csv(const DrawList& draws, const DrawFilterFields& filter, std::ostream& out,
-                      std::ostream& err) {
-  if (!draws || draws->empty()) {
+// The dates of a window in order: a later start than end is a usage error, which the parser
+// reports as its own.
+void check_date_order(CLI::App& command, const StudyArguments& arguments) {
+  CLI::Option* from = command.get_option_no_throw("--from");
+  CLI::Option* to = command.get_option_no_throw("--to");
+  CLI::Option* period = command.get_option_no_throw("--period");
+  if (!from || !to || !period || from->get_type_name() != "日期") return;
+  period->excludes(from)->excludes(to);
+  command.parse_complete_callback([&arguments] {
+    if (arguments.span_from.empty() || arguments.span_to.empty()) return;
+    if (*read_date(arguments.span_to) < *read_date(arguments.span_from)) {
+      throw CLI::ValidationError("--to", "不能早于 --from 的日期");
+    }
+  });
+}
+
+// The command's CSV as the window exports it: nothing but the CSV on `out`.
+int write_csv(const StudyCommand& row, const StudyInput& input, std::ostream& out,
+              std::ostream& err) {
+  if (!input.draws || input.draws->empty()) {
     err << "请先更新数据\n";
     return 1;
   }
-  const Result<std::string> csv = draw_history_csv(*draws, filter);
+  const Result<std::string> csv = row.csv(input);
   if (!csv) {
     err << "错误：" << csv.error() << '\n';
     return 1;
@@ -173,6 +263,7 @@ StudyCommands::StudyCommands(CLI::App& app) : state_(std::make_unique<State>()) 
   for (const StudyCommand& row : kStudyCommands) {
     CLI::App* command = app.add_subcommand(std::string(row.name), std::string(row.help));
     for (const StudyOptionRow& option : row.options) add_option(*command, option, s.arguments);
+    check_date_order(*command, s.arguments);
     command->footer(row.footer(rules));
     if (row.json) {
       CLI::Option* json =
@@ -208,7 +299,6 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
     if (row->needs_history) {
       draws = load_history_noting(QXCDataFetcher(err), history, err);
     }
-    if (arguments.csv) return write_history_csv(draws, arguments.filter, out, err);
     BacktestRequest request = arguments.request;
     // The check has left the seed in ASCII digits within range.
     if (!arguments.seed.empty()) {
@@ -216,8 +306,10 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
       std::from_chars(arguments.seed.data(), arguments.seed.data() + arguments.seed.size(), seed);
       request.seed = seed;
     }
+    const TrendSpan span = arguments.span();
     const StudyInput input{draws, request, arguments.json ? ReportForm::json : ReportForm::text,
-                           arguments.filter};
+                           arguments.filter, span};
+    if (arguments.csv && row->csv) return write_csv(*row, input, out, err);
     const auto task = row->task;  // a lambda cannot name a structured binding before clang 16
     const TaskEnd end = run_task(sink, [&] { return task(input, sink); });
     return end == TaskEnd::completed ? 0 : 1;

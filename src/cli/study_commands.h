@@ -3,6 +3,8 @@
 // options, task), from which the parser's subcommands are made and the tests learn which exist.
 #pragma once
 
+#include "analysis/trend_table.h"
+#include "core/result.h"
 #include "workflow/study_tasks.h"
 
 #include <iosfwd>
@@ -32,6 +34,9 @@ enum class StudyOption {
   date_to,    // --date-to: the last date a list shows
   pattern,    // --pattern: the number pattern a list's draws fit
   csv,        // --csv: the list as the window's CSV export, on standard output
+  draws,      // --period: a number of the newest draws, at least 1 (the trend's own period)
+  span_from,  // --from: the first date a window covers
+  span_to,    // --to: the last date a window covers
 };
 
 struct StudyOptionRow {
@@ -46,6 +51,7 @@ struct StudyInput {
   const BacktestRequest& request;
   ReportForm form;
   const DrawFilterFields& filter;
+  const TrendSpan& span;  // the draws a trend covers
 };
 
 struct StudyCommand {
@@ -57,6 +63,9 @@ struct StudyCommand {
   bool needs_history;  // reads the history file; without draws the task says "请先更新数据"
   bool json;           // takes --json: the same figures as one JSON object
   TaskEnd (*task)(const StudyInput& input, TaskSink& sink);
+  // With --csv (StudyOption::csv): the window's CSV export of the same data, or why not; only
+  // called with draws.
+  Result<std::string> (*csv)(const StudyInput& input) = nullptr;
 };
 
 // Every study command, in the order the help lists them.

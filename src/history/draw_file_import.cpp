@@ -339,8 +339,9 @@ DrawRecord make_draw(std::string issue, const Date& date, std::span<const int, 7
 
 struct Field {
   enum Kind { empty, other, day, whole, list } kind = empty;
-  std::string issue;  // whole: the digits as written (of "第26096期": 26096)
-  int value = -1;     // whole of at most two digits
+  bool label = false;  // other, without a digit: a row's title ("出现次数") rather than a value
+  std::string issue;   // whole: the digits as written (of "第26096期": 26096)
+  int value = -1;      // whole of at most two digits
   Date date;
   bool real_day = true;
   std::array<int, 7> numbers{};  // list
@@ -368,6 +369,7 @@ Field classify(std::string_view raw) {
   field.kind = Field::other;
   if (trimmed.size() > kLongestDrawText) return field;
   const std::u32string s = text::to_u32(trimmed);
+  field.label = std::none_of(s.begin(), s.end(), [](char32_t c) { return text::digit_value(c); });
   if (digits_end(s, 0) == s.size()) {
     field.kind = Field::whole;
     field.issue = std::string(trimmed);
@@ -414,6 +416,8 @@ RowRead read_row(std::span<const std::string> cells, DrawRecord& draw) {
   };
   std::size_t date = 0;
   while (date < fields.size() && fields[date].kind != Field::day) ++date;
+  // Figures under a title and no date, as the rows under a 走势图 ("出现次数,,,3,1,…"): no draw.
+  if (date == fields.size() && fields.front().label) return RowRead::nothing;
   if (date == fields.size() || !fields[date].real_day) return RowRead::unreadable;
   std::size_t issue;
   if (date > 0 && is(date - 1, Field::whole)) {

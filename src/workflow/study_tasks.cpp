@@ -6,6 +6,7 @@
 #include "analysis/position_stats.h"
 #include "core/text_utils.h"
 #include "workflow/study_reports.h"
+#include "workflow/trend_report.h"
 
 namespace tarvelio {
 
@@ -113,6 +114,32 @@ TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, Repo
     sink.log(draw_history_report(ordered, shown, fields));
   }
   return TaskEnd::completed;
+}
+
+TaskEnd trend_task(const DrawList& draws, const TrendSpan& span, ReportForm form, TaskSink& sink) {
+  if (!draws || draws->empty()) return need_draws(form, sink);
+  const TrendTable table = trend_table(*draws);
+  const TrendWindow window = trend_window(table, *draws, span);
+  if (window.draws == 0) {
+    const std::string problem = trend_empty_window_text(window);
+    if (form != ReportForm::json) throw TaskFailure(problem);
+    log_json(sink, error_json(problem));
+    return TaskEnd::failed;
+  }
+  if (form == ReportForm::json) {
+    log_json(sink, trend_json(*draws, table, window));
+  } else {
+    sink.log(trend_report(*draws, table, window));
+  }
+  return TaskEnd::completed;
+}
+
+Result<std::string> trend_csv_of(const DrawList& draws, const TrendSpan& span) {
+  if (!draws || draws->empty()) return Failure{std::string(kNoDraws)};
+  const TrendTable table = trend_table(*draws);
+  const TrendWindow window = trend_window(table, *draws, span);
+  if (window.draws == 0) return Failure{trend_empty_window_text(window)};
+  return trend_csv(*draws, table, window);
 }
 
 }  // namespace tarvelio

@@ -5,6 +5,7 @@
 
 #include "analysis/backtest.h"
 #include "analysis/draw_listing.h"
+#include "analysis/trend_table.h"
 #include "core/result.h"
 #include "workflow/task_sink.h"
 #include "workflow/workflow_tasks.h"
@@ -44,5 +45,12 @@ TaskEnd stats_task(const DrawList& draws, const std::string& period_text, Report
 // that does not read fails with the filter's text (in JSON an object {"error":"…"}).
 TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, ReportForm form,
                      TaskSink& sink);
+
+// The 走势图 over `span`: its table and footer, as text or as JSON; without draws, as the
+// backtest. A span without draws says so (in JSON an object {"error":"…"}) and fails.
+TaskEnd trend_task(const DrawList& draws, const TrendSpan& span, ReportForm form, TaskSink& sink);
+
+// The same table as a CSV file, for `trend --csv`; a failure says why there is none.
+Result<std::string> trend_csv_of(const DrawList& draws, const TrendSpan& span);
 
 }  // namespace tarvelio

@@ -690,6 +690,142 @@ TEST(TrendTable, RatiosAndSumsOfTheFrontDigitsBesideTheirExpectedShares) {
   EXPECT_EQ(last_30.sums_in_band, window_inside);
 }
 
+// Every figure of two windows, and their marks, alike.
+void expect_same_figures(const TrendWindow& a, const TrendWindow& b) {
+  ASSERT_EQ(a.draws, b.draws);
+  EXPECT_EQ(a.stats.earlier_rule_draws, b.stats.earlier_rule_draws);
+  for (int column = 0; column < kTrendColumns; ++column) {
+    for (int f = 0; f < kTrendFigureCount; ++f) {
+      SCOPED_TRACE(testing::Message() << "column " << column << ", figure " << f);
+      const TrendValue& x =
+          a.columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(f)];
+      const TrendValue& y =
+          b.columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(f)];
+      EXPECT_EQ(x.value, y.value);
+      EXPECT_DOUBLE_EQ(x.expected, y.expected);
+      EXPECT_DOUBLE_EQ(x.chance, y.chance);
+    }
+  }
+  for (int f = 0; f < kTrendFigureCount; ++f) {
+    EXPECT_EQ(a.marks[static_cast<std::size_t>(f)].marked,
+              b.marks[static_cast<std::size_t>(f)].marked);
+    EXPECT_DOUBLE_EQ(a.marks[static_cast<std::size_t>(f)].expected,
+                     b.marks[static_cast<std::size_t>(f)].expected);
+  }
+  EXPECT_EQ(a.shaped_draws, b.shaped_draws);
+  EXPECT_EQ(a.sums_in_band, b.sums_in_band);
+}
+
+TEST(TrendTable, AWindowOfDatesReadsAsTheNewestDrawsOfTheHistoryUpToItsLastDay) {
+  // The real draws from September to December 2020, across the rule change, with the draws of
+  // 2021 after them.
+  const std::vector<DrawRecord> draws = test::real_draws_2019_2021();
+  const TrendTable table = trend_table(draws);
+  const TrendWindow autumn =
+      trend_window(table, draws, TrendSpan::dates(Date{2020, 9, 1}, Date{2020, 12, 31}));
+  std::vector<DrawRecord> upto;  // newest first, the newest dated 2020-12-31 or before
+  for (const DrawRecord& draw : draws) {
+    if (!(Date{2020, 12, 31} < draw.date)) upto.push_back(draw);
+  }
+  std::int64_t in_autumn = 0;
+  for (const DrawRecord& draw : upto) in_autumn += !(draw.date < Date{2020, 9, 1});
+  ASSERT_GT(autumn.stats.earlier_rule_draws, 0);
+  ASSERT_LT(autumn.stats.earlier_rule_draws, in_autumn);
+  EXPECT_EQ(autumn.draws, in_autumn);
+  EXPECT_EQ(autumn.end_row, static_cast<std::int64_t>(upto.size()));
+  EXPECT_EQ(autumn.first_row, autumn.end_row - in_autumn);
+
+  const TrendTable cut_table = trend_table(upto);
+  const TrendWindow cut = trend_window(cut_table, upto, TrendSpan::last(in_autumn));
+  expect_same_figures(autumn, cut);
+  // Its 当前遗漏 is that of its own newest draw, not the history's.
+  const int back_one = trend_column_index(kFrontDigitCount, 1);
+  EXPECT_EQ(figure(autumn, back_one, TrendFigure::current_gap),
+            table.gap(autumn.end_row - 1, back_one));
+  EXPECT_NE(figure(autumn, back_one, TrendFigure::current_gap),
+            figure(table.window(TrendPeriod::all), back_one, TrendFigure::current_gap));
+}
+
+TEST(TrendTable, TheRowsOfASpan) {
+  const std::vector<DrawRecord> draws = test::real_draws_2019_2021();  // 2019-01-01 .. 2021-12-31
+  const TrendTable table = trend_table(draws);
+  const std::int64_t rows = table.row_count();
+  // 2020: the rows after 2019's 151 draws, up to those of 2021.
+  std::int64_t in_2019 = 0;
+  std::int64_t in_2021 = 0;
+  for (const DrawRecord& draw : draws) {
+    in_2019 += draw.date.year == 2019;
+    in_2021 += draw.date.year == 2021;
+  }
+  const struct {
+    const char* name;
+    TrendSpan span;
+    std::int64_t first, end;
+  } cases[] = {
+      {"all", TrendSpan::all_draws(), 0, rows},
+      {"the newest one", TrendSpan::last(1), rows - 1, rows},
+      {"more than there are", TrendSpan::last(rows + 1), 0, rows},
+      {"2020", TrendSpan::dates(Date{2020, 1, 1}, Date{2020, 12, 31}), in_2019, rows - in_2021},
+      {"from 2021 on", TrendSpan::dates(Date{2021, 1, 1}, std::nullopt), rows - in_2021, rows},
+      {"up to 2019", TrendSpan::dates(std::nullopt, Date{2019, 12, 31}), 0, in_2019},
+      {"one day", TrendSpan::dates(Date{2019, 1, 1}, Date{2019, 1, 1}), 0, 1},
+      {"after the newest", TrendSpan::dates(Date{2022, 1, 1}, Date{2022, 2, 1}), rows, rows},
+      {"a day without a draw", TrendSpan::dates(Date{2019, 1, 2}, Date{2019, 1, 3}), 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TrendRows r = trend_rows(table, draws, c.span);
+    EXPECT_EQ(r.first_row, c.first);
+    EXPECT_EQ(r.end_row, c.end);
+  }
+  // A window without draws has no figures and none expected.
+  const TrendWindow none =
+      trend_window(table, draws, TrendSpan::dates(Date{2019, 1, 2}, Date{2019, 1, 3}));
+  EXPECT_EQ(none.draws, 0);
+  EXPECT_EQ(value(none, 0, TrendFigure::count).expected, 0);
+  EXPECT_EQ(none.marks[0].expected, 0);
+  // The fixed windows are those of the newest 30, 50, 100 and all.
+  expect_same_figures(table.window(TrendPeriod::last_50),
+                      trend_window(table, draws, TrendSpan::last(50)));
+}
+
+TEST(TrendTable, ACellsExpectedGapAndItsChanceCountBackThroughEachDrawsRules) {
+  const std::vector<DrawRecord> draws = test::real_draws_2019_2021();
+  const TrendTable table = trend_table(draws);
+  const std::int64_t first_current = static_cast<std::int64_t>(test::kRealEarlierRuleDraws);
+  for (const int column : {trend_column_index(2, 7), trend_column_index(kFrontDigitCount, 3),
+                           trend_column_index(kFrontDigitCount, 12)}) {
+    const TrendColumn c = trend_column(column);
+    for (const std::int64_t row : {std::int64_t{0}, first_current - 1, first_current,
+                                   first_current + 40, table.row_count() - 1}) {
+      SCOPED_TRACE(testing::Message() << "column " << column << ", row " << row);
+      // P(gap >= k): missing the k rows up to this one.
+      double missed = 1;
+      double mean = 0;
+      double chance = 1;
+      const std::int64_t gap = table.gap(row, column);
+      for (std::int64_t k = 1; k <= row + 1; ++k) {
+        const DrawRecord& draw =
+            draws[static_cast<std::size_t>(table.row_count() - 1 - (row - k + 1))];
+        const double hit =
+            c.position < kFrontDigitCount ? 0.1 : back_number_chance(rule_era(draw.date), c.number);
+        missed *= 1 - hit;
+        mean += missed;
+        if (k == gap) chance = missed;
+      }
+      const CellExpectation e = table.expectation(row, column);
+      EXPECT_NEAR(e.mean_gap, mean, 1e-9 * mean);
+      EXPECT_NEAR(e.gap_chance, chance, 1e-12);
+      EXPECT_DOUBLE_EQ(
+          e.draw_chance,
+          c.position < kFrontDigitCount
+              ? 0.1
+              : back_number_chance(row < first_current ? RuleEra::seven_digits : RuleEra::current,
+                                   c.number));
+    }
+  }
+}
+
 TEST(TrendTable, AnEmptyHistoryHasNoRows) {
   const TrendTable table = trend_table({});
   EXPECT_EQ(table.row_count(), 0);

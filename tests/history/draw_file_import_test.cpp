@@ -195,6 +195,22 @@ TEST(DrawFileImport, BadLinesAreReportedByNumber) {
   }
 }
 
+// A 走势图 exported as CSV: each draw's row goes on with its cells, and under the rows come the
+// figures of each column, each row under its title; those rows are no draw and no fault.
+TEST(DrawFileImport, FiguresUnderATitleAreNoDraw) {
+  const ImportedDraws imported = read(
+      "期号,开奖日期,开奖号码,第1位号码0,第1位号码1\r\n"
+      "21150,2021-12-28,884638+5,4,3\r\n"
+      "21151,2021-12-31,613661+13,5,4\r\n"
+      "出现次数,,,0,1\r\n"
+      "期望,,,0.2,0.2\r\n"
+      "最大遗漏,,,5,4\r\n");
+  ASSERT_EQ(imported.draws.size(), 2u);
+  EXPECT_EQ(imported.draws[0].issue, "21151");
+  EXPECT_EQ(imported.draws[0].back_number, 13);
+  EXPECT_EQ(imported.unreadable.count, 0u);
+}
+
 TEST(DrawFileImport, TheReportListsTheFirstFiveLinesAndCountsThemAll) {
   std::string file = "20100 2020-10-13 5 6 0 0 2 1 7\n";
   for (int i = 0; i < 7; ++i) file += "2020100 2020-10-13 5 6 0 0 2 1 x\n";
