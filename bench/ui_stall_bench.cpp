@@ -5,12 +5,13 @@
 // Run: build/dev/bench/ui_stall_bench [draws]     (default 1,000,000; offscreen unless told)
 //
 // With "trend" first, the same for the charts window's 走势图 instead: opening it on a history,
-// scrolling it down and sideways, choosing each period and switching to the dark palette and
-// back, on 3,380 draws (the history users have) and on `draws` (default 100,000), each beside
-// the window left idle on the trend tab (the baseline, measured in the same run).
-// Run: build/dev/bench/ui_stall_bench trend [draws]
+// scrolling it down and sideways, choosing each fixed period and periods of one's own (a number of
+// draws, dates), and switching to the dark palette and back, on 3,380 draws (the history users
+// have) and on `draws` (default 100,000), each beside the window left idle on the trend tab (the
+// baseline, measured in the same run). Run: build/dev/bench/ui_stall_bench trend [draws]
 #include "app/qxc_gui.h"
 #include "charts/charts_window.h"
+#include "charts/trend_page.h"
 #include "gui/palette_colours.h"
 #include "gui/recording_dialogs.h"
 #include "support/loopback_http_server.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include <iostream>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -82,16 +85,18 @@ class StallMeter {
   qint64 longest_ = 0;
 };
 
-// `count` draws, newest first, with the real history's share under the earlier rules (the
-// oldest three in four), which gives the trend's back numbers the most to compute.
+// `count` draws, newest first, one a day, with the real history's share under the earlier rules
+// (the oldest three in four), which gives the trend's back numbers the most to compute.
 DrawList trend_history(int count) {
   std::mt19937 rng(2026);
   auto draws = std::make_shared<std::vector<DrawRecord>>(static_cast<std::size_t>(count));
   const int current = static_cast<int>(static_cast<std::int64_t>(count) * 880 / 3380);
+  const auto day = [](const QDate& date) { return Date{date.year(), date.month(), date.day()}; };
   for (int i = 0; i < count; ++i) {
     DrawRecord& draw = (*draws)[static_cast<std::size_t>(i)];
     draw.issue = std::to_string(10'000'000 - i);
-    draw.date = i < current ? Date{2026, 1, 1} : Date{2019, 1, 1};
+    draw.date = i < current ? day(QDate(2026, 1, 1).addDays(-i))
+                            : day(QDate(2020, 10, 12).addDays(current - i));
     for (auto& digit : draw.front_numbers) digit = static_cast<std::int64_t>(rng() % 10);
     draw.back_number = static_cast<std::int64_t>(rng() % (i < current ? 15 : 10));
   }
@@ -165,11 +170,23 @@ void trend_stalls(int count) {
     }
   });
   step("scroll sideways, 100 steps", [&] { scroll_through(across, 100); });
-  step("periods 30, 50, 100, all", [&] {
-    for (const TrendPeriod period : kTrendPeriods) {
+  // Each period's figures come from the page's worker; the step ends once they are shown.
+  const auto* page = charts->findChild<TrendPage*>();
+  const auto choose = [&](const std::vector<TrendPeriod>& periods) {
+    for (const TrendPeriod& period : periods) {
       charts->set_trend_period(period);
+      while (page->busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
       settle(50);
     }
+  };
+  step("periods 30, 50, 100, all", [&] {
+    choose(
+        {TrendPeriod::last(30), TrendPeriod::last(50), TrendPeriod::last(100), TrendPeriod::all()});
+  });
+  const auto date_of = [&](int newest) { return (*draws)[static_cast<std::size_t>(newest)].date; };
+  step("periods 500, half, dates, all", [&] {
+    choose({TrendPeriod::last(500), TrendPeriod::last(count / 2),
+            TrendPeriod::dates(date_of(count * 3 / 4), date_of(count / 4)), TrendPeriod::all()});
   });
   step("dark palette and back", [&] {
     const QPalette light = QApplication::palette();

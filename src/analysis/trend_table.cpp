@@ -539,24 +539,18 @@ TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token sto
       }
     }
   }
-  for (const TrendPeriod period : kTrendPeriods) {
-    const std::int64_t length = trend_period_length(period);
-    TrendWindow& window = table.windows[static_cast<std::size_t>(period)];
-    window = trend_window(table, draws, length > 0 ? TrendSpan::last(length) : TrendSpan{}, stop);
-    window.period = period;
-  }
   return table;
 }
 
 TrendRows trend_rows(const TrendTable& table, std::span<const DrawRecord> draws,
-                     const TrendSpan& span) {
+                     const TrendPeriod& period) {
   const std::int64_t rows = table.row_count();
-  switch (span.kind) {
-    case TrendSpan::Kind::all:
+  switch (period.kind) {
+    case TrendPeriod::Kind::all:
       break;
-    case TrendSpan::Kind::last:
-      return {std::max<std::int64_t>(0, rows - std::max<std::int64_t>(span.draws, 1)), rows};
-    case TrendSpan::Kind::dates: {
+    case TrendPeriod::Kind::last:
+      return {std::max<std::int64_t>(0, rows - std::max<std::int64_t>(period.draws, 1)), rows};
+    case TrendPeriod::Kind::dates: {
       // The rows are in the order of their dates, oldest first; of a hand-edited history out of
       // order, the rows from the first dated on or after `from` to the last dated on or before
       // `to`.
@@ -564,9 +558,9 @@ TrendRows trend_rows(const TrendTable& table, std::span<const DrawRecord> draws,
         return draws[static_cast<std::size_t>(rows - 1 - row)].date;
       };
       std::int64_t first = 0;
-      while (first < rows && span.from && date_of(first) < *span.from) ++first;
+      while (first < rows && period.from && date_of(first) < *period.from) ++first;
       std::int64_t end = rows;
-      while (end > first && span.to && *span.to < date_of(end - 1)) --end;
+      while (end > first && period.to && *period.to < date_of(end - 1)) --end;
       return {first, end};
     }
   }
@@ -574,11 +568,11 @@ TrendRows trend_rows(const TrendTable& table, std::span<const DrawRecord> draws,
 }
 
 TrendWindow trend_window(const TrendTable& table, std::span<const DrawRecord> draws,
-                         const TrendSpan& span, std::stop_token stop) {
+                         const TrendPeriod& period, std::stop_token stop) {
   StopCheck check(stop);
   TrendWindow window;
-  window.span = span;
-  const TrendRows rows = trend_rows(table, draws, span);
+  window.period = period;
+  const TrendRows rows = trend_rows(table, draws, period);
   window.first_row = rows.first_row;
   window.end_row = rows.end_row;
   window.draws = rows.end_row - rows.first_row;

@@ -78,43 +78,23 @@ constexpr int trend_column_index(int position, int number) {
   return position < kFrontDigitCount ? position * 10 + number : kTrendFrontColumns + number;
 }
 
-// The windows of the newest draws a table was first read over (the charts' fixed choices).
-enum class TrendPeriod { last_30, last_50, last_100, all };
-inline constexpr std::array<TrendPeriod, 4> kTrendPeriods = {
-    TrendPeriod::last_30, TrendPeriod::last_50, TrendPeriod::last_100, TrendPeriod::all};
-
-// 30, 50 or 100 draws; 0 for all of them.
-constexpr std::int64_t trend_period_length(TrendPeriod period) {
-  switch (period) {
-    case TrendPeriod::last_30:
-      return 30;
-    case TrendPeriod::last_50:
-      return 50;
-    case TrendPeriod::last_100:
-      return 100;
-    case TrendPeriod::all:
-      break;
-  }
-  return 0;
-}
-
 // The draws a window covers: the newest `draws` of them (all when there are fewer), those dated
 // `from` to `to` (both days included; a missing end is the oldest or the newest draw), or all of
 // them. A window that ends before the newest draw is read as if the history ended there: its
 // 当前遗漏 is that of its own newest draw.
-struct TrendSpan {
+struct TrendPeriod {
   enum class Kind { all, last, dates };
   Kind kind = Kind::all;
   std::int64_t draws = 0;  // last: at least 1
   std::optional<Date> from{};
   std::optional<Date> to{};
 
-  static TrendSpan all_draws() { return {}; }
-  static TrendSpan last(std::int64_t draws) { return {Kind::last, draws, {}, {}}; }
-  static TrendSpan dates(std::optional<Date> from, std::optional<Date> to) {
+  static TrendPeriod all() { return {}; }
+  static TrendPeriod last(std::int64_t draws) { return {Kind::last, draws, {}, {}}; }
+  static TrendPeriod dates(std::optional<Date> from, std::optional<Date> to) {
     return {Kind::dates, 0, from, to};
   }
-  friend bool operator==(const TrendSpan&, const TrendSpan&) = default;
+  friend bool operator==(const TrendPeriod&, const TrendPeriod&) = default;
 };
 
 // The choices offered besides a number of draws or dates of one's own: the newest 30, 50, 100.
@@ -174,9 +154,8 @@ struct SumBand {
 };
 
 struct TrendWindow {
-  TrendSpan span;
-  TrendPeriod period = TrendPeriod::all;  // which fixed choice, for the windows a table holds
-  std::int64_t first_row = 0;             // the window is the table's rows first_row .. end_row - 1
+  TrendPeriod period;
+  std::int64_t first_row = 0;  // the window is the table's rows first_row .. end_row - 1
   std::int64_t end_row = 0;
   std::int64_t draws = 0;
   PositionStats stats;  // counts and current gaps with their chances, sums and spans
@@ -208,13 +187,9 @@ struct TrendTable {
   std::array<std::vector<std::int32_t>, kTrendColumns> drawn_rows{};
   // Where the rows change from one era to the other: the first row of each stretch of one era.
   std::vector<std::int64_t> era_starts;
-  std::array<TrendWindow, kTrendPeriods.size()> windows{};
   SumBand sum_band;
 
   std::int64_t row_count() const { return static_cast<std::int64_t>(rows.size()); }
-  const TrendWindow& window(TrendPeriod period) const {
-    return windows[static_cast<std::size_t>(period)];
-  }
   bool drawn(std::int64_t row, int column) const;
   // Whether the row's draw can have the column's number: not a back number 10-14 before the
   // rules of today.
@@ -227,9 +202,8 @@ struct TrendTable {
   std::optional<DrawShape> shape(std::int64_t row) const;
 };
 
-// The table of `draws` (newest first, as the program holds them) with the fixed windows'
-// figures; one pass over the draws for the cells, and the expectations in O(draws) per run
-// length. Once `stop` is requested, it throws Stopped.
+// The cells of `draws` (newest first, as the program holds them), in one pass over them; a
+// window's figures come from trend_window. Once `stop` is requested, it throws Stopped.
 TrendTable trend_table(const std::vector<DrawRecord>& draws, std::stop_token stop = {});
 
 // The rows a span covers, first_row .. end_row - 1 (none where no draw is dated in its range),
@@ -239,12 +213,12 @@ struct TrendRows {
   std::int64_t end_row = 0;
 };
 TrendRows trend_rows(const TrendTable& table, std::span<const DrawRecord> draws,
-                     const TrendSpan& span);
+                     const TrendPeriod& period);
 
 // The figures of one window of the table made of `draws`, with their expectations over the
 // draws up to the window's newest. The work grows with those draws; it throws Stopped once
 // `stop` is requested.
 TrendWindow trend_window(const TrendTable& table, std::span<const DrawRecord> draws,
-                         const TrendSpan& span, std::stop_token stop = {});
+                         const TrendPeriod& period, std::stop_token stop = {});
 
 }  // namespace tarvelio

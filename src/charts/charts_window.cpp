@@ -143,7 +143,7 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
     screen = primary->size();
     available = primary->availableGeometry();
   }
-  place_window(this, screen, available, kChartsWindowSize);
+  place_window(this, screen, available, TrendPage::window_size(available));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 10, 10, 10);
@@ -163,7 +163,7 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
 
   for (int tab = 0; tab < tab_count; ++tab) {
     if (tab == trend_tab) {
-      trend_page_ = new TrendPage(tabs_);
+      trend_page_ = new TrendPage(tabs_, dialogs_);
       connect(trend_page_, &ChartPage::save_requested, this, [this] { save_picture(trend_tab); });
       tabs_->addTab(trend_page_, kTabNames[tab]);
       continue;
@@ -515,6 +515,7 @@ QWidget* ChartsWindow::picture_of(Tab tab) const {
 }
 
 void ChartsWindow::save_picture(Tab tab) {
+  if (tab == trend_tab) return trend_page_->save_picture();  // the whole chart, not the screen
   SaveFileRequest request;
   request.title = QStringLiteral("保存图片");
   request.directory = QCoreApplication::applicationDirPath();

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/trend_chart.h"
 
+#include "charts/png_strips.h"
 #include "core/number_text.h"
 #include "core/rule_era.h"
+#include "core/stop_check.h"
 #include "core/ticket.h"
 #include "gui/palette_colours.h"
 
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace tarvelio {
@@ -72,6 +76,19 @@ QColor TrendColours::mark(const QColor& tint, double chance) const {
   return tinted_background(tint, 0.3 + 0.4 * rarity, palette);
 }
 
+QString trend_sum_tip(const TrendTable& table, const DrawRecord& draw, std::int64_t row) {
+  const QString issue =
+      QStringLiteral("第%1期（%2）").arg(text_of(draw.issue), text_of(draw.date.to_string()));
+  const std::optional<DrawShape> shape = table.shape(row);
+  if (!shape) return issue + QStringLiteral("前区有不在0-9的号码，没有和值");
+  const SumBand& band = table.sum_band;
+  return issue + QStringLiteral("前区和值%1；独立均匀开奖的期望%2，约%3落在%4–%5之间")
+                     .arg(shape->sum)
+                     .arg(text_of(fixed_text(band.mean, 2)),
+                          text_of(share_text(band.inside_chance)), text_of(fixed_text(band.low, 2)),
+                          text_of(fixed_text(band.high, 2)));
+}
+
 QString trend_group_title(int group) { return text_of(trend_group_name(group)); }
 
 QString trend_footer_row_title(int row) { return text_of(trend_footer_row_name(row)); }
@@ -89,15 +106,6 @@ void TrendGridModel::set_window(std::shared_ptr<const TrendWindow> window) {
   beginResetModel();
   window_ = std::move(window);
   endResetModel();
-}
-
-void TrendGridModel::set_data(TrendChartData data, TrendPeriod period) {
-  std::shared_ptr<const TrendWindow> window(data.table, &data.table->window(period));
-  set_data(std::move(data), std::move(window));
-}
-
-void TrendGridModel::set_period(TrendPeriod period) {
-  set_window(std::shared_ptr<const TrendWindow>(data_.table, &data_.table->window(period)));
 }
 
 void TrendGridModel::set_look(const TrendColours& colours, const QFont& font) {
@@ -145,12 +153,7 @@ QString TrendGridModel::tip(std::int64_t row, int column) const {
     if (!shape)
       return issue + QStringLiteral("前区有不在0-9的号码，没有") +
              text_of(trend_column_label(column));
-    if (column == kTrendColumns) {
-      const SumBand& band = table.sum_band;
-      return issue + QStringLiteral("前区和值%1；独立均匀开奖的期望%2，约%3落在%4–%5之间")
-                         .arg(value, text_of(fixed_text(band.mean, 2)), chance(band.inside_chance),
-                              text_of(fixed_text(band.low, 2)), text_of(fixed_text(band.high, 2)));
-    }
+    if (column == kTrendColumns) return trend_sum_tip(table, d, row);
     const std::vector<ShapeShare>& shares = column == kTrendColumns + 1   ? window_->odd_even
                                             : column == kTrendColumns + 2 ? window_->big_small
                                                                           : window_->remainders;
@@ -384,31 +387,139 @@ void TrendHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
   painter->restore();
 }
 
+// --- the row header ---
+
+namespace {
+
+// The widths of the issue and date columns in `font`: the longest issue of `issues`, the
+// corner's names, a date.
+int issue_column_width(const QFontMetrics& metrics, int issue_digits) {
+  return std::max(metrics.horizontalAdvance(QString(std::max(issue_digits, 5), QLatin1Char('0'))),
+                  metrics.horizontalAdvance(QStringLiteral("期号"))) +
+         12;
+}
+
+int date_column_width(const QFontMetrics& metrics) {
+  return std::max(metrics.horizontalAdvance(QStringLiteral("0000-00-00")),
+                  metrics.horizontalAdvance(QStringLiteral("开奖日期"))) +
+         12;
+}
+
+// The most digits an issue of the window has.
+int issue_digits(const TrendGridModel* model) {
+  const TrendWindow* window = model->window();
+  if (!window || !model->data().table) return 7;
+  std::size_t longest = 0;
+  for (std::int64_t row = window->first_row; row < window->end_row; ++row) {
+    longest = std::max(longest, model->draw(row).issue.size());
+  }
+  return static_cast<int>(longest);
+}
+
+}  // namespace
+
+TrendRowHeader::TrendRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+int TrendRowHeader::issue_width() const {
+  const auto* trend = dynamic_cast<const TrendGridModel*>(model());
+  return issue_column_width(fontMetrics(), trend ? issue_digits(trend) : 7);
+}
+
+QSize TrendRowHeader::sizeHint() const {
+  QSize hint = QHeaderView::sizeHint();
+  hint.setWidth(issue_width() + date_column_width(fontMetrics()));
+  return hint;
+}
+
+void TrendRowHeader::paintSection(QPainter* painter, const QRect& rect, int logical_index) const {
+  if (!rect.isValid() || !model()) return;
+  const int split = rect.left() + issue_width();
+  painter->save();
+  const QPalette& colours = palette();
+  painter->fillRect(rect, colours.button());
+  painter->setPen(colours.color(QPalette::ButtonText));
+  painter->drawText(QRect(rect.left(), rect.top(), split - rect.left(), rect.height()),
+                    Qt::AlignCenter,
+                    model()->headerData(logical_index, Qt::Vertical, Qt::DisplayRole).toString());
+  painter->drawText(QRect(split, rect.top(), rect.right() - split, rect.height()), Qt::AlignCenter,
+                    model()->headerData(logical_index, Qt::Vertical, kTrendDateRole).toString());
+  painter->setPen(colours.color(QPalette::Mid));
+  painter->drawLine(split, rect.top(), split, rect.bottom());
+  painter->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+  painter->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+  painter->restore();
+}
+
 // --- the chart ---
 
 namespace {
 
-// Paints "期号" on the corner over the issue column, which the table paints blank.
+// Paints "期号" and "开奖日期" on the corner over the row header, which the table paints blank.
 class IssueCorner : public QObject {
  public:
-  using QObject::QObject;
+  IssueCorner(QObject* parent, const TrendRowHeader* rows) : QObject(parent), rows_(rows) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Paint) return false;
     auto* corner = static_cast<QWidget*>(watched);
     QStyleOptionHeader option;
     option.initFrom(corner);
-    // The corner button is disabled, its label is not.
+    // The corner button is disabled, its labels are not.
     option.state |= QStyle::State_Enabled;
     option.palette.setCurrentColorGroup(QPalette::Active);
-    option.rect = corner->rect();
-    option.text = QStringLiteral("期号");
     option.textAlignment = Qt::AlignCenter;
     option.position = QStyleOptionHeader::OnlyOneSection;
     QPainter painter(corner);
-    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    const int split = std::min(rows_->issue_width(), corner->width());
+    const QRect parts[] = {QRect(0, 0, split, corner->height()),
+                           QRect(split, 0, corner->width() - split, corner->height())};
+    const QString names[] = {QStringLiteral("期号"), QStringLiteral("开奖日期")};
+    for (int i = 0; i < 2; ++i) {
+      option.rect = parts[i];
+      option.text = names[i];
+      corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    }
     return true;
   }
+
+ private:
+  const TrendRowHeader* rows_;
+};
+
+// The splitter's handle: a grip wide enough to find and take, which says what it does.
+class TrendSplitterHandle : public QSplitterHandle {
+ public:
+  TrendSplitterHandle(Qt::Orientation orientation, QSplitter* parent)
+      : QSplitterHandle(orientation, parent) {
+    setObjectName(QStringLiteral("trend_splitter_handle"));
+    setAccessibleName(QStringLiteral("走势图与统计行的分隔条"));
+    setToolTip(QStringLiteral("上下拖动，调整走势图与表下统计行的高度；拖到底可隐藏统计行"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    painter.fillRect(rect(), colours.button());
+    painter.setPen(colours.color(QPalette::Mid));
+    painter.drawLine(0, 0, width(), 0);
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+    // Three dots in the middle, the grip.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.color(QPalette::ButtonText));
+    const int middle = height() / 2;
+    for (int i = -1; i <= 1; ++i) {
+      painter.drawEllipse(QPoint(width() / 2 + i * 10, middle), 2, 2);
+    }
+  }
+};
+
+class TrendSplitter : public QSplitter {
+ public:
+  using QSplitter::QSplitter;
+
+ protected:
+  QSplitterHandle* createHandle() override { return new TrendSplitterHandle(orientation(), this); }
 };
 
 QTableView* table_view(const char* name, QWidget* parent) {
@@ -419,14 +530,19 @@ QTableView* table_view(const char* name, QWidget* parent) {
   view->setWordWrap(false);
   view->setCornerButtonEnabled(false);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setItemDelegate(new TrendCellDelegate(view));
+  return view;
+}
+
+void fix_sections(QTableView* view) {
   for (QHeaderView* header : {view->horizontalHeader(), view->verticalHeader()}) {
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(1);
   }
   view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-  view->setItemDelegate(new TrendCellDelegate(view));
-  return view;
 }
+
+int row_height_of(const QFont& font) { return QFontMetrics(font).height() + 4; }
 
 }  // namespace
 
@@ -435,16 +551,18 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent), colours_(TrendColours
   footer_model_ = new TrendFooterModel(this);
   grid_ = table_view("trend_view", this);
   grid_->setHorizontalHeader(new TrendHeaderView(grid_));
-  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid_->horizontalHeader()->setMinimumSectionSize(1);
+  auto* rows = new TrendRowHeader(grid_);
+  grid_->setVerticalHeader(rows);
+  fix_sections(grid_);
   grid_->setModel(grid_model_);
   if (auto* corner = grid_->findChild<QAbstractButton*>()) {
     corner->setObjectName(QStringLiteral("issue_corner"));
-    corner->installEventFilter(new IssueCorner(corner));
+    corner->installEventFilter(new IssueCorner(corner, rows));
   }
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   footer_ = table_view("trend_footer", this);
+  fix_sections(footer_);
   footer_->setModel(footer_model_);
   footer_->horizontalHeader()->hide();
   // Its own vertical bar lines its columns up with the grid's and scrolls its rows when the
@@ -458,14 +576,17 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent), colours_(TrendColours
   connect(footer_->horizontalScrollBar(), &QScrollBar::valueChanged, grid_->horizontalScrollBar(),
           &QScrollBar::setValue);
 
-  // On a low screen the user gives the draws more room by dragging the footer down.
-  splitter_ = new QSplitter(Qt::Vertical, this);
+  // The user gives the draws more room by dragging the footer down, or hides it.
+  splitter_ = new TrendSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("trend_splitter"));
-  splitter_->setChildrenCollapsible(false);
+  splitter_->setHandleWidth(10);
   splitter_->addWidget(grid_);
   splitter_->addWidget(footer_);
+  splitter_->setCollapsible(0, false);
+  splitter_->setCollapsible(1, true);
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] { footer_shared_ = true; });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -488,15 +609,12 @@ void TrendChart::set_window(std::shared_ptr<const TrendWindow> window) {
   grid_->scrollToBottom();
 }
 
-void TrendChart::set_data(TrendChartData data, TrendPeriod period) {
-  std::shared_ptr<const TrendWindow> window(data.table, &data.table->window(period));
-  set_data(std::move(data), std::move(window));
+void TrendChart::set_footer_shown(bool shown) {
+  footer_->setVisible(shown);
+  if (shown) share_height();
 }
 
-void TrendChart::set_period(TrendPeriod period) {
-  const std::shared_ptr<const TrendTable>& table = grid_model_->data().table;
-  set_window(std::shared_ptr<const TrendWindow>(table, &table->window(period)));
-}
+bool TrendChart::footer_shown() const { return !footer_->isHidden(); }
 
 void TrendChart::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
@@ -507,10 +625,25 @@ void TrendChart::changeEvent(QEvent* event) {
   }
 }
 
+void TrendChart::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!footer_shared_) share_height();
+}
+
 void TrendChart::recolour() {
   colours_ = TrendColours::of(palette());
   grid_model_->set_look(colours_, grid_->font());
   footer_model_->set_look(colours_);
+}
+
+void TrendChart::share_height() {
+  const int total = splitter_->height() - splitter_->handleWidth();
+  if (total <= 0 || footer_->isHidden()) return;
+  const int row_height = grid_->verticalHeader()->defaultSectionSize();
+  const int grid_wanted = grid_->horizontalHeader()->sizeHint().height() +
+                          kTrendRowsShown * row_height + 2 * grid_->frameWidth();
+  const int footer = std::clamp(total - grid_wanted, 0, footer_->maximumHeight());
+  splitter_->setSizes({total - footer, footer});
 }
 
 void TrendChart::fit() {
@@ -518,7 +651,7 @@ void TrendChart::fit() {
   QFont bold_font = grid_->font();
   bold_font.setBold(true);
   const QFontMetrics bold(bold_font);
-  const int row_height = plain.height() + 4;
+  const int row_height = row_height_of(grid_->font());
   for (QTableView* view : {grid_, footer_}) {
     view->verticalHeader()->setMinimumSectionSize(row_height);
     view->verticalHeader()->setDefaultSectionSize(row_height);
@@ -536,7 +669,8 @@ void TrendChart::fit() {
                                    ->columns[static_cast<std::size_t>(column)]
                                             [static_cast<std::size_t>(TrendFigure::longest_gap)]
                                    .value;
-        width = std::max(width, plain.horizontalAdvance(QString::number(std::llround(longest))));
+        width = std::max(width, plain.horizontalAdvance(QString::fromStdString(
+                                    count_text(static_cast<std::int64_t>(std::llround(longest))))));
       }
       for (int row = 0; row < kTrendFooterRows; ++row) {
         width = std::max(width, plain.horizontalAdvance(footer_model_->text(row, column)));
@@ -545,10 +679,11 @@ void TrendChart::fit() {
       width = std::max(width, plain.horizontalAdvance(QStringLiteral("2:2:2")));
     }
     width += 8;
+    column_widths_[static_cast<std::size_t>(column)] = width;
     grid_->horizontalHeader()->resizeSection(column, width);
     footer_->horizontalHeader()->resizeSection(column, width);
   }
-  // The two issue columns as wide as each other, so that the columns line up.
+  // The two row headers as wide as each other, so that the columns line up.
   grid_->verticalHeader()->setMinimumWidth(0);
   footer_->verticalHeader()->setMinimumWidth(0);
   const int header_width = std::max(grid_->verticalHeader()->sizeHint().width(),
@@ -558,13 +693,197 @@ void TrendChart::fit() {
   const int bar_and_frame =
       footer_->horizontalScrollBar()->sizeHint().height() + 2 * footer_->frameWidth();
   footer_->setMaximumHeight(kTrendFooterRows * row_height + bar_and_frame);
-  footer_->setMinimumHeight(2 * row_height + bar_and_frame);
-  // All of the footer's rows while the draws keep room; the splitter keeps what the user set.
-  if (!footer_sized_) {
-    footer_sized_ = true;
-    splitter_->setSizes(
-        {std::max(1, splitter_->height() - footer_->maximumHeight()), footer_->maximumHeight()});
+  footer_->setMinimumHeight(row_height + bar_and_frame);
+  if (!footer_shared_) share_height();
+}
+
+TrendPictureInput TrendChart::picture_input(const QString& title) const {
+  TrendPictureInput input;
+  input.data = grid_model_->data();
+  input.window = grid_model_->shared_window();
+  input.colours = colours_;
+  input.font = grid_->font();
+  input.title = title;
+  input.column_widths = column_widths_;
+  input.row_height = row_height_of(grid_->font());
+  const QFontMetrics metrics(grid_->font());
+  input.issue_width = issue_column_width(metrics, issue_digits(grid_model_));
+  input.date_width = date_column_width(metrics);
+  return input;
+}
+
+// --- the picture ---
+
+namespace {
+
+constexpr int kPictureMargin = 8;
+// Rows painted into one band before it is deflated: a band of a full-width chart takes a few
+// megabytes.
+constexpr int kPictureBandRows = 64;
+
+// Paints a cell as the delegate does: its background, then its text centred in its colour and
+// font.
+void paint_cell(QPainter& painter, const QRect& rect, const QAbstractItemModel& model,
+                const QModelIndex& index, const QFont& font, const QColor& text_colour) {
+  const QVariant background = model.data(index, Qt::BackgroundRole);
+  if (background.isValid()) painter.fillRect(rect, background.value<QBrush>());
+  const QString text = model.data(index, Qt::DisplayRole).toString();
+  if (text.isEmpty()) return;
+  const QVariant colour = model.data(index, Qt::ForegroundRole);
+  const QVariant bold = model.data(index, Qt::FontRole);
+  painter.setPen(colour.isValid() ? colour.value<QBrush>().color() : text_colour);
+  painter.setFont(bold.isValid() ? bold.value<QFont>() : font);
+  painter.drawText(rect, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+TrendPictureLayout trend_picture_layout(const TrendPictureInput& input) {
+  TrendPictureLayout layout;
+  const QFontMetrics metrics(input.font);
+  int x = kPictureMargin + input.issue_width + input.date_width;
+  for (int column = 0; column < kTrendChartColumns; ++column) {
+    layout.column_left[static_cast<std::size_t>(column)] = x;
+    x += input.column_widths[static_cast<std::size_t>(column)];
   }
+  layout.width = x + kPictureMargin;
+  layout.header_top = kPictureMargin + metrics.height() + 8;
+  layout.header_height = 2 * metrics.height() + 8;
+  layout.rows_top = layout.header_top + layout.header_height;
+  layout.row_height = input.row_height;
+  const int rows = input.window ? static_cast<int>(input.window->draws) : 0;
+  layout.footer_top = layout.rows_top + rows * input.row_height + 4;
+  layout.height = layout.footer_top + kTrendFooterRows * input.row_height + kPictureMargin;
+  return layout;
+}
+
+std::string trend_picture_png(const TrendPictureInput& input, std::stop_token stop) {
+  StopCheck check(stop);
+  const TrendPictureLayout layout = trend_picture_layout(input);
+  const QPalette& palette = input.colours.palette;
+  // Models of its own, on this thread, over the same table and window.
+  TrendGridModel grid;
+  grid.set_data(input.data, input.window);
+  grid.set_look(input.colours, input.font);
+  TrendFooterModel footer;
+  footer.set_window(input.window);
+  footer.set_look(input.colours);
+  const QColor text = palette.color(QPalette::Text);
+  const QColor line = palette.color(QPalette::Mid);
+  const int left = kPictureMargin;
+  const int date_left = left + input.issue_width;
+  const int cells_left = date_left + input.date_width;
+  const int right = layout.width - kPictureMargin;
+
+  PngStrips png(layout.width, layout.height);
+  QImage band(layout.width, kPictureBandRows * input.row_height, QImage::Format_RGB888);
+  int band_top = 0;  // of the picture, where the band at hand begins
+  // Paints the picture's part from band_top to `until` with `paint`, which draws in picture
+  // coordinates, band by band.
+  const auto paint_until = [&](int until, const std::function<void(QPainter&, int, int)>& paint) {
+    while (band_top < until) {
+      check.now();
+      const int rows = std::min(band.height(), until - band_top);
+      band.fill(palette.color(QPalette::Base));
+      {
+        QPainter painter(&band);
+        painter.translate(0, -band_top);
+        painter.setClipRect(0, band_top, layout.width, rows);
+        paint(painter, band_top, band_top + rows);
+      }
+      png.add(band, rows);
+      band_top += rows;
+    }
+  };
+  const QFontMetrics metrics(input.font);
+
+  // The title and the two lines of column names, as the header shows them.
+  paint_until(layout.rows_top, [&](QPainter& p, int, int) {
+    p.setFont(input.font);
+    p.setPen(text);
+    p.drawText(QRect(left, kPictureMargin, right - left, metrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, input.title);
+    const int top = layout.header_top;
+    const int middle = top + layout.header_height / 2;
+    const int bottom = top + layout.header_height;
+    p.fillRect(QRect(left, top, right - left, layout.header_height), palette.button());
+    p.setPen(palette.color(QPalette::ButtonText));
+    p.drawText(QRect(left, top, input.issue_width, layout.header_height), Qt::AlignCenter,
+               QStringLiteral("期号"));
+    p.drawText(QRect(date_left, top, input.date_width, layout.header_height), Qt::AlignCenter,
+               QStringLiteral("开奖日期"));
+    for (int column = 0; column < kTrendChartColumns;) {
+      const int group = trend_group(column);
+      const int first = column;
+      while (column < kTrendChartColumns && trend_group(column) == group) ++column;
+      const int x0 = layout.column_left[static_cast<std::size_t>(first)];
+      const int x1 = column < kTrendChartColumns
+                         ? layout.column_left[static_cast<std::size_t>(column)]
+                         : right;
+      p.setPen(palette.color(QPalette::ButtonText));
+      p.drawText(QRect(x0, top, x1 - x0, middle - top), Qt::AlignCenter, trend_group_title(group));
+      for (int c = first; c < column; ++c) {
+        const int x = layout.column_left[static_cast<std::size_t>(c)];
+        p.drawText(
+            QRect(x, middle, input.column_widths[static_cast<std::size_t>(c)], bottom - middle),
+            Qt::AlignCenter, grid.headerData(c, Qt::Horizontal).toString());
+      }
+      p.setPen(line);
+      p.drawLine(x0, top, x0, bottom);
+      p.drawLine(x0, middle, x1, middle);
+    }
+    p.setPen(line);
+    p.drawLine(left, bottom - 1, right, bottom - 1);
+    p.drawLine(date_left, top, date_left, bottom);
+    p.drawLine(cells_left, top, cells_left, bottom);
+  });
+
+  // The rows, then the footer, each row with its header cells, the lines between the cells.
+  const auto paint_rows = [&](QPainter& p, int from, int to, int top,
+                              const QAbstractItemModel& model, int rows, bool footer_rows) {
+    const int first = std::max(0, (from - top) / input.row_height);
+    const int last = std::min(rows, (to - top + input.row_height - 1) / input.row_height);
+    for (int r = first; r < last; ++r) {
+      check();
+      const int y = top + r * input.row_height;
+      p.fillRect(QRect(left, y, cells_left - left, input.row_height), palette.button());
+      p.setPen(palette.color(QPalette::ButtonText));
+      p.setFont(input.font);
+      if (footer_rows) {
+        p.drawText(QRect(left, y, cells_left - left, input.row_height), Qt::AlignCenter,
+                   model.headerData(r, Qt::Vertical).toString());
+      } else {
+        p.drawText(QRect(left, y, input.issue_width, input.row_height), Qt::AlignCenter,
+                   model.headerData(r, Qt::Vertical).toString());
+        p.drawText(QRect(date_left, y, input.date_width, input.row_height), Qt::AlignCenter,
+                   model.headerData(r, Qt::Vertical, kTrendDateRole).toString());
+      }
+      for (int column = 0; column < kTrendChartColumns; ++column) {
+        const QRect cell(layout.column_left[static_cast<std::size_t>(column)], y,
+                         input.column_widths[static_cast<std::size_t>(column)], input.row_height);
+        paint_cell(p, cell, model, model.index(r, column), input.font, text);
+      }
+      p.setPen(line);
+      p.drawLine(left, y + input.row_height - 1, right, y + input.row_height - 1);
+    }
+    // The lines between the columns, over the rows of this band.
+    const int y0 = std::max(from, top);
+    const int y1 = std::min(to, top + rows * input.row_height);
+    if (y1 <= y0) return;
+    p.setPen(line);
+    p.drawLine(left, y0, left, y1);
+    if (!footer_rows) p.drawLine(date_left, y0, date_left, y1);
+    for (const int x : layout.column_left) p.drawLine(x, y0, x, y1);
+    p.drawLine(right - 1, y0, right - 1, y1);
+  };
+  const int rows = grid.rowCount();
+  paint_until(layout.footer_top, [&](QPainter& p, int from, int to) {
+    paint_rows(p, from, to, layout.rows_top, grid, rows, false);
+  });
+  paint_until(layout.height, [&](QPainter& p, int from, int to) {
+    paint_rows(p, from, to, layout.footer_top, footer, kTrendFooterRows, true);
+  });
+  return png.finish();
 }
 
 }  // namespace tarvelio

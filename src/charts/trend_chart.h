@@ -22,11 +22,16 @@
 
 #include <array>
 #include <memory>
+#include <stop_token>
+#include <string>
 
 class QSplitter;
 class QTableView;
 
 namespace tarvelio {
+
+// How many draws the grid keeps in view where the window has room for them.
+inline constexpr int kTrendRowsShown = 20;
 
 // The header data role that names a column's group: "第1位" … "第6位", "后区", "形态".
 inline constexpr int kTrendGroupRole = Qt::UserRole + 1;
@@ -63,6 +68,10 @@ struct TrendColours {
   QColor mark(const QColor& tint, double chance) const;
 };
 
+// "第21151期（2021-12-31）前区和值23；独立均匀开奖的期望27.00，约…落在…之间": the tip of a
+// row's 和值, in the grid and on the 和值 chart.
+QString trend_sum_tip(const TrendTable& table, const DrawRecord& draw, std::int64_t row);
+
 // A group's name and a footer row's name as the window shows them.
 QString trend_group_title(int group);
 QString trend_footer_row_title(int row);
@@ -76,11 +85,10 @@ class TrendGridModel : public QAbstractTableModel {
   // The rows of `window`, a window of `data`'s table.
   void set_data(TrendChartData data, std::shared_ptr<const TrendWindow> window);
   void set_window(std::shared_ptr<const TrendWindow> window);
-  void set_data(TrendChartData data, TrendPeriod period);
-  void set_period(TrendPeriod period);
   void set_look(const TrendColours& colours, const QFont& font);
   // The window shown; null before the first data.
   const TrendWindow* window() const { return window_.get(); }
+  const std::shared_ptr<const TrendWindow>& shared_window() const { return window_; }
   const TrendChartData& data() const { return data_; }
   // The draw of a row of the table.
   const DrawRecord& draw(std::int64_t row) const;
@@ -154,8 +162,58 @@ class TrendHeaderView : public QHeaderView {
   void paintSection(QPainter* painter, const QRect& rect, int logical_index) const override;
 };
 
-// The grid over the footer. The grid's issue column and header stay in place as it scrolls; the
-// footer scrolls sideways with it and stays under it.
+// The grid's row header: each draw's issue and, beside it, its date, as two columns that stay in
+// place as the grid scrolls sideways.
+class TrendRowHeader : public QHeaderView {
+  Q_OBJECT
+
+ public:
+  explicit TrendRowHeader(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  // Where the date's column begins.
+  int issue_width() const;
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical_index) const override;
+};
+
+// What a picture of the whole chart is painted from, copied on the UI thread so that it can be
+// painted on any other.
+struct TrendPictureInput {
+  TrendChartData data;
+  std::shared_ptr<const TrendWindow> window;
+  TrendColours colours;
+  QFont font;
+  QString title;
+  std::array<int, kTrendChartColumns> column_widths{};
+  int row_height = 0;
+  int issue_width = 0;
+  int date_width = 0;
+};
+
+// Where things lie in the picture.
+struct TrendPictureLayout {
+  int width = 0;
+  int height = 0;
+  int header_top = 0;  // the two lines of column names
+  int header_height = 0;
+  int rows_top = 0;  // the window's first row
+  int row_height = 0;
+  int footer_top = 0;  // the footer's first row
+  std::array<int, kTrendChartColumns> column_left{};
+};
+
+TrendPictureLayout trend_picture_layout(const TrendPictureInput& input);
+
+// The whole chart as a PNG file: the title, the column names, every row of the window and the
+// footer, painted and deflated a band of rows at a time so that memory stays small. Reads only
+// `input`; throws Stopped once `stop` is requested.
+std::string trend_picture_png(const TrendPictureInput& input, std::stop_token stop = {});
+
+// The grid over the footer. The grid's issue and date columns and its header stay in place as it
+// scrolls; the footer scrolls sideways with it and stays under it. The splitter between them
+// keeps at least kTrendRowsShown draws in view where the window has room for them, and gives the
+// footer the rest; its handle can be dragged, and the footer can be hidden.
 class TrendChart : public QWidget {
   Q_OBJECT
 
@@ -166,10 +224,11 @@ class TrendChart : public QWidget {
   void set_data(TrendChartData data, std::shared_ptr<const TrendWindow> window);
   // Another window of the same table.
   void set_window(std::shared_ptr<const TrendWindow> window);
-  // A window the table holds.
-  void set_data(TrendChartData data, TrendPeriod period);
-  void set_period(TrendPeriod period);
   const TrendWindow* window() const { return grid_model_->window(); }
+  void set_footer_shown(bool shown);
+  bool footer_shown() const;
+  // What a picture of the whole chart under `title` is painted from.
+  TrendPictureInput picture_input(const QString& title) const;
 
   QTableView* grid() const { return grid_; }
   QTableView* footer() const { return footer_; }
@@ -177,10 +236,14 @@ class TrendChart : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void recolour();
   void fit();
+  // The splitter's share for the grid: kTrendRowsShown rows where there is room, the rest to the
+  // footer up to all its rows.
+  void share_height();
 
   TrendColours colours_;
   TrendGridModel* grid_model_ = nullptr;
@@ -188,7 +251,8 @@ class TrendChart : public QWidget {
   QTableView* grid_ = nullptr;
   QTableView* footer_ = nullptr;
   QSplitter* splitter_ = nullptr;  // the grid above, the footer below
-  bool footer_sized_ = false;
+  bool footer_shared_ = false;     // by the chart itself; once the user drags, the user's
+  std::array<int, kTrendChartColumns> column_widths_{};
 };
 
 }  // namespace tarvelio

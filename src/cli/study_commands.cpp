@@ -94,9 +94,9 @@ const std::vector<StudyCommand> kStudyCommands = {
          "走势图：每期一行，各位号码开出或遗漏的期数；表下是每列的出现次数、最大遗漏、平均遗漏、"
          "当前遗漏与最大连出，各自与独立均匀开奖的期望并列",
      .options = {{StudyOption::draws, "最近N期（默认全部）"},
-                 {StudyOption::span_from,
+                 {StudyOption::period_from,
                   "起始日期（含），如 2021-01-05；不能与 --period 一起使用"},
-                 {StudyOption::span_to, "截止日期（含）；只给 --from 时到最新一期"},
+                 {StudyOption::period_to, "截止日期（含）；只给 --from 时到最新一期"},
                  {StudyOption::csv,
                   "以 CSV 输出同样的走势图（与走势图窗口导出的文件相同，可用 update --from "
                   "导入）"}},
@@ -110,8 +110,8 @@ const std::vector<StudyCommand> kStudyCommands = {
      .needs_history = true,
      .json = true,
      .task = [](const StudyInput& in,
-                TaskSink& sink) { return trend_task(in.draws, in.span, in.form, sink); },
-     .csv = [](const StudyInput& in) { return trend_csv_of(in.draws, in.span); }},
+                TaskSink& sink) { return trend_task(in.draws, in.period, in.form, sink); },
+     .csv = [](const StudyInput& in) { return trend_csv_of(in.draws, in.period); }},
 };
 
 // What the options of every study command are read into; only one command runs.
@@ -122,20 +122,21 @@ struct StudyArguments {
   bool json = false;
   bool csv = false;
   // The trend's window: a number of draws, or dates; checked when read.
-  std::string span_draws;
-  std::string span_from;
-  std::string span_to;
+  std::string period_draws;
+  std::string period_from;
+  std::string period_to;
 
-  TrendSpan span() const;
+  TrendPeriod period() const;
 };
 
 // A date as the options take it; none for an empty option.
 std::optional<Date> read_date(const std::string& text) { return Date::parse(text::trim(text)); }
 
-TrendSpan StudyArguments::span() const {
-  if (!span_draws.empty()) return TrendSpan::last(text::parse_whole_number(span_draws).value_or(1));
-  if (span_from.empty() && span_to.empty()) return TrendSpan::all_draws();
-  return TrendSpan::dates(read_date(span_from), read_date(span_to));
+TrendPeriod StudyArguments::period() const {
+  if (!period_draws.empty())
+    return TrendPeriod::last(text::parse_whole_number(period_draws).value_or(1));
+  if (period_from.empty() && period_to.empty()) return TrendPeriod::all();
+  return TrendPeriod::dates(read_date(period_from), read_date(period_to));
 }
 
 // A number of draws, at least 1, rewritten in ASCII digits.
@@ -204,13 +205,15 @@ void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& in
       command.add_flag("--csv", into.csv, help);
       return;
     case StudyOption::draws:
-      command.add_option("--period", into.span_draws, help)->type_name("期数")->check(draw_count());
+      command.add_option("--period", into.period_draws, help)
+          ->type_name("期数")
+          ->check(draw_count());
       return;
-    case StudyOption::span_from:
-      command.add_option("--from", into.span_from, help)->type_name("日期")->check(date_text());
+    case StudyOption::period_from:
+      command.add_option("--from", into.period_from, help)->type_name("日期")->check(date_text());
       return;
-    case StudyOption::span_to:
-      command.add_option("--to", into.span_to, help)->type_name("日期")->check(date_text());
+    case StudyOption::period_to:
+      command.add_option("--to", into.period_to, help)->type_name("日期")->check(date_text());
       return;
   }
 }
@@ -224,8 +227,8 @@ void check_date_order(CLI::App& command, const StudyArguments& arguments) {
   if (!from || !to || !period || from->get_type_name() != "日期") return;
   period->excludes(from)->excludes(to);
   command.parse_complete_callback([&arguments] {
-    if (arguments.span_from.empty() || arguments.span_to.empty()) return;
-    if (*read_date(arguments.span_to) < *read_date(arguments.span_from)) {
+    if (arguments.period_from.empty() || arguments.period_to.empty()) return;
+    if (*read_date(arguments.period_to) < *read_date(arguments.period_from)) {
       throw CLI::ValidationError("--to", "不能早于 --from 的日期");
     }
   });
@@ -306,9 +309,9 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
       std::from_chars(arguments.seed.data(), arguments.seed.data() + arguments.seed.size(), seed);
       request.seed = seed;
     }
-    const TrendSpan span = arguments.span();
+    const TrendPeriod period = arguments.period();
     const StudyInput input{draws, request, arguments.json ? ReportForm::json : ReportForm::text,
-                           arguments.filter, span};
+                           arguments.filter, period};
     if (arguments.csv && row->csv) return write_csv(*row, input, out, err);
     const auto task = row->task;  // a lambda cannot name a structured binding before clang 16
     const TaskEnd end = run_task(sink, [&] { return task(input, sink); });

@@ -22,21 +22,21 @@ namespace tarvelio {
 
 // The options a study command may take, each read into its own field of the request.
 enum class StudyOption {
-  steps,      // --steps: backtest steps
-  period,     // --period: the window's period field
-  rounding,   // --round: none, thousand or ten-thousand, with its own help
-  condition,  // --condition: the window's count condition field
-  max,        // --max: the window's maximum field
-  seed,       // --seed: the seed of the rounding's random suffixes
-  from,       // --from: the first issue a list shows
-  to,         // --to: the last issue a list shows
-  date_from,  // --date-from: the first date a list shows
-  date_to,    // --date-to: the last date a list shows
-  pattern,    // --pattern: the number pattern a list's draws fit
-  csv,        // --csv: the list as the window's CSV export, on standard output
-  draws,      // --period: a number of the newest draws, at least 1 (the trend's own period)
-  span_from,  // --from: the first date a window covers
-  span_to,    // --to: the last date a window covers
+  steps,        // --steps: backtest steps
+  period,       // --period: the window's period field
+  rounding,     // --round: none, thousand or ten-thousand, with its own help
+  condition,    // --condition: the window's count condition field
+  max,          // --max: the window's maximum field
+  seed,         // --seed: the seed of the rounding's random suffixes
+  from,         // --from: the first issue a list shows
+  to,           // --to: the last issue a list shows
+  date_from,    // --date-from: the first date a list shows
+  date_to,      // --date-to: the last date a list shows
+  pattern,      // --pattern: the number pattern a list's draws fit
+  csv,          // --csv: the list as the window's CSV export, on standard output
+  draws,        // --period: a number of the newest draws, at least 1 (the trend's own period)
+  period_from,  // --from: the first date a window covers
+  period_to,    // --to: the last date a window covers
 };
 
 struct StudyOptionRow {
@@ -51,7 +51,7 @@ struct StudyInput {
   const BacktestRequest& request;
   ReportForm form;
   const DrawFilterFields& filter;
-  const TrendSpan& span;  // the draws a trend covers
+  const TrendPeriod& period;  // the draws a trend covers
 };
 
 struct StudyCommand {

@@ -116,10 +116,11 @@ TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, Repo
   return TaskEnd::completed;
 }
 
-TaskEnd trend_task(const DrawList& draws, const TrendSpan& span, ReportForm form, TaskSink& sink) {
+TaskEnd trend_task(const DrawList& draws, const TrendPeriod& period, ReportForm form,
+                   TaskSink& sink) {
   if (!draws || draws->empty()) return need_draws(form, sink);
   const TrendTable table = trend_table(*draws);
-  const TrendWindow window = trend_window(table, *draws, span);
+  const TrendWindow window = trend_window(table, *draws, period);
   if (window.draws == 0) {
     const std::string problem = trend_empty_window_text(window);
     if (form != ReportForm::json) throw TaskFailure(problem);
@@ -134,10 +135,10 @@ TaskEnd trend_task(const DrawList& draws, const TrendSpan& span, ReportForm form
   return TaskEnd::completed;
 }
 
-Result<std::string> trend_csv_of(const DrawList& draws, const TrendSpan& span) {
+Result<std::string> trend_csv_of(const DrawList& draws, const TrendPeriod& period) {
   if (!draws || draws->empty()) return Failure{std::string(kNoDraws)};
   const TrendTable table = trend_table(*draws);
-  const TrendWindow window = trend_window(table, *draws, span);
+  const TrendWindow window = trend_window(table, *draws, period);
   if (window.draws == 0) return Failure{trend_empty_window_text(window)};
   return trend_csv(*draws, table, window);
 }

@@ -46,11 +46,12 @@ TaskEnd stats_task(const DrawList& draws, const std::string& period_text, Report
 TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, ReportForm form,
                      TaskSink& sink);
 
-// The 走势图 over `span`: its table and footer, as text or as JSON; without draws, as the
-// backtest. A span without draws says so (in JSON an object {"error":"…"}) and fails.
-TaskEnd trend_task(const DrawList& draws, const TrendSpan& span, ReportForm form, TaskSink& sink);
+// The 走势图 over `period`: its table and footer, as text or as JSON; without draws, as the
+// backtest. A period without draws says so (in JSON an object {"error":"…"}) and fails.
+TaskEnd trend_task(const DrawList& draws, const TrendPeriod& period, ReportForm form,
+                   TaskSink& sink);
 
 // The same table as a CSV file, for `trend --csv`; a failure says why there is none.
-Result<std::string> trend_csv_of(const DrawList& draws, const TrendSpan& span);
+Result<std::string> trend_csv_of(const DrawList& draws, const TrendPeriod& period);
 
 }  // namespace tarvelio

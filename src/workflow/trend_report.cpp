@@ -35,22 +35,10 @@ const TrendValue* footer_figure(const TrendWindow& window, int row, int column) 
   return &window.columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(row / 2)];
 }
 
-// "第2021001期至第2021152期（2021-01-01至2021-12-31）": where the window lies.
-std::string window_reach(std::span<const DrawRecord> draws, const TrendTable& table,
-                         const TrendWindow& window) {
-  const auto draw_at = [&](std::int64_t row) -> const DrawRecord& {
-    return draws[static_cast<std::size_t>(table.row_count() - 1 - row)];
-  };
-  const DrawRecord& oldest = draw_at(window.first_row);
-  const DrawRecord& newest = draw_at(window.end_row - 1);
-  return "第" + oldest.issue + "期至第" + newest.issue + "期（" + oldest.date.to_string() + "至" +
-         newest.date.to_string() + "）";
-}
-
-// "2021-01-01至2021-03-31", "2021-01-01至最新": a span's dates, an open end named.
-std::string dates_text(const TrendSpan& span) {
-  return (span.from ? span.from->to_string() : std::string("最早")) + "至" +
-         (span.to ? span.to->to_string() : std::string("最新"));
+// "2021-01-01至2021-03-31", "2021-01-01至最新": a period's dates, an open end named.
+std::string dates_text(const TrendPeriod& period) {
+  return (period.from ? period.from->to_string() : std::string("最早")) + "至" +
+         (period.to ? period.to->to_string() : std::string("最新"));
 }
 
 }  // namespace
@@ -123,13 +111,24 @@ std::string trend_footer_text(const TrendWindow& window, int row, int column, Tr
   return trend_figure_text(f->value, !mean, form);
 }
 
+std::string trend_window_reach(std::span<const DrawRecord> draws, const TrendTable& table,
+                               const TrendWindow& window) {
+  const auto draw_at = [&](std::int64_t row) -> const DrawRecord& {
+    return draws[static_cast<std::size_t>(table.row_count() - 1 - row)];
+  };
+  const DrawRecord& oldest = draw_at(window.first_row);
+  const DrawRecord& newest = draw_at(window.end_row - 1);
+  return "第" + oldest.issue + "期至第" + newest.issue + "期（" + oldest.date.to_string() + "至" +
+         newest.date.to_string() + "）";
+}
+
 std::string trend_window_name(const TrendWindow& window) {
-  switch (window.span.kind) {
-    case TrendSpan::Kind::last:
+  switch (window.period.kind) {
+    case TrendPeriod::Kind::last:
       return "最近" + count_text(window.draws) + "期";
-    case TrendSpan::Kind::dates:
-      return dates_text(window.span) + "的" + count_text(window.draws) + "期";
-    case TrendSpan::Kind::all:
+    case TrendPeriod::Kind::dates:
+      return dates_text(window.period) + "的" + count_text(window.draws) + "期";
+    case TrendPeriod::Kind::all:
       break;
   }
   return "全部" + count_text(window.draws) + "期";
@@ -149,8 +148,8 @@ std::string trend_marks_line(const TrendWindow& window) {
 }
 
 std::string trend_empty_window_text(const TrendWindow& window) {
-  if (window.span.kind == TrendSpan::Kind::dates) {
-    return dates_text(window.span) + "没有开奖";
+  if (window.period.kind == TrendPeriod::Kind::dates) {
+    return dates_text(window.period) + "没有开奖";
   }
   return "没有开奖数据";
 }
@@ -161,7 +160,7 @@ std::string trend_report(std::span<const DrawRecord> draws, const TrendTable& ta
   std::string r =
       "\n" + kRule60 + "\n七星彩走势图（" + trend_window_name(window) + "）\n" + kRule60 + "\n";
   if (window.draws == 0) return r + trend_empty_window_text(window) + "\n";
-  r += window_reach(draws, table, window) + "，上旧下新\n";
+  r += trend_window_reach(draws, table, window) + "，上旧下新\n";
   if (window.stats.earlier_rule_draws > 0) {
     r +=
         earlier_rules_line(window.stats.earlier_rule_draws) + "；旧规则下后区不会开出的10-14空着\n";
@@ -240,18 +239,18 @@ std::string trend_json(std::span<const DrawRecord> draws, const TrendTable& tabl
                        const TrendWindow& window) {
   JsonWriter json;
   json.begin_object().key("period").begin_object().key("kind");
-  switch (window.span.kind) {
-    case TrendSpan::Kind::last:
-      json.value("last").key("draws").value(window.span.draws);
+  switch (window.period.kind) {
+    case TrendPeriod::Kind::last:
+      json.value("last").key("draws").value(window.period.draws);
       break;
-    case TrendSpan::Kind::dates:
+    case TrendPeriod::Kind::dates:
       json.value("dates")
           .key("from")
-          .value(window.span.from ? window.span.from->to_string() : std::string())
+          .value(window.period.from ? window.period.from->to_string() : std::string())
           .key("to")
-          .value(window.span.to ? window.span.to->to_string() : std::string());
+          .value(window.period.to ? window.period.to->to_string() : std::string());
       break;
-    case TrendSpan::Kind::all:
+    case TrendPeriod::Kind::all:
       json.value("all");
       break;
   }

@@ -51,6 +51,10 @@ std::string trend_footer_text(const TrendWindow& window, int row, int column, Tr
 
 // "最近30期", "全部3,380期", "2021-01-01至2021-03-31的52期": the window as texts name it.
 std::string trend_window_name(const TrendWindow& window);
+// "第21147期至第21151期（2021-12-21至2021-12-31）": where a window with draws lies; `draws` are
+// those the table was made of.
+std::string trend_window_reach(std::span<const DrawRecord> draws, const TrendTable& table,
+                               const TrendWindow& window);
 // "出现次数：75个格子中，纯随机也会有约3.75个低于5%，本表4个；最大遗漏：…"
 std::string trend_marks_line(const TrendWindow& window);
 // What a window without draws says: "2021-01-01至2021-01-02没有开奖".

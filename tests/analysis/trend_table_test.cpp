@@ -62,9 +62,10 @@ std::vector<std::int64_t> column_gaps(const TrendTable& table, int column,
 // 14 14 14 2 0 14 7 7 7 7.
 class HandMadeTrend : public ::testing::Test {
  protected:
-  const TrendTable table =
-      trend_table(history({3, 3, 5, 3, 1, 1, 1, 3, 0, 3}, {14, 14, 14, 2, 0, 14, 7, 7, 7, 7}));
-  const TrendWindow& all = table.window(TrendPeriod::all);
+  const std::vector<DrawRecord> draws =
+      history({3, 3, 5, 3, 1, 1, 1, 3, 0, 3}, {14, 14, 14, 2, 0, 14, 7, 7, 7, 7});
+  const TrendTable table = trend_table(draws);
+  const TrendWindow all = trend_window(table, draws, TrendPeriod::all());
 };
 
 TEST_F(HandMadeTrend, CellsHoldTheDrawnNumberOrTheirRunningGap) {
@@ -83,7 +84,9 @@ TEST_F(HandMadeTrend, CellsHoldTheDrawnNumberOrTheirRunningGap) {
   EXPECT_EQ(column_gaps(table, trend_column_index(kFrontDigitCount, 14), all),
             (std::vector<std::int64_t>{0, 0, 0, 1, 2, 0, 1, 2, 3, 4}));
   // Fewer than 30 draws: every window is all of them.
-  for (const TrendPeriod period : kTrendPeriods) EXPECT_EQ(table.window(period).draws, 10);
+  for (const std::int64_t newest : kTrendPresetDraws) {
+    EXPECT_EQ(trend_window(table, draws, TrendPeriod::last(newest)).draws, 10);
+  }
 }
 
 TEST_F(HandMadeTrend, FiguresPerColumnAsWorkedOutByHand) {
@@ -138,12 +141,12 @@ TEST(TrendTable, AWindowCarriesItsGapsOverFromTheDrawsBeforeIt) {
   for (int row = 5; row < 35; ++row) first.push_back(row % 2 == 0 ? 1 : 2);
   const std::vector<DrawRecord> draws = history(first, backs);
   const TrendTable table = trend_table(draws);
-  const TrendWindow& last_30 = table.window(TrendPeriod::last_30);
-  const TrendWindow& all = table.window(TrendPeriod::all);
+  const TrendWindow last_30 = trend_window(table, draws, TrendPeriod::last(30));
+  const TrendWindow all = trend_window(table, draws, TrendPeriod::all());
   EXPECT_EQ(last_30.draws, 30);
   EXPECT_EQ(last_30.first_row, 5);
-  EXPECT_EQ(table.window(TrendPeriod::last_50).draws, 35);
-  EXPECT_EQ(table.window(TrendPeriod::last_100).first_row, 0);
+  EXPECT_EQ(trend_window(table, draws, TrendPeriod::last(50)).draws, 35);
+  EXPECT_EQ(trend_window(table, draws, TrendPeriod::last(100)).first_row, 0);
 
   struct Case {
     const char* name;
@@ -282,8 +285,9 @@ TEST(TrendTable, ExpectationsAndChancesEqualEveryPatternSummedAcrossTheRuleChang
   for (int row = 0; row < 16; ++row) dates.push_back(row < 9 ? kEarlier : kCurrentRulesStart);
   std::vector<int> first = {3, 3, 3, 3, 3, 3, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<int> backs = {2, 4, 2, 4, 2, 4, 2, 4, 2, 12, 12, 12, 12, 5, 5, 12};
-  const TrendTable table = trend_table(history(first, backs, dates));
-  const TrendWindow& all = table.window(TrendPeriod::all);
+  const std::vector<DrawRecord> draws = history(first, backs, dates);
+  const TrendTable table = trend_table(draws);
+  const TrendWindow all = trend_window(table, draws, TrendPeriod::all());
   EXPECT_EQ(all.stats.earlier_rule_draws, 9);
 
   struct Case {
@@ -362,9 +366,10 @@ TEST(TrendTable, BackNumbersTenToFourteenCannotBeDrawnBeforeTheRuleChange) {
   std::vector<Date> dates = {kEarlier,           kEarlier,           Date{2020, 10, 9},
                              Date{2020, 10, 11}, kCurrentRulesStart, Date{2020, 10, 15},
                              Date{2020, 10, 18}};
-  const TrendTable table =
-      trend_table(history({1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 11, 12, 13}, dates));
-  const TrendWindow& all = table.window(TrendPeriod::all);
+  const std::vector<DrawRecord> draws =
+      history({1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 11, 12, 13}, dates);
+  const TrendTable table = trend_table(draws);
+  const TrendWindow all = trend_window(table, draws, TrendPeriod::all());
   const int twelve = trend_column_index(kFrontDigitCount, 12);
   const int three = trend_column_index(kFrontDigitCount, 3);
   EXPECT_FALSE(table.possible(3, twelve));
@@ -387,9 +392,10 @@ TEST(TrendTable, BackNumbersTenToFourteenCannotBeDrawnBeforeTheRuleChange) {
               8 * (1 - std::pow(q, 4)) / (4.0 / 15) - 1, 1e-12);
 
   // Over the earlier draws alone: never drawn, never marked.
-  const TrendTable earlier =
-      trend_table(history({1, 2, 3, 4}, {0, 1, 2, 3}, {dates.begin(), dates.begin() + 4}));
-  const TrendWindow& old = earlier.window(TrendPeriod::all);
+  const std::vector<DrawRecord> earlier_draws =
+      history({1, 2, 3, 4}, {0, 1, 2, 3}, {dates.begin(), dates.begin() + 4});
+  const TrendTable earlier = trend_table(earlier_draws);
+  const TrendWindow old = trend_window(earlier, earlier_draws, TrendPeriod::all());
   EXPECT_EQ(value(old, twelve, TrendFigure::count).expected, 0);
   EXPECT_EQ(value(old, twelve, TrendFigure::longest_gap).expected, 4);
   EXPECT_EQ(value(old, twelve, TrendFigure::mean_gap).expected, 4);
@@ -430,7 +436,7 @@ double plain_longest_expected(const std::vector<double>& event) {
 TEST(TrendTable, TheRealDrawsExpectationsEqualThePlainComputations) {
   const std::vector<DrawRecord> draws = test::real_draws_2019_2021();
   const TrendTable table = trend_table(draws);
-  const TrendWindow& all = table.window(TrendPeriod::all);
+  const TrendWindow all = trend_window(table, draws, TrendPeriod::all());
   ASSERT_EQ(all.draws, 435);
   EXPECT_EQ(all.stats.earlier_rule_draws, 250);
   EXPECT_EQ(figure(all, trend_column_index(kFrontDigitCount, 12), TrendFigure::count), 7);
@@ -467,7 +473,7 @@ TEST(TrendTable, TheRealDrawsExpectationsEqualThePlainComputations) {
   }
   // The newest 100 are all under today's rules: back 3 and 12 alike but for their gaps, which
   // reach back to draws where 12 could not be drawn.
-  const TrendWindow& last_100 = table.window(TrendPeriod::last_100);
+  const TrendWindow last_100 = trend_window(table, draws, TrendPeriod::last(100));
   EXPECT_EQ(last_100.stats.earlier_rule_draws, 0);
   const int three = trend_column_index(kFrontDigitCount, 3);
   const int twelve = trend_column_index(kFrontDigitCount, 12);
@@ -513,7 +519,7 @@ double plain_carried_at_least(const std::vector<double>& miss, std::size_t windo
 void expect_carried_gaps(const std::vector<DrawRecord>& draws, TrendPeriod period,
                          const std::vector<int>& columns) {
   const TrendTable table = trend_table(draws);
-  const TrendWindow& window = table.window(period);
+  const TrendWindow window = trend_window(table, draws, period);
   ASSERT_LT(window.draws, table.row_count());
   const auto first = static_cast<std::size_t>(window.first_row);
   for (const int column : columns) {
@@ -580,12 +586,12 @@ TEST(TrendTable, AShortWindowsGapsReachBackAcrossTheRuleChange) {
                                     trend_column_index(kFrontDigitCount, 9),
                                     trend_column_index(kFrontDigitCount, 11),
                                     trend_column_index(kFrontDigitCount, 14)};
-  expect_carried_gaps(draws, TrendPeriod::last_30, columns);
+  expect_carried_gaps(draws, TrendPeriod::last(30), columns);
   // A number drawn in no draw before today's rules: its gap may cover them all.
   for (DrawRecord& draw : draws) {
     if (draw.front_numbers[1] == 6) draw.front_numbers[1] = 7;
   }
-  expect_carried_gaps(draws, TrendPeriod::last_30, {trend_column_index(1, 6)});
+  expect_carried_gaps(draws, TrendPeriod::last(30), {trend_column_index(1, 6)});
 }
 
 TEST(TrendTable, TheRealDrawsGapsOverTheNewestDrawsReachBackBeforeThem) {
@@ -594,13 +600,13 @@ TEST(TrendTable, TheRealDrawsGapsOverTheNewestDrawsReachBackBeforeThem) {
   // Back 1 was last drawn 57 draws ago, the fourth position's 5 51 draws ago.
   const int back_one = trend_column_index(kFrontDigitCount, 1);
   const int fourth_five = trend_column_index(3, 5);
-  const TrendWindow& last_30 = table.window(TrendPeriod::last_30);
+  const TrendWindow last_30 = trend_window(table, draws, TrendPeriod::last(30));
   EXPECT_EQ(figure(last_30, back_one, TrendFigure::current_gap), 57);
   EXPECT_EQ(figure(last_30, fourth_five, TrendFigure::current_gap), 51);
   EXPECT_GE(figure(last_30, back_one, TrendFigure::longest_gap), 57);
   EXPECT_NEAR(value(last_30, back_one, TrendFigure::current_gap).chance, std::pow(14.0 / 15, 57),
               1e-15);
-  expect_carried_gaps(draws, TrendPeriod::last_30,
+  expect_carried_gaps(draws, TrendPeriod::last(30),
                       {fourth_five, back_one, trend_column_index(kFrontDigitCount, 12)});
 }
 
@@ -613,7 +619,7 @@ TEST(TrendTable, LongStretchesOfOneEraGiveThePlainExpectations) {
     draws[i].back_number %= 10;
   }
   const TrendTable table = trend_table(draws);
-  const TrendWindow& all = table.window(TrendPeriod::all);
+  const TrendWindow all = trend_window(table, draws, TrendPeriod::all());
   for (const int column : {trend_column_index(2, 4), trend_column_index(kFrontDigitCount, 3)}) {
     SCOPED_TRACE(column);
     const TrendColumn c = trend_column(column);
@@ -648,7 +654,7 @@ TEST(TrendTable, RatiosAndSumsOfTheFrontDigitsBesideTheirExpectedShares) {
   EXPECT_FALSE(table.shape(38));
   for (int d = 0; d < 10; ++d) EXPECT_FALSE(table.drawn(38, trend_column_index(5, d)));
 
-  const TrendWindow& last_30 = table.window(TrendPeriod::last_30);
+  const TrendWindow last_30 = trend_window(table, draws, TrendPeriod::last(30));
   EXPECT_EQ(last_30.shaped_draws, 29);
   ASSERT_EQ(last_30.odd_even.size(), 7u);
   EXPECT_EQ(last_30.odd_even[0].ratio, "6:0");
@@ -722,7 +728,7 @@ TEST(TrendTable, AWindowOfDatesReadsAsTheNewestDrawsOfTheHistoryUpToItsLastDay) 
   const std::vector<DrawRecord> draws = test::real_draws_2019_2021();
   const TrendTable table = trend_table(draws);
   const TrendWindow autumn =
-      trend_window(table, draws, TrendSpan::dates(Date{2020, 9, 1}, Date{2020, 12, 31}));
+      trend_window(table, draws, TrendPeriod::dates(Date{2020, 9, 1}, Date{2020, 12, 31}));
   std::vector<DrawRecord> upto;  // newest first, the newest dated 2020-12-31 or before
   for (const DrawRecord& draw : draws) {
     if (!(Date{2020, 12, 31} < draw.date)) upto.push_back(draw);
@@ -736,17 +742,18 @@ TEST(TrendTable, AWindowOfDatesReadsAsTheNewestDrawsOfTheHistoryUpToItsLastDay) 
   EXPECT_EQ(autumn.first_row, autumn.end_row - in_autumn);
 
   const TrendTable cut_table = trend_table(upto);
-  const TrendWindow cut = trend_window(cut_table, upto, TrendSpan::last(in_autumn));
+  const TrendWindow cut = trend_window(cut_table, upto, TrendPeriod::last(in_autumn));
   expect_same_figures(autumn, cut);
   // Its 当前遗漏 is that of its own newest draw, not the history's.
   const int back_one = trend_column_index(kFrontDigitCount, 1);
   EXPECT_EQ(figure(autumn, back_one, TrendFigure::current_gap),
             table.gap(autumn.end_row - 1, back_one));
-  EXPECT_NE(figure(autumn, back_one, TrendFigure::current_gap),
-            figure(table.window(TrendPeriod::all), back_one, TrendFigure::current_gap));
+  EXPECT_NE(
+      figure(autumn, back_one, TrendFigure::current_gap),
+      figure(trend_window(table, draws, TrendPeriod::all()), back_one, TrendFigure::current_gap));
 }
 
-TEST(TrendTable, TheRowsOfASpan) {
+TEST(TrendTable, TheRowsOfAPeriod) {
   const std::vector<DrawRecord> draws = test::real_draws_2019_2021();  // 2019-01-01 .. 2021-12-31
   const TrendTable table = trend_table(draws);
   const std::int64_t rows = table.row_count();
@@ -759,34 +766,34 @@ TEST(TrendTable, TheRowsOfASpan) {
   }
   const struct {
     const char* name;
-    TrendSpan span;
+    TrendPeriod period;
     std::int64_t first, end;
   } cases[] = {
-      {"all", TrendSpan::all_draws(), 0, rows},
-      {"the newest one", TrendSpan::last(1), rows - 1, rows},
-      {"more than there are", TrendSpan::last(rows + 1), 0, rows},
-      {"2020", TrendSpan::dates(Date{2020, 1, 1}, Date{2020, 12, 31}), in_2019, rows - in_2021},
-      {"from 2021 on", TrendSpan::dates(Date{2021, 1, 1}, std::nullopt), rows - in_2021, rows},
-      {"up to 2019", TrendSpan::dates(std::nullopt, Date{2019, 12, 31}), 0, in_2019},
-      {"one day", TrendSpan::dates(Date{2019, 1, 1}, Date{2019, 1, 1}), 0, 1},
-      {"after the newest", TrendSpan::dates(Date{2022, 1, 1}, Date{2022, 2, 1}), rows, rows},
-      {"a day without a draw", TrendSpan::dates(Date{2019, 1, 2}, Date{2019, 1, 3}), 1, 1},
+      {"all", TrendPeriod::all(), 0, rows},
+      {"the newest one", TrendPeriod::last(1), rows - 1, rows},
+      {"more than there are", TrendPeriod::last(rows + 1), 0, rows},
+      {"2020", TrendPeriod::dates(Date{2020, 1, 1}, Date{2020, 12, 31}), in_2019, rows - in_2021},
+      {"from 2021 on", TrendPeriod::dates(Date{2021, 1, 1}, std::nullopt), rows - in_2021, rows},
+      {"up to 2019", TrendPeriod::dates(std::nullopt, Date{2019, 12, 31}), 0, in_2019},
+      {"one day", TrendPeriod::dates(Date{2019, 1, 1}, Date{2019, 1, 1}), 0, 1},
+      {"after the newest", TrendPeriod::dates(Date{2022, 1, 1}, Date{2022, 2, 1}), rows, rows},
+      {"a day without a draw", TrendPeriod::dates(Date{2019, 1, 2}, Date{2019, 1, 3}), 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TrendRows r = trend_rows(table, draws, c.span);
+    const TrendRows r = trend_rows(table, draws, c.period);
     EXPECT_EQ(r.first_row, c.first);
     EXPECT_EQ(r.end_row, c.end);
   }
   // A window without draws has no figures and none expected.
   const TrendWindow none =
-      trend_window(table, draws, TrendSpan::dates(Date{2019, 1, 2}, Date{2019, 1, 3}));
+      trend_window(table, draws, TrendPeriod::dates(Date{2019, 1, 2}, Date{2019, 1, 3}));
   EXPECT_EQ(none.draws, 0);
   EXPECT_EQ(value(none, 0, TrendFigure::count).expected, 0);
   EXPECT_EQ(none.marks[0].expected, 0);
-  // The fixed windows are those of the newest 30, 50, 100 and all.
-  expect_same_figures(table.window(TrendPeriod::last_50),
-                      trend_window(table, draws, TrendSpan::last(50)));
+  // A period that the history cannot fill is all of it.
+  expect_same_figures(trend_window(table, draws, TrendPeriod::all()),
+                      trend_window(table, draws, TrendPeriod::last(rows + 5)));
 }
 
 TEST(TrendTable, ACellsExpectedGapAndItsChanceCountBackThroughEachDrawsRules) {
@@ -827,10 +834,12 @@ TEST(TrendTable, ACellsExpectedGapAndItsChanceCountBackThroughEachDrawsRules) {
 }
 
 TEST(TrendTable, AnEmptyHistoryHasNoRows) {
-  const TrendTable table = trend_table({});
+  const std::vector<DrawRecord> none;
+  const TrendTable table = trend_table(none);
   EXPECT_EQ(table.row_count(), 0);
-  for (const TrendPeriod period : kTrendPeriods) {
-    const TrendWindow& window = table.window(period);
+  for (const TrendPeriod period : {TrendPeriod::last(30), TrendPeriod::all(),
+                                   TrendPeriod::dates(Date{2021, 1, 1}, std::nullopt)}) {
+    const TrendWindow window = trend_window(table, none, period);
     EXPECT_EQ(window.draws, 0);
     EXPECT_EQ(value(window, 0, TrendFigure::count).expected, 0);
     EXPECT_EQ(value(window, 0, TrendFigure::mean_gap).expected, 0);

@@ -4,6 +4,7 @@
 #include "analysis/trend_table.h"
 #include "app/qxc_gui.h"
 #include "charts/trend_chart.h"
+#include "charts/trend_page.h"
 #include "gui/palette_colours.h"
 #include "gui/worker.h"
 #include "support/real_draws.h"
@@ -119,8 +120,10 @@ class ChartsWindowTest : public test::WindowTest {
     return charts;
   }
 
+  // Also once the 走势图 page has computed the period it was given.
   static void wait_idle(ChartsWindow* charts) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->busy(); }, kWaitMs));
+    const auto* trend = charts->findChild<TrendPage*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->busy() && !trend->busy(); }, kWaitMs));
   }
 
   // A charts window over `draws` and the main window's default fields, once it has computed.
@@ -180,18 +183,18 @@ TEST_F(ChartsWindowTest, OpensFromTheMenuWithFourTabsOfTheWindowsDataAndFields) 
   EXPECT_DOUBLE_EQ(total, 400);
   EXPECT_DOUBLE_EQ(mean->at(0).y(), 400.0 / 1500);
 
-  // Trend: all 400 draws, newest at the bottom, 75 number columns and 4 of shapes; its own period,
-  // not the main window's, for the counts too.
+  // Trend: the main window's 120 newest draws, newest at the bottom, 75 number columns and 4 of
+  // shapes, the counts of the same draws.
   const QAbstractItemModel* trend = charts->findChild<QTableView*>("trend_view")->model();
-  ASSERT_EQ(trend->rowCount(), 400);
+  ASSERT_EQ(trend->rowCount(), 120);
   ASSERT_EQ(trend->columnCount(), 79);
-  EXPECT_EQ(trend->headerData(399, Qt::Vertical).toString(),
+  EXPECT_EQ(trend->headerData(119, Qt::Vertical).toString(),
             QString::fromStdString(draws[0].issue));
   EXPECT_EQ(trend->headerData(0, Qt::Vertical).toString(),
-            QString::fromStdString(draws[399].issue));
-  EXPECT_EQ(trend->data(trend->index(399, 60 + static_cast<int>(draws[0].back_number))).toString(),
+            QString::fromStdString(draws[119].issue));
+  EXPECT_EQ(trend->data(trend->index(119, 60 + static_cast<int>(draws[0].back_number))).toString(),
             QString::number(draws[0].back_number));
-  EXPECT_EQ(count_row_totals(charts), std::vector<int>(7, 400));
+  EXPECT_EQ(count_row_totals(charts), std::vector<int>(7, 120));
   EXPECT_EQ(charts->findChild<QTableWidget*>("count_table")->item(0, 10), nullptr);  // 0-9 only
 
   // Backtest: 100 steps of at most 20 tickets, cumulative cost rising to the total.
@@ -371,6 +374,7 @@ TEST_F(ChartsWindowTest, EachTabSavesItsPictureAsPng) {
     dialogs->save_path = path + ".png";
     dialogs->shown.clear();
     QTest::mouseClick(page->findChild<QPushButton*>("save_btn"), Qt::LeftButton);
+    wait_idle(charts);
 
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[0].kind, QStringLiteral("save"));
@@ -380,7 +384,12 @@ TEST_F(ChartsWindowTest, EachTabSavesItsPictureAsPng) {
     EXPECT_EQ(dialogs->shown[1].kind, QStringLiteral("information"));
     const QImage image(*dialogs->save_path);
     ASSERT_FALSE(image.isNull()) << "tab " << tab;
-    EXPECT_EQ(image.size(), picture->size() * picture->devicePixelRatio()) << "tab " << tab;
+    // The 走势图 saves all of its chart, the other pages what they show.
+    if (tab == ChartsWindow::trend_tab) {
+      EXPECT_GT(image.height(), 300 * 10);
+    } else {
+      EXPECT_EQ(image.size(), picture->size() * picture->devicePixelRatio()) << "tab " << tab;
+    }
     EXPECT_GT(picture->width(), 500);
   }
 
@@ -430,10 +439,12 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
   const QAbstractItemModel* grid = charts->findChild<QTableView*>("trend_view")->model();
   const QAbstractItemModel* footer = charts->findChild<QTableView*>("trend_footer")->model();
   auto* period = charts->findChild<QComboBox*>("trend_period");
-  ASSERT_EQ(period->count(), 4);
+  ASSERT_EQ(period->count(), 6);
   EXPECT_EQ(period->itemText(0), QStringLiteral("最近30期"));
+  EXPECT_EQ(period->itemText(4), QStringLiteral("自定义期数"));
+  EXPECT_EQ(period->itemText(5), QStringLiteral("按日期"));
   EXPECT_EQ(period->currentText(), QStringLiteral("全部"));
-  EXPECT_EQ(charts->trend_period(), TrendPeriod::all);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::all());
 
   // All draws, oldest at the top: the drawn number, or the draws since it was last drawn there.
   // The issues are the grid's row headers, under a corner that names them.
@@ -476,7 +487,7 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
                                  QStringLiteral("8.0"), QString(),
                                  QStringLiteral("32"),  QString(),
                                  QStringLiteral("3"),   QString()};
-  const TrendWindow& all = engine.window(TrendPeriod::all);
+  const TrendWindow all = trend_window(engine, *draws, TrendPeriod::all());
   for (int row = 0; row < 10; ++row) {
     const QString expected =
         row % 2 == 0
@@ -485,8 +496,8 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
     EXPECT_EQ(cell_text(footer, row, seven), expected) << "row " << row;
   }
 
-  // The footer shows all its rows; dragged lower, it scrolls them and the draws get the room, and
-  // its columns stay under the grid's.
+  // The grid keeps 20 draws in view and the footer shows what room is left, at most all its rows;
+  // dragged down, the footer goes and the draws get the room. Its columns stay under the grid's.
   auto* grid_view = charts->findChild<QTableView*>("trend_view");
   auto* footer_view = charts->findChild<QTableView*>("trend_footer");
   auto* splitter = charts->findChild<QSplitter*>("trend_splitter");
@@ -495,17 +506,21 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
   charts->resize(1100, 760);
   charts->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
-  EXPECT_EQ(footer_view->height(), footer_view->maximumHeight());
+  EXPECT_LE(footer_view->height(), footer_view->maximumHeight());
+  EXPECT_GE(grid_view->viewport()->height(),
+            kTrendRowsShown * grid_view->verticalHeader()->defaultSectionSize());
   const int grid_height = grid_view->height();
   splitter->setSizes({grid_height + footer_view->height(), 0});
-  EXPECT_EQ(footer_view->height(), footer_view->minimumHeight());
+  EXPECT_LE(footer_view->height(), footer_view->minimumHeight());
   EXPECT_GT(grid_view->height(), grid_height);
+  splitter->setSizes({grid_height, 1000});
   EXPECT_EQ(footer_view->viewport()->width(), grid_view->viewport()->width());
   EXPECT_EQ(footer_view->verticalHeader()->width(), grid_view->verticalHeader()->width());
 
   // The newest 30: their rows and counts, their gaps carried over from the draws before them.
   period->setCurrentIndex(0);
-  EXPECT_EQ(charts->trend_period(), TrendPeriod::last_30);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::last(30));
+  wait_idle(charts);
   ASSERT_EQ(grid->rowCount(), 30);
   EXPECT_EQ(grid->headerData(0, Qt::Vertical).toString(), QStringLiteral("21006"));
   EXPECT_EQ(cell_text(grid, 0, seven), QStringLiteral("3"));  // 7 was drawn in 21003
@@ -526,18 +541,17 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
       << summary.toStdString();
   EXPECT_FALSE(summary.contains(QStringLiteral("期为旧规则"))) << summary.toStdString();
   // The legend says how many marks chance alone would give over these 30.
-  const TrendWindow& last_30 = engine.window(TrendPeriod::last_30);
+  const TrendWindow last_30 = trend_window(engine, *draws, TrendPeriod::last(30));
   const QString legend = charts->findChild<QLabel*>("trend_legend")->text();
   for (const auto& [figure, name] :
        {std::pair{TrendFigure::count, "出现次数"}, std::pair{TrendFigure::longest_gap, "最大遗漏"},
         std::pair{TrendFigure::current_gap, "当前遗漏"},
         std::pair{TrendFigure::longest_run, "最大连出"}}) {
     const TrendMarks& marks = last_30.marks[static_cast<std::size_t>(figure)];
-    EXPECT_TRUE(
-        legend.contains(QStringLiteral("%1：75 个格子中，纯随机也会有约 %2 个低于 5%，本表 %3 个")
-                            .arg(QString::fromUtf8(name))
-                            .arg(marks.expected, 0, 'f', 2)
-                            .arg(marks.marked)))
+    EXPECT_TRUE(legend.contains(QStringLiteral("%1：75个格子中，纯随机也会有约%2个低于5%，本表%3个")
+                                    .arg(QString::fromUtf8(name))
+                                    .arg(marks.expected, 0, 'f', 2)
+                                    .arg(marks.marked)))
         << legend.toStdString();
   }
 
@@ -546,8 +560,9 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
   wait_idle(charts);
   EXPECT_EQ(grid->rowCount(), 30);
   EXPECT_EQ(period->currentIndex(), 0);
-  charts->set_trend_period(TrendPeriod::last_100);
+  charts->set_trend_period(TrendPeriod::last(100));
   EXPECT_EQ(period->currentIndex(), 2);
+  wait_idle(charts);
   EXPECT_EQ(grid->rowCount(), 35);
   delete charts.data();
 }
@@ -688,19 +703,20 @@ TEST_F(ChartsWindowTest, TheTrendPeriodFollowsTheWindowsPeriodUntilOneIsPicked) 
       },
       ChartsSettings{dialogs, 10, {}});
   wait_idle(charts);
-  EXPECT_EQ(charts->trend_period(), TrendPeriod::last_50);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::last(50));
   EXPECT_EQ(charts->findChild<QTableView*>("trend_view")->model()->rowCount(), 50);
 
   parameters.period_text = "100";
   charts->refresh();
   wait_idle(charts);
-  EXPECT_EQ(charts->trend_period(), TrendPeriod::last_100);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::last(100));
 
   charts->findChild<QComboBox*>("trend_period")->setCurrentIndex(0);
+  wait_idle(charts);
   parameters.period_text = "";
   charts->refresh();
   wait_idle(charts);
-  EXPECT_EQ(charts->trend_period(), TrendPeriod::last_30);
+  EXPECT_EQ(charts->trend_period(), TrendPeriod::last(30));
   delete charts.data();
 }
 
