@@ -137,7 +137,8 @@ void trend_stalls(int count) {
   std::promise<void> start;
   std::shared_future<void> started = start.get_future().share();
   ChartsSettings settings;
-  settings.dialogs = std::make_shared<test::RecordingDialogs>();
+  const auto dialogs = std::make_shared<test::RecordingDialogs>();
+  settings.dialogs = dialogs;
   settings.before_compute = [started] { started.wait(); };
   const auto inputs = [&] { return ChartInputs{draws, AnalysisParameters{}}; };
   ChartsWindow* charts = nullptr;
@@ -171,7 +172,7 @@ void trend_stalls(int count) {
   });
   step("scroll sideways, 100 steps", [&] { scroll_through(across, 100); });
   // Each period's figures come from the page's worker; the step ends once they are shown.
-  const auto* page = charts->findChild<TrendPage*>();
+  auto* page = charts->findChild<TrendPage*>();
   const auto choose = [&](const std::vector<TrendPeriod>& periods) {
     for (const TrendPeriod& period : periods) {
       charts->set_trend_period(period);
@@ -187,6 +188,15 @@ void trend_stalls(int count) {
   step("periods 500, half, dates, all", [&] {
     choose({TrendPeriod::last(500), TrendPeriod::last(count / 2),
             TrendPeriod::dates(date_of(count * 3 / 4), date_of(count / 4)), TrendPeriod::all()});
+  });
+  // The whole chart of up to 3,380 draws as a PNG, painted and packed on the page's worker.
+  step("save the picture of 3,380 draws", [&] {
+    const test::TempDir folder;
+    dialogs->save_path = QString::fromStdString((folder.path() / "trend.png").string());
+    choose({TrendPeriod::last(3'380)});
+    page->save_picture();
+    while (page->busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    settle(50);
   });
   step("dark palette and back", [&] {
     const QPalette light = QApplication::palette();

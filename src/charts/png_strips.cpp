@@ -28,7 +28,9 @@ PngStrips::PngStrips(int width, int height)
     : stream_(std::make_unique<Stream>()),
       width_(std::max(width, 1)),
       height_(std::max(height, 1)) {
-  if (deflateInit(&stream_->z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+  // A chart's rows mostly repeat the row above: after the Up filter those parts are zeros, which
+  // the fastest level packs nearly as well as the default one (a tenth larger) in half the time.
+  if (deflateInit2(&stream_->z, Z_BEST_SPEED, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("无法压缩图片");
   }
   file_ = std::string("\x89PNG\r\n\x1a\n", 8);
@@ -69,18 +71,42 @@ void PngStrips::deflate_into_data(int flush) {
 }
 
 void PngStrips::add(const QImage& band, int rows) {
-  const QImage rgb =
-      band.format() == QImage::Format_RGB888 ? band : band.convertToFormat(QImage::Format_RGB888);
-  rows = std::min({rows, rgb.height(), height_ - rows_added_});
-  const auto row_bytes = static_cast<std::size_t>(width_) * 3;
-  std::string line(row_bytes + 1, '\0');  // filter type 0: the row as it is
+  rows = std::min({rows, band.height(), height_ - rows_added_});
+  const int width = std::min(width_, band.width());
+  std::string line(static_cast<std::size_t>(width_) * 3 + 1, '\0');
+  std::string filtered(line.size(), '\0');
+  if (above_.size() != line.size()) above_.assign(line.size(), '\0');  // above the first: zeros
+  const bool rgb32 = band.format() == QImage::Format_RGB32 ||
+                     band.format() == QImage::Format_ARGB32 ||
+                     band.format() == QImage::Format_ARGB32_Premultiplied;
   for (int y = 0; y < rows; ++y) {
-    std::copy_n(reinterpret_cast<const char*>(rgb.constScanLine(y)),
-                std::min(row_bytes, static_cast<std::size_t>(rgb.bytesPerLine())),
-                line.begin() + 1);
+    char* out = line.data() + 1;
+    std::fill(line.begin() + 1 + 3 * width, line.end(), '\0');  // past a narrower band
+    if (rgb32) {
+      const auto* pixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
+      for (int x = 0; x < width; ++x, out += 3) {
+        out[0] = static_cast<char>(qRed(pixels[x]));
+        out[1] = static_cast<char>(qGreen(pixels[x]));
+        out[2] = static_cast<char>(qBlue(pixels[x]));
+      }
+    } else {
+      for (int x = 0; x < width; ++x, out += 3) {
+        const QRgb pixel = band.pixel(x, y);
+        out[0] = static_cast<char>(qRed(pixel));
+        out[1] = static_cast<char>(qGreen(pixel));
+        out[2] = static_cast<char>(qBlue(pixel));
+      }
+    }
+    // Filter 2 (Up): each byte less the one above it.
+    filtered[0] = 2;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      filtered[i] = static_cast<char>(static_cast<unsigned char>(line[i]) -
+                                      static_cast<unsigned char>(above_[i]));
+    }
+    above_.swap(line);
     z_stream& z = stream_->z;
-    z.next_in = reinterpret_cast<Bytef*>(line.data());
-    z.avail_in = static_cast<uInt>(line.size());
+    z.next_in = reinterpret_cast<Bytef*>(filtered.data());
+    z.avail_in = static_cast<uInt>(filtered.size());
     deflate_into_data(Z_NO_FLUSH);
   }
   rows_added_ += rows;

@@ -20,7 +20,8 @@ class PngStrips {
   PngStrips(const PngStrips&) = delete;
   PngStrips& operator=(const PngStrips&) = delete;
 
-  // The next rows, top to bottom: `band`'s first `rows` rows, at least `width` pixels wide.
+  // The next rows, top to bottom: `band`'s first `rows` rows, `width` pixels of each (an RGB32
+  // band is read quickest).
   void add(const QImage& band, int rows);
   // The whole file once every row has been added, or empty when rows are missing.
   std::string finish();
@@ -35,7 +36,8 @@ class PngStrips {
   int height_;
   int rows_added_ = 0;
   std::string file_;
-  std::string data_;  // compressed rows not yet in a chunk
+  std::string data_;   // compressed rows not yet in a chunk
+  std::string above_;  // the last row added, as it is
 };
 
 }  // namespace tarvelio

@@ -12,10 +12,12 @@
 #include <QBrush>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QStaticText>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -491,7 +493,6 @@ class TrendSplitterHandle : public QSplitterHandle {
  public:
   TrendSplitterHandle(Qt::Orientation orientation, QSplitter* parent)
       : QSplitterHandle(orientation, parent) {
-    setObjectName(QStringLiteral("trend_splitter_handle"));
     setAccessibleName(QStringLiteral("走势图与统计行的分隔条"));
     setToolTip(QStringLiteral("上下拖动，调整走势图与表下统计行的高度；拖到底可隐藏统计行"));
   }
@@ -575,6 +576,13 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent), colours_(TrendColours
           &QScrollBar::setValue);
   connect(footer_->horizontalScrollBar(), &QScrollBar::valueChanged, grid_->horizontalScrollBar(),
           &QScrollBar::setValue);
+  // The newest draw stays in view as the grid's height settles, until the user scrolls away.
+  QScrollBar* down = grid_->verticalScrollBar();
+  connect(down, &QScrollBar::rangeChanged, this, [this, down](int, int most) {
+    if (at_newest_) down->setValue(most);
+  });
+  connect(down, &QScrollBar::valueChanged, this,
+          [this, down](int value) { at_newest_ = value == down->maximum(); });
 
   // The user gives the draws more room by dragging the footer down, or hides it.
   splitter_ = new TrendSplitter(Qt::Vertical, this);
@@ -582,11 +590,12 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent), colours_(TrendColours
   splitter_->setHandleWidth(10);
   splitter_->addWidget(grid_);
   splitter_->addWidget(footer_);
+  splitter_->handle(1)->setObjectName(QStringLiteral("trend_splitter_handle"));
   splitter_->setCollapsible(0, false);
   splitter_->setCollapsible(1, true);
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
-  connect(splitter_, &QSplitter::splitterMoved, this, [this] { footer_shared_ = true; });
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] { user_split_ = true; });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -599,6 +608,7 @@ void TrendChart::set_data(TrendChartData data, std::shared_ptr<const TrendWindow
   grid_model_->set_data(std::move(data), window);
   footer_model_->set_window(std::move(window));
   fit();
+  at_newest_ = true;
   grid_->scrollToBottom();
 }
 
@@ -606,6 +616,7 @@ void TrendChart::set_window(std::shared_ptr<const TrendWindow> window) {
   grid_model_->set_window(window);
   footer_model_->set_window(std::move(window));
   fit();
+  at_newest_ = true;
   grid_->scrollToBottom();
 }
 
@@ -627,7 +638,7 @@ void TrendChart::changeEvent(QEvent* event) {
 
 void TrendChart::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!footer_shared_) share_height();
+  if (!user_split_) share_height();
 }
 
 void TrendChart::recolour() {
@@ -694,7 +705,7 @@ void TrendChart::fit() {
       footer_->horizontalScrollBar()->sizeHint().height() + 2 * footer_->frameWidth();
   footer_->setMaximumHeight(kTrendFooterRows * row_height + bar_and_frame);
   footer_->setMinimumHeight(row_height + bar_and_frame);
-  if (!footer_shared_) share_height();
+  if (!user_split_) share_height();
 }
 
 TrendPictureInput TrendChart::picture_input(const QString& title) const {
@@ -721,20 +732,52 @@ constexpr int kPictureMargin = 8;
 // megabytes.
 constexpr int kPictureBandRows = 64;
 
-// Paints a cell as the delegate does: its background, then its text centred in its colour and
-// font.
-void paint_cell(QPainter& painter, const QRect& rect, const QAbstractItemModel& model,
-                const QModelIndex& index, const QFont& font, const QColor& text_colour) {
-  const QVariant background = model.data(index, Qt::BackgroundRole);
-  if (background.isValid()) painter.fillRect(rect, background.value<QBrush>());
-  const QString text = model.data(index, Qt::DisplayRole).toString();
-  if (text.isEmpty()) return;
-  const QVariant colour = model.data(index, Qt::ForegroundRole);
-  const QVariant bold = model.data(index, Qt::FontRole);
-  painter.setPen(colour.isValid() ? colour.value<QBrush>().color() : text_colour);
-  painter.setFont(bold.isValid() ? bold.value<QFont>() : font);
-  painter.drawText(rect, Qt::AlignCenter, text);
-}
+// Paints cells as the delegate does: each its background, then its text centred in its colour
+// and font. The texts are laid out once each (there are few of them: numbers and ratios) and the
+// font is set only when it changes, which makes a picture of thousands of rows quick to paint.
+class CellPainter {
+ public:
+  CellPainter(QPainter& painter, const QFont& font, const QColor& text)
+      : painter_(painter), font_(font), bold_(font), text_(text) {
+    bold_.setBold(true);
+    painter_.setFont(font_);
+  }
+
+  void paint(const QRect& rect, const QAbstractItemModel& model, const QModelIndex& index) {
+    const QVariant background = model.data(index, Qt::BackgroundRole);
+    if (background.isValid()) painter_.fillRect(rect, background.value<QBrush>());
+    const QString text = model.data(index, Qt::DisplayRole).toString();
+    if (text.isEmpty()) return;
+    const QVariant colour = model.data(index, Qt::ForegroundRole);
+    const bool bold = model.data(index, Qt::FontRole).isValid();
+    if (bold != bold_set_) {
+      painter_.setFont(bold ? bold_ : font_);
+      bold_set_ = bold;
+    }
+    painter_.setPen(colour.isValid() ? colour.value<QBrush>().color() : text_);
+    auto& laid_out = bold ? bold_texts_ : texts_;
+    auto found = laid_out.find(text);
+    if (found == laid_out.end()) {
+      QStaticText made(text);
+      made.setTextFormat(Qt::PlainText);
+      made.prepare(QTransform(), bold ? bold_ : font_);
+      found = laid_out.insert(text, made);
+    }
+    const QSizeF size = found->size();
+    painter_.drawStaticText(QPointF(rect.left() + (rect.width() - size.width()) / 2,
+                                    rect.top() + (rect.height() - size.height()) / 2),
+                            *found);
+  }
+
+ private:
+  QPainter& painter_;
+  QFont font_;
+  QFont bold_;
+  QColor text_;
+  bool bold_set_ = false;
+  QHash<QString, QStaticText> texts_;
+  QHash<QString, QStaticText> bold_texts_;
+};
 
 }  // namespace
 
@@ -776,7 +819,7 @@ std::string trend_picture_png(const TrendPictureInput& input, std::stop_token st
   const int right = layout.width - kPictureMargin;
 
   PngStrips png(layout.width, layout.height);
-  QImage band(layout.width, kPictureBandRows * input.row_height, QImage::Format_RGB888);
+  QImage band(layout.width, kPictureBandRows * input.row_height, QImage::Format_RGB32);
   int band_top = 0;  // of the picture, where the band at hand begins
   // Paints the picture's part from band_top to `until` with `paint`, which draws in picture
   // coordinates, band by band.
@@ -841,6 +884,7 @@ std::string trend_picture_png(const TrendPictureInput& input, std::stop_token st
   // The rows, then the footer, each row with its header cells, the lines between the cells.
   const auto paint_rows = [&](QPainter& p, int from, int to, int top,
                               const QAbstractItemModel& model, int rows, bool footer_rows) {
+    CellPainter cells(p, input.font, text);
     const int first = std::max(0, (from - top) / input.row_height);
     const int last = std::min(rows, (to - top + input.row_height - 1) / input.row_height);
     for (int r = first; r < last; ++r) {
@@ -848,7 +892,6 @@ std::string trend_picture_png(const TrendPictureInput& input, std::stop_token st
       const int y = top + r * input.row_height;
       p.fillRect(QRect(left, y, cells_left - left, input.row_height), palette.button());
       p.setPen(palette.color(QPalette::ButtonText));
-      p.setFont(input.font);
       if (footer_rows) {
         p.drawText(QRect(left, y, cells_left - left, input.row_height), Qt::AlignCenter,
                    model.headerData(r, Qt::Vertical).toString());
@@ -861,7 +904,7 @@ std::string trend_picture_png(const TrendPictureInput& input, std::stop_token st
       for (int column = 0; column < kTrendChartColumns; ++column) {
         const QRect cell(layout.column_left[static_cast<std::size_t>(column)], y,
                          input.column_widths[static_cast<std::size_t>(column)], input.row_height);
-        paint_cell(p, cell, model, model.index(r, column), input.font, text);
+        cells.paint(cell, model, model.index(r, column));
       }
       p.setPen(line);
       p.drawLine(left, y + input.row_height - 1, right, y + input.row_height - 1);

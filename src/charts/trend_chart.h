@@ -251,7 +251,8 @@ class TrendChart : public QWidget {
   QTableView* grid_ = nullptr;
   QTableView* footer_ = nullptr;
   QSplitter* splitter_ = nullptr;  // the grid above, the footer below
-  bool footer_shared_ = false;     // by the chart itself; once the user drags, the user's
+  bool user_split_ = false;        // the user has dragged the handle: the split is theirs
+  bool at_newest_ = true;          // the grid shows its newest row
   std::array<int, kTrendChartColumns> column_widths_{};
 };
 

@@ -5,6 +5,7 @@
 #include "charts/chart_source.h"
 #include "charts/charts_window.h"
 #include "charts/trend_chart.h"
+#include "core/atomic_file.h"
 #include "core/number_text.h"
 #include "core/stop_check.h"
 #include "gui/palette_colours.h"
@@ -209,7 +210,11 @@ TrendPage::TrendPage(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
 // The workers, on their way out, ask a running computation to stop and drop its result.
 TrendPage::~TrendPage() = default;
 
-bool TrendPage::busy() const { return window_worker_->busy() || export_worker_->busy(); }
+bool TrendPage::busy() const {
+  const bool wanted_shown = !figures_ || period_failed_ ||
+                            (window_ && window_figures_ == figures_ && window_->period == wanted_);
+  return window_worker_->busy() || export_worker_->busy() || !wanted_shown;
+}
 
 QSize TrendPage::window_size(const QRect& available) {
   // Nine tenths of a larger screen, up to as wide as the 走势图's columns need.
@@ -298,6 +303,7 @@ void TrendPage::set_trend_period(TrendPeriod period) {
   show_in_controls(period);
   chosen_ = period;
   wanted_ = period;
+  period_failed_ = false;
   compute_window();
 }
 
@@ -355,6 +361,7 @@ void TrendPage::compute_window() {
 void TrendPage::window_done(const std::shared_ptr<const TrendFigures>& figures,
                             const std::shared_ptr<const TrendWindow>& window) {
   if (!window) {
+    period_failed_ = true;
     status_->setText(QStringLiteral("计算失败"));
     return;
   }
@@ -590,25 +597,25 @@ void TrendPage::save_picture() {
     title += text_of(trend_window_reach(*figures_->draws, figures_->trend, *window_));
   }
   status_->setText(QStringLiteral("正在生成图片..."));
+  // Painted, packed and written on the worker: a long chart's file runs to tens of megabytes.
   auto job = [input = trend_chart_->picture_input(title), path = *path,
               page = this](std::stop_token stop) -> Worker::Completion {
-    std::string png;
+    std::optional<Result<void>> saved;
     try {
-      png = trend_picture_png(input, stop);
+      const std::string png = trend_picture_png(input, stop);
+      saved = write_file_atomically(path.toStdString(), png);
     } catch (const Stopped&) {
       throw;
-    } catch (const std::exception&) {  // said below: the picture is empty
+    } catch (const std::exception&) {  // said below: no picture
     }
-    return [page, path, png = std::move(png)] {
+    return [page, path, saved = std::move(saved)] {
       page->status_->clear();
-      if (png.empty()) {
+      if (!saved) {
         page->dialogs_->error(page, QStringLiteral("错误"),
                               QStringLiteral("保存失败：无法生成图片"));
         return;
       }
-      save_and_report(*page->dialogs_, page, path,
-                      QByteArray(png.data(), static_cast<qsizetype>(png.size())),
-                      QStringLiteral("图片已保存到:\n"));
+      report_save(*page->dialogs_, page, path, *saved, QStringLiteral("图片已保存到:\n"));
     };
   };
   if (!export_worker_->start(std::move(job))) status_->clear();
@@ -630,11 +637,10 @@ void TrendPage::export_csv() {
   if (!path) return;
   auto job = [figures = figures_, window = window_, path = *path,
               page = this](std::stop_token) -> Worker::Completion {
-    std::string csv = trend_csv(*figures->draws, figures->trend, *window);
-    return [page, path, csv = std::move(csv)] {
-      save_and_report(*page->dialogs_, page, path,
-                      QByteArray(csv.data(), static_cast<qsizetype>(csv.size())),
-                      QStringLiteral("走势图已导出到:\n"));
+    const Result<void> saved = write_file_atomically(
+        path.toStdString(), trend_csv(*figures->draws, figures->trend, *window));
+    return [page, path, saved] {
+      report_save(*page->dialogs_, page, path, saved, QStringLiteral("走势图已导出到:\n"));
     };
   };
   if (!export_worker_->start(std::move(job))) return;  // one export at a time

@@ -95,6 +95,7 @@ class TrendPage : public ChartPageOf<TrendFigures> {
   std::shared_ptr<const TrendFigures> window_figures_;  // whose table window_ is of
   std::optional<TrendPeriod> chosen_;                   // by the user, on the page
   TrendPeriod wanted_ = TrendPeriod::all();
+  bool period_failed_ = false;  // the wanted period's figures could not be computed
 
   TrendChart* trend_chart_ = nullptr;
   QComboBox* trend_period_ = nullptr;

@@ -80,9 +80,15 @@ std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const OpenFile
 void save_and_report(Dialogs& dialogs, QWidget* parent, const QString& path,
                      const QByteArray& bytes, const QString& saved_text) {
   // The engine takes paths as UTF-8 (QFile::encodeName would be the ANSI code page on Windows).
-  const auto saved = write_file_atomically(
-      path.toStdString(),
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  report_save(dialogs, parent, path,
+              write_file_atomically(
+                  path.toStdString(),
+                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+              saved_text);
+}
+
+void report_save(Dialogs& dialogs, QWidget* parent, const QString& path, const Result<void>& saved,
+                 const QString& saved_text) {
   if (saved) {
     dialogs.information(parent, QStringLiteral("成功"), saved_text + path);
   } else {

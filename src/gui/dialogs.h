@@ -3,6 +3,8 @@
 // can answer them without anything modal ever blocking.
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,9 @@ class Dialogs {
 // and the path, or "错误" with "保存失败：" and the reason.
 void save_and_report(Dialogs& dialogs, QWidget* parent, const QString& path,
                      const QByteArray& bytes, const QString& saved_text);
+// The same telling for a file written elsewhere (on a worker): `saved` is how the write went.
+void report_save(Dialogs& dialogs, QWidget* parent, const QString& path, const Result<void>& saved,
+                 const QString& saved_text);
 
 // An existing directory the user may create files in.
 bool is_writable_directory(const QString& path);
