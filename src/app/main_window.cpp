@@ -3,7 +3,6 @@
 
 #include "charts/charts_window.h"
 #include "charts/draw_history_window.h"
-#include "core/file_path.h"
 #include "core/stop_check.h"
 #include "core/ticket.h"
 #include "gui/chinese_ui.h"
@@ -613,21 +612,11 @@ void QXCLotteryAnalysisGUI::_save_as() {
 }
 
 void QXCLotteryAnalysisGUI::save_pane(const QString& dialog_title, const QString& stamp_format) {
-  SaveFileRequest request;
-  request.title = dialog_title;
-  request.directory = QCoreApplication::applicationDirPath();
-  request.file_name = QStringLiteral("七星彩分析结果_%1.txt").arg(clock_().toString(stamp_format));
-  request.default_suffix = QStringLiteral("txt");
-  request.filters = {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")};
-  const std::optional<QString> path = dialogs_->save_file_name(this, request);
-  if (!path) return;
-
-  // A text file for the user's editor: the system's own line ends.
-  const std::string text =
-      with_native_line_ends((plain_text_of(txt_) + QLatin1Char('\n')).toStdString());
-  save_and_report(*dialogs_, this, *path,
-                  QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                  QStringLiteral("已保存到:\n"));
+  save_text_as(*dialogs_, this,
+               text_file_request(
+                   dialog_title, QCoreApplication::applicationDirPath(),
+                   QStringLiteral("七星彩分析结果_%1.txt").arg(clock_().toString(stamp_format))),
+               plain_text_of(txt_) + QLatin1Char('\n'));
 }
 
 void QXCLotteryAnalysisGUI::_show_help() {
@@ -658,8 +647,9 @@ void QXCLotteryAnalysisGUI::_show_about() {
 void QXCLotteryAnalysisGUI::_show_prize_check() {
   // The dialog shows itself, belongs to this window and deletes itself when closed. It keeps
   // the draw list of this moment, which later updates replace but never change.
-  new QXCPrizeCheckDialog(this, qxc_data_, std::cout,
-                          PrizeCheckSettings{data_fetcher_->qxc_url, dialogs_, screen_size_});
+  new QXCPrizeCheckDialog(
+      this, qxc_data_, std::cout,
+      PrizeCheckSettings{data_fetcher_->qxc_url, dialogs_, screen_size_, clock_});
 }
 
 void QXCLotteryAnalysisGUI::_show_charts() {
