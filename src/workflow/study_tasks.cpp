@@ -4,6 +4,7 @@
 #include "analysis/backtest.h"
 #include "analysis/odds.h"
 #include "analysis/position_stats.h"
+#include "core/number_text.h"
 #include "core/text_utils.h"
 #include "workflow/study_reports.h"
 
@@ -22,7 +23,7 @@ std::string settings_line(const AnalysisParameters& p, const BacktestParameters&
   line += period_limit(backtest.period) ? std::string(text::trim(p.period_text)) + "期" : "全部";
   line += " | 筛选条件：" + backtest.condition;
   line += std::string(" | 四舍五入：") + rounding_mode(p);
-  line += " | 最大预测：" + std::to_string(backtest.max_predictions);
+  line += " | 最大预测：" + count_text(backtest.max_predictions);
   line += " | 随机种子：" + (backtest.seed ? std::to_string(*backtest.seed) : std::string("无"));
   return line;
 }

@@ -6,6 +6,7 @@
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "core/large_pages.h"
+#include "core/number_text.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/stop_check.h"
 #include "core/text_utils.h"
@@ -191,7 +192,7 @@ std::string loaded_history_text(std::size_t draws) {
 
 std::string left_out_history_text(const SkippedLines& left_out) {
   if (left_out.count == 0) return {};
-  return "本地历史数据文件中有" + std::to_string(left_out.count) + "行不是开奖数据，已跳过：" +
+  return "本地历史数据文件中有" + count_text(left_out.count) + "行不是开奖数据，已跳过：" +
          listed_lines(left_out) + "（下次写入前会先备份原文件）";
 }
 

@@ -535,7 +535,7 @@ TEST_F(PrizeCheck, HistoryCheckGradesThePasteAgainstEveryCurrentRuleDraw) {
         "\n六等奖：1次 / ",
         "\n第21003期 2021-01-05 开奖123456+7：(02) 123456+7 → 一等奖 (6+1全中)\n"
         "     原文：1|2|3|4|5|6+7,0\n第21003期 2021-01-05 开奖123456+7：(01) 123456+0 → 二等奖",
-        "\n固定奖金：3505元，返奖率29208.33%\n"}) {
+        "\n固定奖金：3,505元，返奖率29208.33%\n"}) {
     EXPECT_TRUE(report.contains(QString::fromUtf8(line))) << line << "\n" << report.toStdString();
   }
 
