@@ -95,13 +95,15 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent) {
   return named_button(QString::fromUtf8(caption), QString::fromUtf8(name), parent);
 }
 
-// A text area of the dialog. Tab moves on to the next widget, as everywhere else in a dialog;
-// Ctrl+Tab types a tab (the dialog's key filter does that).
+// A text area of the dialog. It wraps at word boundaries, and a word longer than a line (the
+// report's rules in a large font) anywhere, so that it never scrolls sideways. Tab moves on to
+// the next widget, as everywhere else in a dialog; Ctrl+Tab types a tab (the dialog's key
+// filter does that).
 template <typename Area = TextArea>
 Area* text_area(int lines, const char* name, QWidget* parent) {
   auto* area = new Area(lines, parent);
   area->setObjectName(QString::fromUtf8(name));
-  area->setWordWrapMode(QTextOption::WordWrap);
+  area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   area->setTabChangesFocus(true);
   return area;
 }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -235,6 +236,8 @@ TEST_F(PrizeCheck, TheResultAreaShowsFifteenLinesOfAReportAndGrowsWithTheDialog)
     QTest::qWait(0);  // the layout settles
     EXPECT_GE(lines_shown(results(dialog)), 15);
     EXPECT_GE(lines_shown(predictions(dialog)), 3);
+    // A rule wider than the area wraps rather than scrolling sideways.
+    EXPECT_EQ(results(dialog)->horizontalScrollBar()->maximum(), 0);
 
     const int result_height = results(dialog)->height();
     const int tickets_height = predictions(dialog)->height();
