@@ -9,7 +9,6 @@
 #include "workflow/manual_entry.h"
 
 #include <QDate>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +24,9 @@ namespace tarvelio {
 namespace {
 
 QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The three fields are as wide as each other, room for their examples.
+constexpr int kFieldChars = 22;
 
 QDate qdate_of(const Date& date) { return QDate(date.year, date.month, date.day); }
 
@@ -54,21 +56,23 @@ ManualEntryDialog::ManualEntryDialog(QWidget* parent, DrawList held, ManualEntry
   issue_entry_ = new QLineEdit(next_issue(held_, settings_.today), this);
   issue_entry_->setObjectName(QStringLiteral("issue_entry"));
   issue_entry_->setPlaceholderText(QStringLiteral("如 26097 或 2026097"));
-  set_width_in_chars(issue_entry_, 12);
-  date_entry_ = new QDateEdit(qdate_of(settings_.today), this);
+  set_width_in_chars(issue_entry_, kFieldChars);
+  // Text rather than a date box, whose sections would each take a Tab and keep a pasted date out.
+  date_entry_ = new QLineEdit(text_of(settings_.today.to_string()), this);
   date_entry_->setObjectName(QStringLiteral("date_entry"));
-  date_entry_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  date_entry_->setCalendarPopup(true);
+  date_entry_->setPlaceholderText(QStringLiteral("如 2026-08-23"));
+  set_width_in_chars(date_entry_, kFieldChars);
   numbers_entry_ = new QLineEdit(this);
   numbers_entry_->setObjectName(QStringLiteral("numbers_entry"));
   numbers_entry_->setPlaceholderText(QStringLiteral("如 142695+5"));
-  set_width_in_chars(numbers_entry_, 24);
+  set_width_in_chars(numbers_entry_, kFieldChars);
   auto* rules = new QLabel(
       text_of("前区6位数字加后区号码；" + kCurrentRulesStart.to_string() + "之前的开奖后区为0-9"),
       this);
   rules->setObjectName(QStringLiteral("rules"));
 
   auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   form->addRow(QStringLiteral("期号："), issue_entry_);
   form->addRow(QStringLiteral("开奖日期："), date_entry_);
   form->addRow(QStringLiteral("开奖号码："), numbers_entry_);
@@ -88,14 +92,17 @@ ManualEntryDialog::ManualEntryDialog(QWidget* parent, DrawList held, ManualEntry
   layout->addLayout(buttons);
 
   connect(enter_btn, &QPushButton::clicked, this, &ManualEntryDialog::_enter);
+  // No button is the default one, as in every window; Enter in a text field enters the draw.
+  connect(issue_entry_, &QLineEdit::returnPressed, this, &ManualEntryDialog::_enter);
+  connect(date_entry_, &QLineEdit::returnPressed, this, &ManualEntryDialog::_enter);
+  connect(numbers_entry_, &QLineEdit::returnPressed, this, &ManualEntryDialog::_enter);
   connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
   (issue_entry_->text().isEmpty() ? issue_entry_ : numbers_entry_)->setFocus();
   show();
 }
 
 void ManualEntryDialog::_enter() {
-  const DrawEntry entry{issue_entry_->text().toStdString(),
-                        date_entry_->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString(),
+  const DrawEntry entry{issue_entry_->text().toStdString(), date_entry_->text().toStdString(),
                         numbers_entry_->text().toStdString()};
   // A draw may be dated a day ahead, as an import allows: a file made in another time zone.
   const QDate tomorrow = qdate_of(settings_.today).addDays(1);
@@ -103,11 +110,11 @@ void ManualEntryDialog::_enter() {
       read_draw_entry(entry, Date{tomorrow.year(), tomorrow.month(), tomorrow.day()});
   if (const auto* problem = std::get_if<EntryProblem>(&read)) {
     settings_.dialogs->warning(this, QStringLiteral("警告"), text_of(problem->message));
-    QWidget* field = problem->field == EntryField::issue  ? static_cast<QWidget*>(issue_entry_)
-                     : problem->field == EntryField::date ? static_cast<QWidget*>(date_entry_)
-                                                          : static_cast<QWidget*>(numbers_entry_);
+    QLineEdit* field = problem->field == EntryField::issue  ? issue_entry_
+                       : problem->field == EntryField::date ? date_entry_
+                                                            : numbers_entry_;
     field->setFocus();
-    if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+    field->selectAll();
     return;
   }
   const DrawRecord& draw = std::get<DrawRecord>(read);

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QDateEdit;
 class QLineEdit;
 
 namespace tarvelio {
@@ -43,7 +42,7 @@ class ManualEntryDialog : public QDialog {
   DrawList held_;
   ManualEntrySettings settings_;
   QLineEdit* issue_entry_ = nullptr;
-  QDateEdit* date_entry_ = nullptr;
+  QLineEdit* date_entry_ = nullptr;
   QLineEdit* numbers_entry_ = nullptr;
 };
 
