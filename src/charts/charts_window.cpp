@@ -6,12 +6,11 @@
 #include "analysis/draw_numbering.h"
 #include "analysis/group_spread.h"
 #include "analysis/odds.h"
-#include "analysis/position_stats.h"
-#include "charts/trend_chart.h"
+#include "charts/chart_source.h"
+#include "charts/trend_page.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/rule_era.h"
 #include "core/stop_check.h"
-#include "core/text_utils.h"
 #include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
 #include "gui/worker.h"
@@ -24,7 +23,6 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -32,15 +30,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
-#include <QPen>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -59,6 +53,8 @@
 
 namespace tarvelio {
 
+using namespace chart_parts;
+
 // Everything the tabs show, computed on the worker from one reading of the inputs.
 struct ChartData {
   std::int64_t draws = 0;
@@ -66,8 +62,7 @@ struct ChartData {
   Rounding rounding = Rounding::none;
   DifferenceDistribution differences;
   GroupSpread groups;
-  DrawList draw_list;  // the draws the trend's rows are, newest first
-  TrendTable trend;
+  PageFigures trend;
   std::optional<BacktestResult> backtest;
   std::string backtest_problem;  // why there is no backtest
   double return_per_ticket = 0;  // expected fixed prizes of one random ticket, in 元
@@ -78,19 +73,6 @@ namespace {
 const QString kBusyText = QStringLiteral("正在计算统计图表...");
 const QStringList kTabNames = {QStringLiteral("差值分布"), QStringLiteral("万位分布"),
                                QStringLiteral("号码走势"), QStringLiteral("策略回测")};
-const QColor kObservedColor(0x1a, 0x73, 0xe8);
-const QColor kExpectedColor(0xf2, 0x99, 0x00);
-const QColor kCostColor(0xd9, 0x30, 0x25);
-const QColor kPrizeColor(0x18, 0x80, 0x38);
-
-QString text_of(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-QString fixed(double value, int decimals = 2) { return QString::number(value, 'f', decimals); }
-
-QString grouped(std::int64_t value) { return text_of(text::group_thousands(value)); }
-
-QString percent(double share) { return fixed(share * 100, 1) + QLatin1Char('%'); }
-
 QString rounding_text(Rounding rounding) {
   switch (rounding) {
     case Rounding::ten_thousand:
@@ -106,7 +88,7 @@ QString rounding_text(Rounding rounding) {
 // Worker: numbers the draws and runs every analysis the tabs show; touches nothing of Qt. Throws
 // Stopped once `stop` is requested.
 ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_steps,
-                             std::stop_token stop) {
+                             const PageJob& trend_job, std::stop_token stop) {
   StopCheck check(stop);
   static const std::vector<DrawRecord> kNoDraws;
   const std::vector<DrawRecord>& draws = inputs.draws ? *inputs.draws : kNoDraws;
@@ -118,8 +100,10 @@ ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_st
   data.rounding = parameters.rounding;
 
   std::ostream quiet(nullptr);  // draws that cannot be numbered are left out silently
-  const std::vector<SequenceEntry> entries =
-      sequence_entries(draws, QXCSequenceNumberConverter(quiet));
+  ChartSource source{
+      inputs.draws ? inputs.draws : std::make_shared<const std::vector<DrawRecord>>(), parameters,
+      data.period, data.rounding, sequence_entries(draws, QXCSequenceNumberConverter(quiet))};
+  const std::vector<SequenceEntry>& entries = source.entries;
 
   check.now();
   data.differences = difference_distribution(entries, data.period, data.rounding,
@@ -127,8 +111,7 @@ ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_st
   check.now();
   data.groups = group_spread(entries);
   check.now();
-  data.draw_list = inputs.draws;
-  data.trend = trend_table(draws, stop);
+  data.trend = trend_job(source, stop);
 
   data.return_per_ticket = prize_odds().expected_fixed_return_yuan;
   if (auto backtest = backtest_parameters(parameters, backtest_steps)) {
@@ -139,105 +122,6 @@ ChartData compute_chart_data(const ChartInputs& inputs, std::int64_t backtest_st
     data.backtest_problem = backtest.error();
   }
   return data;
-}
-
-QLabel* summary_label(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  return label;
-}
-
-QChartView* chart_view(const char* name, QWidget* parent) {
-  auto* view = new QChartView(new QChart, parent);
-  view->setObjectName(QString::fromUtf8(name));
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumHeight(300);
-  return view;
-}
-
-// Puts a fresh chart into the view; the view gives the old one back, which goes here. Its theme
-// follows the palette: dark text on white, or light text on dark.
-QChart* fresh_chart(QChartView* view, const QString& title) {
-  QChart* old = view->chart();
-  auto* chart = new QChart;
-  // The window's palette: when it changes, the window hears first and its children after.
-  chart->setTheme(is_dark(view->window()->palette()) ? QChart::ChartThemeDark
-                                                     : QChart::ChartThemeLight);
-  chart->setTitle(title);
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  chart->setAnimationOptions(QChart::NoAnimation);
-  view->setChart(chart);
-  delete old;
-  return chart;
-}
-
-QValueAxis* value_axis(const QString& title, double low, double high, const QString& format) {
-  auto* axis = new QValueAxis;
-  axis->setTitleText(title);
-  axis->setRange(low, high);
-  axis->setLabelFormat(format);
-  return axis;
-}
-
-QLineSeries* line(const QString& name, const QColor& color, Qt::PenStyle style = Qt::SolidLine,
-                  qreal width = 2) {
-  auto* series = new QLineSeries;
-  series->setName(name);
-  QPen pen(color);
-  pen.setWidthF(width);
-  pen.setStyle(style);
-  series->setPen(pen);
-  return series;
-}
-
-QTableWidget* table(const char* name, QWidget* parent) {
-  auto* made = new QTableWidget(parent);
-  made->setObjectName(QString::fromUtf8(name));
-  made->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  made->setSelectionMode(QAbstractItemView::NoSelection);
-  made->setFocusPolicy(Qt::NoFocus);
-  return made;
-}
-
-QTableWidgetItem* cell(const QString& text, const QColor& background = QColor()) {
-  auto* item = new QTableWidgetItem(text);
-  item->setTextAlignment(Qt::AlignCenter);
-  if (background.isValid()) item->setBackground(background);
-  return item;
-}
-
-// Only a count that independent draws would seldom give is marked: above the expected count warm,
-// below it cool, the stronger the smaller its chance. A count's distance from the expectation
-// alone says little: small periods stray far by chance.
-QColor deviation_color(const ValueStats& value, const TrendColours& colours) {
-  if (!(value.count_chance < kUnusualChance)) return QColor();
-  return colours.mark(
-      static_cast<double>(value.count) >= value.expected ? colours.more : colours.fewer,
-      value.count_chance);
-}
-
-QString period_name(TrendPeriod period) {
-  const std::int64_t length = trend_period_length(period);
-  return length > 0 ? QStringLiteral("最近%1期").arg(length) : QStringLiteral("全部");
-}
-
-// "最近30期", "全部435期": the window as the texts name it.
-QString window_name(const TrendWindow& window) {
-  return window.period == TrendPeriod::all ? QStringLiteral("全部%1期").arg(grouped(window.draws))
-                                           : QStringLiteral("最近%1期").arg(window.draws);
-}
-
-void fit_columns(QTableWidget* table) {
-  table->resizeColumnsToContents();
-  table->resizeRowsToContents();
-}
-
-// As tall as its rows, so that nothing is cut off and no room is left empty below.
-void fit_height(QTableWidget* table) {
-  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
-                        table->verticalHeader()->length() + 2 * table->frameWidth());
 }
 
 }  // namespace
@@ -278,6 +162,12 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
   layout->addWidget(tabs_, 1);
 
   for (int tab = 0; tab < tab_count; ++tab) {
+    if (tab == trend_tab) {
+      trend_page_ = new TrendPage(tabs_);
+      connect(trend_page_, &ChartPage::save_requested, this, [this] { save_picture(trend_tab); });
+      tabs_->addTab(trend_page_, kTabNames[tab]);
+      continue;
+    }
     auto* page = new QWidget(tabs_);
     auto* page_layout = new QVBoxLayout(page);
     page_layout->setContentsMargins(5, 5, 5, 5);
@@ -299,66 +189,13 @@ ChartsWindow::ChartsWindow(QWidget* parent, std::function<ChartInputs()> read_in
         groups_view_ = chart_view("groups_chart", picture);
         picture_layout->addWidget(groups_view_, 1);
         break;
-      case trend_tab: {
-        trend_period_ = new QComboBox(picture);
-        trend_period_->setObjectName(QStringLiteral("trend_period"));
-        for (const TrendPeriod period : kTrendPeriods) trend_period_->addItem(period_name(period));
-        trend_period_->setCurrentIndex(static_cast<int>(TrendPeriod::all));
-        auto* controls = new QHBoxLayout;
-        controls->addWidget(new QLabel(QStringLiteral("走势图期数："), picture));
-        controls->addWidget(trend_period_);
-        controls->addStretch(1);
-        picture_layout->addLayout(controls);
-        trend_legend_ = summary_label(picture);
-        trend_legend_->setObjectName(QStringLiteral("trend_legend"));
-        picture_layout->addWidget(trend_legend_);
-
-        auto* views = new QTabWidget(picture);
-        views->setObjectName(QStringLiteral("trend_views"));
-        trend_chart_ = new TrendChart(views);
-        trend_chart_->setObjectName(QStringLiteral("trend_chart"));
-        views->addTab(trend_chart_, QStringLiteral("走势图"));
-
-        auto* heat = new QWidget(views);
-        count_table_ = table("count_table", heat);
-        shape_table_ = table("shape_table", heat);
-        auto* count_caption = summary_label(heat);
-        count_caption->setObjectName(QStringLiteral("count_caption"));
-        auto* shape_caption = summary_label(heat);
-        shape_caption->setObjectName(QStringLiteral("shape_caption"));
-        auto* counts = new QVBoxLayout;
-        counts->addWidget(count_caption);
-        counts->addWidget(count_table_);
-        counts->addStretch(1);
-        auto* shapes = new QVBoxLayout;
-        shapes->addWidget(shape_caption);
-        shapes->addWidget(shape_table_, 1);
-        auto* heat_layout = new QHBoxLayout(heat);
-        heat_layout->addLayout(counts, 3);
-        heat_layout->addLayout(shapes, 2);
-        views->addTab(heat, QStringLiteral("冷热与形态"));
-
-        auto* sums = new QWidget(views);
-        auto* sum_caption = summary_label(sums);
-        sum_caption->setObjectName(QStringLiteral("sum_caption"));
-        sum_view_ = chart_view("sum_chart", sums);
-        auto* sums_layout = new QVBoxLayout(sums);
-        sums_layout->addWidget(sum_caption);
-        sums_layout->addWidget(sum_view_, 1);
-        views->addTab(sums, QStringLiteral("和值走势"));
-        picture_layout->addWidget(views, 1);
-        connect(trend_period_, &QComboBox::currentIndexChanged, this, [this](int index) {
-          trend_period_chosen_ = true;
-          if (index >= 0) set_trend_period(kTrendPeriods[static_cast<std::size_t>(index)]);
-        });
-        break;
-      }
       case backtest_tab:
         backtest_view_ = chart_view("backtest_chart", picture);
         tier_table_ = table("tier_table", picture);
         picture_layout->addWidget(backtest_view_, 1);
         picture_layout->addWidget(tier_table_);
         break;
+      case trend_tab:
       case tab_count:
         break;
     }
@@ -388,13 +225,13 @@ void ChartsWindow::refresh() {
   if (busy()) return;
   refresh_btn_->setEnabled(false);
   status_->setText(kBusyText);
-  auto job = [inputs = read_inputs_(), steps = backtest_steps_, hold = before_compute_,
-              window = this](std::stop_token stop) -> Worker::Completion {
+  auto job = [inputs = read_inputs_(), steps = backtest_steps_, trend_job = trend_page_->job(),
+              hold = before_compute_, window = this](std::stop_token stop) -> Worker::Completion {
     if (hold) hold();
     std::shared_ptr<const ChartData> data;
     QString failure;
     try {
-      data = std::make_shared<const ChartData>(compute_chart_data(inputs, steps, stop));
+      data = std::make_shared<const ChartData>(compute_chart_data(inputs, steps, trend_job, stop));
     } catch (const Stopped&) {
       throw;  // nothing to show: the window is going
     } catch (const std::exception& e) {
@@ -466,11 +303,7 @@ void ChartsWindow::show_tab(Tab tab) {
       show_groups(data);
       break;
     case trend_tab:
-      if (new_figures) {
-        show_trend(data);
-      } else {
-        show_trend_window(data);  // the grid follows the palette by itself
-      }
+      trend_page_->show_figures(data.trend, new_figures);
       break;
     case backtest_tab:
       show_backtest(data);
@@ -557,201 +390,9 @@ void ChartsWindow::show_groups(const ChartData& data) {
   }
 }
 
-void ChartsWindow::show_trend(const ChartData& data) {
-  // Until the user picks a period here, the tab follows the main window's 分析期数 where that is
-  // one of its choices.
-  if (!trend_period_chosen_) {
-    for (const TrendPeriod period : kTrendPeriods) {
-      const std::int64_t length = trend_period_length(period);
-      if ((length == 0 && !data.period) || (data.period && *data.period == length)) {
-        const QSignalBlocker quiet(trend_period_);
-        trend_period_->setCurrentIndex(static_cast<int>(period));
-      }
-    }
-  }
-  trend_chart_->set_data(
-      TrendChartData{std::shared_ptr<const TrendTable>(data_, &data_->trend), data.draw_list},
-      trend_period());
-  show_trend_window(data);
-}
+TrendPeriod ChartsWindow::trend_period() const { return trend_page_->trend_period(); }
 
-void ChartsWindow::show_trend_window(const ChartData& data) {
-  const TrendWindow& window = data.trend.window(trend_period());
-  const PositionStats& s = window.stats;
-  const QString span = window_name(window);
-  QString summary =
-      QStringLiteral(
-          "走势图：%1，上旧下新。开出的号码加色（前区红、后区蓝），其余格子是该号码到这一期的"
-          "遗漏期数，一直往前数到已载入的最早一期。表下是每列的出现次数、最大遗漏（在这%2期内"
-          "结束的最长遗漏，开始得更早的也整段计入）、平均遗漏（未开出的期数÷(出现次数+1)）、"
-          "当前遗漏与最大连出，各自下一行是独立均匀开奖的期望。和值平均%3（期望%4），跨度平均%5"
-          "（期望%6）。")
-          .arg(span, grouped(window.draws), fixed(s.mean_sum), fixed(s.expected_sum),
-               fixed(s.mean_span), fixed(s.expected_span));
-  if (s.earlier_rule_draws > 0) {
-    summary += text_of(earlier_rules_line(s.earlier_rule_draws)) +
-               QStringLiteral("；灰格是旧规则下后区不会开出的10-14。");
-  }
-  summaries_[trend_tab]->setText(summary);
-
-  // How many marks chance alone gives, for each figure that is marked.
-  struct Marked {
-    TrendFigure figure;
-    const char* name;
-  };
-  const Marked marked[] = {{TrendFigure::count, "出现次数"},
-                           {TrendFigure::longest_gap, "最大遗漏"},
-                           {TrendFigure::current_gap, "当前遗漏"},
-                           {TrendFigure::longest_run, "最大连出"}};
-  QStringList counts;
-  for (const Marked& m : marked) {
-    const TrendMarks& marks = window.marks[static_cast<std::size_t>(m.figure)];
-    counts << QStringLiteral("%1：%2 个格子中，纯随机也会有约 %3 个低于 5%，本表 %4 个")
-                  .arg(QString::fromUtf8(m.name))
-                  .arg(marks.cells)
-                  .arg(fixed(marks.expected))
-                  .arg(marks.marked);
-  }
-  trend_legend_->setText(
-      QStringLiteral("表下标色的格子只说明独立开奖时至少这么极端的概率低于5%，不预示下一期："
-                     "出现次数偏多标红、偏少标蓝，遗漏偏长标橙，连出偏长标紫。") +
-      counts.join(QStringLiteral("；")) + QStringLiteral("。"));
-
-  // 冷热: the counts of the window, each number beside the same expectation.
-  const TrendColours colours = TrendColours::of(palette());
-  const double front_expected = s.front[0][0].expected;
-  const QString back_expected =
-      s.earlier_rule_draws > 0
-          ? QStringLiteral("0-9每个号码%1次、10-14每个号码%2次")
-                .arg(fixed(s.back.front().expected), fixed(s.back.back().expected))
-          : QStringLiteral("每个号码%1次").arg(fixed(s.back.front().expected));
-  if (auto* caption = findChild<QLabel*>(QStringLiteral("count_caption"))) {
-    caption->setText(QStringLiteral("冷热：%1各位号码的出现次数（期望：前区每个数字%2次，后区%3；"
-                                    "红色高于期望，蓝色低于期望，只标出独立开奖时偏离至少"
-                                    "这么多的概率低于5%的次数）")
-                         .arg(span, fixed(front_expected), back_expected));
-  }
-  QStringList columns;
-  for (int value = 0; value < kBackNumberCount; ++value) columns << QString::number(value);
-  QStringList positions;
-  for (int position = 0; position < kTrendPositions; ++position) {
-    positions << trend_group_title(position);
-  }
-  count_table_->clear();
-  count_table_->setRowCount(kTrendPositions);
-  count_table_->setColumnCount(kBackNumberCount);
-  count_table_->setHorizontalHeaderLabels(columns);
-  count_table_->setVerticalHeaderLabels(positions);
-  const auto fill = [&](int row, const ValueStats& v) {
-    count_table_->setItem(row, v.value,
-                          cell(QString::number(v.count), deviation_color(v, colours)));
-  };
-  for (std::size_t p = 0; p < s.front.size(); ++p) {
-    for (const ValueStats& v : s.front[p]) fill(static_cast<int>(p), v);
-  }
-  for (const ValueStats& v : s.back) fill(kFrontDigitCount, v);
-  fit_columns(count_table_);
-  fit_height(count_table_);
-
-  // The ratios of the window's draws beside their expected shares.
-  if (auto* caption = findChild<QLabel*>(QStringLiteral("shape_caption"))) {
-    caption->setText(QStringLiteral("形态：%1中前区六位都在0-9的%2期，奇偶比（奇:偶）、大小比"
-                                    "（5-9:0-4）与012路比（除以3余0:余1:余2）各占的期数与占比，"
-                                    "旁边是独立均匀开奖的期望占比。")
-                         .arg(span, grouped(window.shaped_draws)));
-  }
-  struct ShapeGroup {
-    const char* name;
-    const std::vector<ShapeShare>* shares;
-  };
-  const ShapeGroup groups[] = {
-      {"奇偶比", &window.odd_even}, {"大小比", &window.big_small}, {"012路比", &window.remainders}};
-  shape_table_->clear();
-  shape_table_->setColumnCount(5);
-  shape_table_->setHorizontalHeaderLabels({QStringLiteral("形态"), QStringLiteral("比例"),
-                                           QStringLiteral("期数"), QStringLiteral("占比"),
-                                           QStringLiteral("期望占比")});
-  shape_table_->verticalHeader()->setVisible(false);
-  int rows = 0;
-  for (const ShapeGroup& group : groups) rows += static_cast<int>(group.shares->size());
-  shape_table_->setRowCount(rows);
-  int row = 0;
-  for (const ShapeGroup& group : groups) {
-    for (const ShapeShare& share : *group.shares) {
-      const double observed = window.shaped_draws > 0 ? static_cast<double>(share.draws) /
-                                                            static_cast<double>(window.shaped_draws)
-                                                      : 0.0;
-      shape_table_->setItem(row, 0, cell(QString::fromUtf8(group.name)));
-      shape_table_->setItem(row, 1, cell(text_of(share.ratio)));
-      shape_table_->setItem(row, 2, cell(grouped(share.draws)));
-      shape_table_->setItem(row, 3, cell(percent(observed)));
-      shape_table_->setItem(row, 4, cell(percent(share.expected_share)));
-      ++row;
-    }
-  }
-  fit_columns(shape_table_);
-
-  // 和值: the newest draws of the window, oldest on the left, in the band of two deviations.
-  const SumBand& band = data.trend.sum_band;
-  const double inside = window.shaped_draws > 0 ? static_cast<double>(window.sums_in_band) /
-                                                      static_cast<double>(window.shaped_draws)
-                                                : 0.0;
-  if (auto* caption = findChild<QLabel*>(QStringLiteral("sum_caption"))) {
-    caption->setText(
-        QStringLiteral("和值（前区六位之和）：%1平均%2，独立均匀开奖的期望%3、标准差%4；"
-                       "落在期望±2个标准差（%5–%6）之内的占%7，期望%8。")
-            .arg(span, fixed(s.mean_sum), fixed(band.mean), fixed(band.deviation), fixed(band.low),
-                 fixed(band.high), percent(inside), percent(band.inside_chance)));
-  }
-  const std::int64_t shown = std::min(window.draws, kSumChartDraws);
-  QChart* chart = fresh_chart(
-      sum_view_, QStringLiteral("和值走势：最近%1期（旧→新），期望均值与±2个标准差").arg(shown));
-  QLineSeries* sums = line(QStringLiteral("和值"), kObservedColor, Qt::SolidLine, 1.2);
-  const std::int64_t first = data.trend.row_count() - shown;
-  for (std::int64_t r = first; r < data.trend.row_count(); ++r) {
-    if (const std::optional<DrawShape> shape = data.trend.shape(r)) {
-      sums->append(static_cast<double>(r - first + 1), shape->sum);
-    }
-  }
-  const double x_end = static_cast<double>(std::max<std::int64_t>(shown, 2));
-  QLineSeries* mean =
-      line(QStringLiteral("期望均值 %1").arg(fixed(band.mean)), kExpectedColor, Qt::DashLine, 2);
-  QLineSeries* low = line(QStringLiteral("±2个标准差 %1–%2").arg(fixed(band.low), fixed(band.high)),
-                          kCostColor, Qt::DotLine, 1.5);
-  QLineSeries* high = line(QString(), kCostColor, Qt::DotLine, 1.5);
-  for (const auto& [series, y] :
-       {std::pair{mean, band.mean}, std::pair{low, band.low}, std::pair{high, band.high}}) {
-    series->append(1, y);
-    series->append(x_end, y);
-  }
-  QValueAxis* x = value_axis(QStringLiteral("期（旧→新）"), 1, x_end, QStringLiteral("%d"));
-  QValueAxis* y = value_axis(QStringLiteral("和值"), 0, 54, QStringLiteral("%d"));
-  y->setTickCount(10);
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  for (QLineSeries* series : {sums, mean, low, high}) {
-    chart->addSeries(series);
-    series->attachAxis(x);
-    series->attachAxis(y);
-  }
-  // One legend entry for the band's two lines.
-  const QList<QLegendMarker*> markers = chart->legend()->markers(high);
-  for (QLegendMarker* marker : markers) marker->setVisible(false);
-}
-
-TrendPeriod ChartsWindow::trend_period() const {
-  return kTrendPeriods[static_cast<std::size_t>(std::max(trend_period_->currentIndex(), 0))];
-}
-
-void ChartsWindow::set_trend_period(TrendPeriod period) {
-  if (trend_period_->currentIndex() != static_cast<int>(period)) {
-    trend_period_->setCurrentIndex(static_cast<int>(period));  // comes back here
-    return;
-  }
-  if (!data_) return;
-  trend_chart_->set_period(period);
-  show_trend_window(*data_);
-}
+void ChartsWindow::set_trend_period(TrendPeriod period) { trend_page_->set_trend_period(period); }
 
 void ChartsWindow::apply_palette() {
   if (data_) show_tabs(false);

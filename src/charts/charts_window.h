@@ -21,7 +21,6 @@
 #include <vector>
 
 class QChartView;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -29,14 +28,12 @@ class QTableWidget;
 
 namespace tarvelio {
 
-class TrendChart;
+class TrendPage;
 class Worker;
 struct ChartData;
 
 inline constexpr QSize kChartsWindowSize{1100, 760};
 inline constexpr std::int64_t kChartBacktestSteps = 100;
-// The 和值 chart draws at most this many of the window's newest draws.
-inline constexpr std::int64_t kSumChartDraws = 1000;
 
 // What the charts are drawn from: the draws and the parameter fields of the main window, read
 // on the UI thread at one moment.
@@ -89,9 +86,6 @@ class ChartsWindow : public QWidget {
   void show_tab(Tab tab);
   void show_differences(const ChartData& data);
   void show_groups(const ChartData& data);
-  void show_trend(const ChartData& data);
-  // What the trend tab shows of its window besides the grid: texts, 冷热, ratios, sums.
-  void show_trend_window(const ChartData& data);
   void show_backtest(const ChartData& data);
   // The colours set by hand, again for the palette in use.
   void apply_palette();
@@ -115,13 +109,7 @@ class ChartsWindow : public QWidget {
   QChartView* differences_view_ = nullptr;
   QChartView* groups_view_ = nullptr;
   QChartView* backtest_view_ = nullptr;
-  QChartView* sum_view_ = nullptr;
-  TrendChart* trend_chart_ = nullptr;
-  QComboBox* trend_period_ = nullptr;
-  bool trend_period_chosen_ = false;  // by the user, in the tab
-  QLabel* trend_legend_ = nullptr;
-  QTableWidget* count_table_ = nullptr;
-  QTableWidget* shape_table_ = nullptr;
+  TrendPage* trend_page_ = nullptr;
   QTableWidget* tier_table_ = nullptr;
 };
 
