@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
+#include "app/manual_entry_dialog.h"
 #include "charts/charts_window.h"
 #include "charts/draw_history_window.h"
 #include "core/file_path.h"
@@ -9,10 +10,9 @@
 #include "gui/chinese_ui.h"
 #include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
-#include "app/manual_entry_dialog.h"
 #include "history/draw_file_import.h"
-#include "workflow/history_notes.h"
 #include "prize/prize_check_dialog.h"
+#include "workflow/history_notes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -537,17 +537,15 @@ void QXCLotteryAnalysisGUI::import_file(HistoryWrite how) {
 
 void QXCLotteryAnalysisGUI::_enter_draw() {
   const Date day = today();
-  new ManualEntryDialog(this, qxc_data_,
-                        ManualEntrySettings{dialogs_, day, [this, day](DrawRecord draw) {
-                                              _start_task(QStringLiteral("正在更新数据..."));
-                                              _run_in_thread([fetcher = data_fetcher_,
-                                                              draw = std::move(draw),
-                                                              day](TaskSink& sink) {
-                                                return manual_entry_task(draw, *fetcher, sink,
-                                                                         std::cout,
-                                                                         kHistoryFileName, day);
-                                              });
-                                            }});
+  new ManualEntryDialog(
+      this, qxc_data_,
+      ManualEntrySettings{
+          dialogs_, day, [this, day](DrawRecord draw) {
+            _start_task(QStringLiteral("正在更新数据..."));
+            _run_in_thread([fetcher = data_fetcher_, draw = std::move(draw), day](TaskSink& sink) {
+              return manual_entry_task(draw, *fetcher, sink, std::cout, kHistoryFileName, day);
+            });
+          }});
 }
 
 Date QXCLotteryAnalysisGUI::today() const {

@@ -38,8 +38,9 @@ QString next_issue(const DrawList& held, const Date& today) {
   const std::optional<YearIssue> issue = year_issue(newest);
   if (!issue || issue->year != today.year || issue->number >= 999) return {};
   const int width = newest.size() == 7 ? 7 : 5;
-  const long long next = static_cast<long long>(width == 7 ? issue->year : issue->year % 100) * 1000 +
-                         issue->number + 1;
+  const long long next =
+      static_cast<long long>(width == 7 ? issue->year : issue->year % 100) * 1000 + issue->number +
+      1;
   return QStringLiteral("%1").arg(next, width, 10, QLatin1Char('0'));
 }
 
@@ -79,7 +80,8 @@ ManualEntryDialog::ManualEntryDialog(QWidget* parent, DrawList held, ManualEntry
   form->addRow(QString(), rules);
 
   QPushButton* enter_btn = named_button(QStringLiteral("录入"), QStringLiteral("enter_btn"), this);
-  QPushButton* cancel_btn = named_button(QStringLiteral("取消"), QStringLiteral("cancel_btn"), this);
+  QPushButton* cancel_btn =
+      named_button(QStringLiteral("取消"), QStringLiteral("cancel_btn"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(enter_btn);
@@ -106,8 +108,7 @@ void ManualEntryDialog::_enter() {
                         numbers_entry_->text().toStdString()};
   // A draw may be dated a day ahead, as an import allows: a file made in another time zone.
   const QDate tomorrow = qdate_of(settings_.today).addDays(1);
-  const auto read =
-      read_draw_entry(entry, Date{tomorrow.year(), tomorrow.month(), tomorrow.day()});
+  const auto read = read_draw_entry(entry, Date{tomorrow.year(), tomorrow.month(), tomorrow.day()});
   if (const auto* problem = std::get_if<EntryProblem>(&read)) {
     settings_.dialogs->warning(this, QStringLiteral("警告"), text_of(problem->message));
     QLineEdit* field = problem->field == EntryField::issue  ? issue_entry_
@@ -137,10 +138,9 @@ bool ManualEntryDialog::confirm_held(const DrawRecord& draw) {
       return false;
     }
     // Typed over a draw that may have come from the source: only when the user says so.
-    return settings_.dialogs->question(
-        this, QStringLiteral("确认"),
-        text_of("本地历史中已有" + entered_draw_text(held) + "，改为" + entered_draw_text(draw) +
-                "？"));
+    return settings_.dialogs->question(this, QStringLiteral("确认"),
+                                       text_of("本地历史中已有" + entered_draw_text(held) +
+                                               "，改为" + entered_draw_text(draw) + "？"));
   }
   return true;
 }

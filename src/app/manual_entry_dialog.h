@@ -17,8 +17,8 @@ class QLineEdit;
 namespace tarvelio {
 
 struct ManualEntrySettings {
-  std::shared_ptr<Dialogs> dialogs;  // the boxes that name a wrong field or ask
-  Date today;                        // the date proposed; a draw may be dated a day after it
+  std::shared_ptr<Dialogs> dialogs;         // the boxes that name a wrong field or ask
+  Date today;                               // the date proposed; a draw may be dated a day after it
   std::function<void(DrawRecord)> entered;  // the draw accepted, as the dialog closes
 };
 

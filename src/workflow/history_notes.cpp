@@ -19,12 +19,14 @@ QDate qdate_of(const Date& date) { return QDate(date.year, date.month, date.day)
 std::string staleness_text(const std::vector<DrawRecord>& draws, const Date& today) {
   if (draws.empty()) return {};
   // The newest by date, whatever order a hand-written history is in.
-  const Date newest = std::max_element(draws.begin(), draws.end(), [](const auto& a, const auto& b) {
-                        return a.date < b.date;
-                      })->date;
+  const Date newest =
+      std::max_element(draws.begin(), draws.end(), [](const auto& a, const auto& b) {
+        return a.date < b.date;
+      })->date;
   const qint64 days = qdate_of(newest).daysTo(qdate_of(today));
   if (days <= kStaleAfterDays) return {};
-  return "最新一期开奖为" + count_text(days) + "天前（" + newest.to_string() + "），可联网更新或导入";
+  return "最新一期开奖为" + count_text(days) + "天前（" + newest.to_string() +
+         "），可联网更新或导入";
 }
 
 std::string issue_gaps_text(const std::vector<YearGaps>& gaps) {

@@ -11,15 +11,14 @@ namespace tarvelio {
 
 namespace {
 
-EntryProblem problem(EntryField field, std::string message) {
-  return {field, std::move(message)};
-}
+EntryProblem problem(EntryField field, std::string message) { return {field, std::move(message)}; }
 
 // The issue in ASCII digits, as the history writes it whatever digits were typed.
 std::string ascii_digits(std::string_view issue) {
   std::string digits;
   for (std::size_t pos = 0; pos < issue.size();) {
-    digits.push_back(static_cast<char>('0' + *text::digit_value(text::next_code_point(issue, pos))));
+    digits.push_back(
+        static_cast<char>('0' + *text::digit_value(text::next_code_point(issue, pos))));
   }
   return digits;
 }

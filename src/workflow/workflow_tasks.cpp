@@ -118,9 +118,9 @@ std::string with_hint(const std::string& cause, std::string_view hint) {
 
 // How a data update reports its end.
 struct UpdateReport {
-  std::string success;                // the pane's first line after what the write noted
-  bool box = true;                    // the same, with the merge's line, in a "成功" box
-  std::optional<Date> checked_on;     // the day the history's age and gaps are told on; none: not
+  std::string success;             // the pane's first line after what the write noted
+  bool box = true;                 // the same, with the merge's line, in a "成功" box
+  std::optional<Date> checked_on;  // the day the history's age and gaps are told on; none: not
 };
 
 // The end of every data update, whatever the draws (newest first, not empty) came from: they are
@@ -150,7 +150,9 @@ TaskEnd write_draws(std::vector<DrawRecord> incoming, HistoryWrite how,
   return TaskEnd::completed;
 }
 
-std::string updated_text(std::size_t draws) { return "✓ 成功更新" + std::to_string(draws) + "期数据"; }
+std::string updated_text(std::size_t draws) {
+  return "✓ 成功更新" + std::to_string(draws) + "期数据";
+}
 
 // The draws of a file that is to be imported, ordered as a download orders them; a file that
 // cannot be read, is not UTF-8 text or is a workbook that does not read fails the task.
@@ -186,8 +188,8 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream&
 }
 
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
-                    std::ostream& engine_console, const std::string& history_file,
-                    HistoryWrite how, std::optional<Date> checked_on) {
+                    std::ostream& engine_console, const std::string& history_file, HistoryWrite how,
+                    std::optional<Date> checked_on) {
   const std::stop_token stop = sink.stop_token();
   ImportedDraws imported = read_import_file(path, stop);
   StopCheck(stop).now();  // a stop at the end of the read: nothing is written

@@ -49,9 +49,9 @@ class ManualEntry : public test::WindowTest {
   // The window on 2026-07-25 with the history `held` and the loopback server as draw source.
   void open_on_day(const std::vector<DrawRecord>& held) {
     ASSERT_TRUE(QXCDataFetcher(server.url(), console).save_to_file(held));
-    open(WindowOptions{
-        .data_fetcher = std::make_shared<const QXCDataFetcher>(server.url(), console),
-        .clock = [] { return QDateTime(QDate(2026, 7, 25), QTime(20, 0)); }});
+    open(
+        WindowOptions{.data_fetcher = std::make_shared<const QXCDataFetcher>(server.url(), console),
+                      .clock = [] { return QDateTime(QDate(2026, 7, 25), QTime(20, 0)); }});
   }
 
   // Chooses the menu entry and returns the dialog it opened.
@@ -178,7 +178,8 @@ TEST_F(ManualEntry, EscapeClosesItAndAHeldIssueIsNotTypedOverUnasked) {
   // The newest held draw is 2026003 of 2026-01-05, 303456+3; 26003 names it too.
   enter(dialog, "26003", "2026-01-05", "303456+3");
   EXPECT_EQ(dialogs->shown.back(),
-            (Shown{"warning", "警告", "期号：本地历史中已有第2026003期（2026-01-05）303456+3，无需录入"}));
+            (Shown{"warning", "警告",
+                   "期号：本地历史中已有第2026003期（2026-01-05）303456+3，无需录入"}));
   EXPECT_EQ(dialog->focusWidget(), field<QLineEdit>(dialog, "issue_entry"));
   dialogs->answer_yes = false;
   enter(dialog, "2026003", "2026-01-05", "303456+4");

@@ -244,10 +244,10 @@ TEST_F(ResultTools, ProposedNamesCarryTheLocalTimeToTheMinuteOrTheSecond) {
 }
 
 TEST_F(ResultTools, MenusHoldTheirEntriesAndCannotBeTornOff) {
-  EXPECT_EQ(menu_entries(),
-            (QStringList{"文件", "  导入开奖数据...", "  手动录入开奖号码...", "  导入并替换全部数据...",
-                         "  导出结果 (Ctrl+S)", "-", "  退出", "工具", "  开奖比对中奖",
-                         "  统计图表", "  开奖历史", "帮助", "  使用说明 (F1)", "-", "  关于"}));
+  EXPECT_EQ(menu_entries(), (QStringList{"文件", "  导入开奖数据...", "  手动录入开奖号码...",
+                                         "  导入并替换全部数据...", "  导出结果 (Ctrl+S)", "-",
+                                         "  退出", "工具", "  开奖比对中奖", "  统计图表",
+                                         "  开奖历史", "帮助", "  使用说明 (F1)", "-", "  关于"}));
   for (const QAction* menu : window->menuBar()->actions()) {
     EXPECT_FALSE(menu->menu()->isTearOffEnabled()) << menu->text().toStdString();
   }

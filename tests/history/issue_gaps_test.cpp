@@ -25,7 +25,7 @@ TEST(YearIssue, ReadsBothNumberingsAndNothingElse) {
            {"04001", YearIssue{2004, 1}},
            {"1999151", YearIssue{1999, 151}},
            {"２６０９６", YearIssue{2026, 96}},  // full-width digits
-           {"26000", std::nullopt},           // no draw is numbered 000
+           {"26000", std::nullopt},              // no draw is numbered 000
            {"2026000", std::nullopt},
            {"202609", std::nullopt},  // six significant digits: no source numbers so
            {"2609", std::nullopt},

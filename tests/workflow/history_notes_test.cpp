@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the pane says of the history after it changed (its age, its missing issues), and one
 // draw typed in by hand: read and checked field by field, then merged as an import is.
+#include "workflow/history_notes.h"
 #include "recording_sink.h"
 #include "support/random_draws.h"
 #include "support/temp_dir.h"
-#include "workflow/history_notes.h"
 #include "workflow/manual_entry.h"
 #include "workflow/workflow_tasks.h"
 
@@ -122,18 +122,19 @@ TEST_F(ManualEntryTask, MergesTheDrawAndTellsWhatTheHistoryLacks) {
 
   RecordingSink sink;
   const DrawRecord entered = draw_on("26097", {2026, 8, 23});
-  EXPECT_EQ(run_task(sink,
-                     [&] {
-                       return manual_entry_task(entered, fetcher, sink, console, history(),
-                                                Date{2026, 9, 2});
-                     }),
-            TaskEnd::completed);
+  EXPECT_EQ(
+      run_task(
+          sink,
+          [&] {
+            return manual_entry_task(entered, fetcher, sink, console, history(), Date{2026, 9, 2});
+          }),
+      TaskEnd::completed);
   EXPECT_EQ(sink.events,
-            (std::vector<std::string>{
-                "store_draws", "store_engines", "log:✓ 已录入第26097期（2026-08-23）142695+5",
-                "log:已与本地历史合并：新增1期，保留本地独有的95期，更正0期",
-                "log:最新一期开奖为10天前（2026-08-23），可联网更新或导入",
-                "log:期号不连续：2026年缺第50期", "update_info"}));
+            (std::vector<std::string>{"store_draws", "store_engines",
+                                      "log:✓ 已录入第26097期（2026-08-23）142695+5",
+                                      "log:已与本地历史合并：新增1期，保留本地独有的95期，更正0期",
+                                      "log:最新一期开奖为10天前（2026-08-23），可联网更新或导入",
+                                      "log:期号不连续：2026年缺第50期", "update_info"}));
   ASSERT_EQ(sink.draws->size(), 96u);
   EXPECT_EQ(sink.draws->front(), entered);
   EXPECT_EQ(fetcher.load_from_file(history()), *sink.draws);
@@ -173,12 +174,11 @@ TEST_F(ManualEntryTask, AnUpdateOrImportAfterItKeepsOrCorrectsIt) {
   EXPECT_EQ(fetcher.load_from_file(history()).front().back_number, 6);
 
   RecordingSink quiet;
-  run_task(quiet, [&] {
-    return import_task(dir.file("source.txt"), fetcher, quiet, console, history());
-  });
-  EXPECT_EQ(quiet.logs(), (std::vector<std::string>{
-                              "✓ 成功更新2期数据",
-                              "已与本地历史合并：新增0期，保留本地独有的0期，更正0期"}));
+  run_task(quiet,
+           [&] { return import_task(dir.file("source.txt"), fetcher, quiet, console, history()); });
+  EXPECT_EQ(quiet.logs(),
+            (std::vector<std::string>{"✓ 成功更新2期数据",
+                                      "已与本地历史合并：新增0期，保留本地独有的0期，更正0期"}));
 }
 
 }  // namespace
