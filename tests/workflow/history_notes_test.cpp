@@ -181,5 +181,23 @@ TEST_F(ManualEntryTask, AnUpdateOrImportAfterItKeepsOrCorrectsIt) {
                                       "已与本地历史合并：新增0期，保留本地独有的0期，更正0期"}));
 }
 
+// The start-up's read of a large history, off the window's thread: the age follows the load's
+// line; the gaps wait for an update.
+using LoadTask = ManualEntryTask;
+
+TEST_F(LoadTask, TellsTheAgeAfterTheLoadLine) {
+  std::vector<DrawRecord> held = test::uniform_random_draws(5, 4, 2026005);
+  std::erase_if(held, [](const DrawRecord& d) { return d.issue == "2026003"; });
+  ASSERT_TRUE(fetcher.save_to_file(held, history()));
+  RecordingSink sink;
+  load_history_task(fetcher, sink, console, history(), Date{2026, 1, 20});
+  EXPECT_EQ(sink.logs(),
+            (std::vector<std::string>{"从本地加载4期数据",
+                                      "最新一期开奖为19天前（2026-01-01），可联网更新或导入"}));
+  RecordingSink fresh;
+  load_history_task(fetcher, fresh, console, history(), Date{2026, 1, 8});
+  EXPECT_EQ(fresh.logs(), std::vector<std::string>{"从本地加载4期数据"});
+}
+
 }  // namespace
 }  // namespace tarvelio
