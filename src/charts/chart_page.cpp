@@ -164,6 +164,8 @@ class ChartTips : public QObject {
   ChartTips(QChartView* view, std::function<QString(std::int64_t)> tip)
       : QObject(view), view_(view), tip_(std::move(tip)) {
     setObjectName(QStringLiteral("chart_tips"));
+    // The toolkit asks for a tooltip only where the pointer has moved and rested.
+    view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
   }
   void set(std::function<QString(std::int64_t)> tip) { tip_ = std::move(tip); }

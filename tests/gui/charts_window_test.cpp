@@ -816,6 +816,8 @@ TEST_F(ChartsWindowTest, EveryPointAndBarNamesItsCategoryItsValueAndItsExpectati
 
   // Differences: bin 3 of 15, from 3,000,000 on: its observed and expected counts.
   QChartView* differences = on_page("differences_page", "differences_chart");
+  // The toolkit asks for a tooltip only where it has seen the pointer move and rest.
+  EXPECT_TRUE(differences->viewport()->hasMouseTracking());
   auto* bars = series_of<QBarSeries>(differences, 0);
   const QString bin = tip_at(differences, {3, bars->barSets()[0]->at(3) / 2});
   EXPECT_EQ(bin,
