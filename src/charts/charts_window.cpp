@@ -191,8 +191,9 @@ void ChartsWindow::show_status() {
     status_->setText(QStringLiteral("暂无数据，请先联网更新数据"));
     return;
   }
+  // The period in plain decimal, as the prediction's report writes "分析期数：{period}期".
   const QString period = source.period && *source.period > 0
-                             ? grouped(*source.period) + QStringLiteral("期")
+                             ? QString::number(*source.period) + QStringLiteral("期")
                              : QStringLiteral("全部");
   status_->setText(QStringLiteral("共%1期 | 分析期数：%2 | %3")
                        .arg(grouped(static_cast<std::int64_t>(source.draws->size())), period,
