@@ -75,7 +75,8 @@ const std::vector<StudyCommand> kStudyCommands = {
                  {StudyOption::pattern, "号码模式，如 1?3???+12（见下方说明）"},
                  {StudyOption::csv,
                   "以 CSV 输出同样的开奖数据（与开奖历史窗口导出的文件相同，可用 update --from "
-                  "导入）"}},
+                  "导入）"},
+                 {StudyOption::gaps, "只列出各年期号中缺少的期号（每年从001期起编号）"}},
      .footer =
          [](const std::string& rules) {
            return std::string(kNumberPatternHelp) + "。\n后区号码按每期的规则：" + rules +
@@ -84,8 +85,11 @@ const std::vector<StudyCommand> kStudyCommands = {
          },
      .needs_history = true,
      .json = true,
-     .task = [](const StudyInput& in,
-                TaskSink& sink) { return history_task(in.draws, in.filter, in.form, sink); }},
+     .task =
+         [](const StudyInput& in, TaskSink& sink) {
+           return in.gaps ? issue_gaps_task(in.draws, in.form, sink)
+                          : history_task(in.draws, in.filter, in.form, sink);
+         }},
 };
 
 // What the options of every study command are read into; only one command runs.
@@ -95,6 +99,7 @@ struct StudyArguments {
   DrawFilterFields filter;
   bool json = false;
   bool csv = false;
+  bool gaps = false;
 };
 
 void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& into) {
@@ -138,6 +143,15 @@ void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& in
     case StudyOption::csv:
       command.add_flag("--csv", into.csv, help);
       return;
+    case StudyOption::gaps: {
+      // The whole history's numbering: a filter or the CSV would leave part of it out.
+      CLI::Option* gaps = command.add_flag("--gaps", into.gaps, help);
+      for (const char* other :
+           {"--csv", "--from", "--to", "--date-from", "--date-to", "--pattern"}) {
+        if (CLI::Option* option = command.get_option_no_throw(other)) gaps->excludes(option);
+      }
+      return;
+    }
   }
 }
 
@@ -217,7 +231,7 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
       request.seed = seed;
     }
     const StudyInput input{draws, request, arguments.json ? ReportForm::json : ReportForm::text,
-                           arguments.filter};
+                           arguments.filter, arguments.gaps};
     const auto task = row->task;  // a lambda cannot name a structured binding before clang 16
     const TaskEnd end = run_task(sink, [&] { return task(input, sink); });
     return end == TaskEnd::completed ? 0 : 1;

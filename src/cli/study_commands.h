@@ -32,6 +32,7 @@ enum class StudyOption {
   date_to,    // --date-to: the last date a list shows
   pattern,    // --pattern: the number pattern a list's draws fit
   csv,        // --csv: the list as the window's CSV export, on standard output
+  gaps,       // --gaps: only the issues missing inside each year
 };
 
 struct StudyOptionRow {
@@ -46,6 +47,7 @@ struct StudyInput {
   const BacktestRequest& request;
   ReportForm form;
   const DrawFilterFields& filter;
+  bool gaps = false;  // history --gaps
 };
 
 struct StudyCommand {

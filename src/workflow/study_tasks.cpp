@@ -5,6 +5,7 @@
 #include "analysis/odds.h"
 #include "analysis/position_stats.h"
 #include "core/text_utils.h"
+#include "workflow/history_notes.h"
 #include "workflow/study_reports.h"
 
 namespace tarvelio {
@@ -111,6 +112,17 @@ TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, Repo
     log_json(sink, draw_history_json(ordered, shown, fields));
   } else {
     sink.log(draw_history_report(ordered, shown, fields));
+  }
+  return TaskEnd::completed;
+}
+
+TaskEnd issue_gaps_task(const DrawList& draws, ReportForm form, TaskSink& sink) {
+  if (!draws || draws->empty()) return need_draws(form, sink);
+  const std::vector<YearGaps> gaps = issue_gaps(*draws);
+  if (form == ReportForm::json) {
+    log_json(sink, issue_gaps_json(gaps));
+  } else {
+    sink.log(gaps.empty() ? std::string(kNoGapsText) : issue_gaps_text(gaps));
   }
   return TaskEnd::completed;
 }

@@ -45,4 +45,8 @@ TaskEnd stats_task(const DrawList& draws, const std::string& period_text, Report
 TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, ReportForm form,
                      TaskSink& sink);
 
+// The issues missing inside each year (issue_gaps_text, or kNoGapsText; issue_gaps_json);
+// without draws, as the backtest.
+TaskEnd issue_gaps_task(const DrawList& draws, ReportForm form, TaskSink& sink);
+
 }  // namespace tarvelio
