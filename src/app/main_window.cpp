@@ -685,12 +685,13 @@ void QXCLotteryAnalysisGUI::_show_charts() {
     open->activateWindow();
     return;
   }
+  if (!charts_memory_) charts_memory_ = std::make_shared<ChartsMemory>();
   new ChartsWindow(
       this,
       [this] {
         return ChartInputs{qxc_data_, read_parameters()};
       },
-      ChartsSettings{dialogs_});
+      ChartsSettings{.dialogs = dialogs_, .memory = charts_memory_});
 }
 
 }  // namespace tarvelio

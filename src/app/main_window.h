@@ -34,6 +34,8 @@ class QTimer;
 
 namespace tarvelio {
 
+struct ChartsMemory;
+
 // Who made the program, for the title and the bottom bar.
 inline constexpr const char* kMakerCredit = "Tarvelio 开发组";
 // The credit lines closing the usage help and the About box.
@@ -138,7 +140,8 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
 
   std::shared_ptr<const QXCDataFetcher> data_fetcher_;
   std::shared_ptr<Dialogs> dialogs_;
-  Worker worker_;  // runs the workflow tasks, one at a time
+  std::shared_ptr<ChartsMemory> charts_memory_;  // the charts window's tab and size in this run
+  Worker worker_;                                // runs the workflow tasks, one at a time
   EngineSet engines_;
   DrawList qxc_data_;
   SequenceList qxc_sequences_;
