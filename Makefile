@@ -93,9 +93,13 @@ format-check:
 
 # The tests cross-built for Windows and run under Wine: CTest puts scripts/windows/wine-run in
 # front of each, with a Wine prefix of the build folder's own (build/windows/wine, made on the
-# first run) and Qt's offscreen platform.
+# first run) and Qt's offscreen platform. The dev preset's tarvelio-cli is built too (after
+# `make test`, in seconds): CliSameOnEverySystem compares the Windows one with it.
 .PHONY: test-windows
 test-windows: windows-deps
-	cmake --preset windows
+	scripts/install-deps
+	cmake --preset dev
+	cmake --build --preset dev --target tarvelio-cli
+	cmake --preset windows -DTARVELIO_LINUX_CLI=$(CURDIR)/build/dev/src/cli/tarvelio-cli
 	cmake --build --preset windows
 	ctest --preset windows -j$(TEST_JOBS)

@@ -10,6 +10,7 @@
 // have) and on `draws` (default 100,000), each beside the window left idle on the trend tab (the
 // baseline, measured in the same run). Run: build/dev/bench/ui_stall_bench trend [draws]
 #include "app/qxc_gui.h"
+#include "charts/chart_page.h"
 #include "charts/charts_window.h"
 #include "charts/trend_page.h"
 #include "gui/palette_colours.h"
@@ -145,7 +146,7 @@ void trend_stalls(int count) {
   step("open: build and show the window", [&] {
     charts = new ChartsWindow(nullptr, inputs, settings);
     charts->resize(kBenchWindow);
-    charts->findChild<QTabWidget*>("charts_tabs")->setCurrentIndex(ChartsWindow::trend_tab);
+    charts->findChild<QTabWidget*>("charts_tabs")->setCurrentWidget(charts->page("trend_page"));
     settle(300);
   });
   // The figures come from the worker and are shown with the trend tab in front.

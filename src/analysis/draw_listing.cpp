@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/draw_listing.h"
 
+#include "core/number_text.h"
 #include "core/sequence_codec.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
@@ -242,8 +243,7 @@ std::vector<std::size_t> matching_draws(std::span<const DrawRecord> draws,
 }
 
 std::string listing_count_line(std::size_t draws, std::size_t shown) {
-  return "共" + text::group_thousands(static_cast<std::int64_t>(draws)) + "期，显示" +
-         text::group_thousands(static_cast<std::int64_t>(shown)) + "期";
+  return "共" + count_text(draws) + "期，显示" + count_text(shown) + "期";
 }
 
 std::string tab_separated_rows(std::span<const DrawRow> rows, std::span<const std::size_t> shown) {

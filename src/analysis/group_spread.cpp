@@ -28,6 +28,23 @@ GroupSpread group_spread(std::span<const SequenceEntry> entries) {
   // Each group stays empty with chance (1 − 1/1,500)^draws.
   spread.expected_empty_groups =
       kGroupCount * portable::exp(draws * portable::log1p(-1.0 / kGroupCount));
+
+  const std::int64_t most = *std::max_element(spread.counts.begin(), spread.counts.end());
+  spread.groups_holding.assign(static_cast<std::size_t>(most + 1), 0);
+  for (const std::int64_t count : spread.counts)
+    ++spread.groups_holding[static_cast<std::size_t>(count)];
+  // The binomial's terms through logarithms, which stay finite for any number of draws.
+  const double p = 1.0 / kGroupCount;
+  double below = 0;
+  for (std::int64_t k = 0; k < most; ++k) {
+    const auto kk = static_cast<double>(k);
+    const double chance = portable::exp(portable::lgamma(draws + 1) - portable::lgamma(kk + 1) -
+                                        portable::lgamma(draws - kk + 1) + kk * portable::log(p) +
+                                        (draws - kk) * portable::log1p(-p));
+    spread.expected_groups_holding.push_back(kGroupCount * chance);
+    below += chance;
+  }
+  spread.expected_groups_holding.push_back(kGroupCount * std::max(0.0, 1 - below));
   return spread;
 }
 

@@ -18,6 +18,11 @@ struct GroupSpread {
   int busiest_group = 0;             // the first group with the most draws; 0 without draws
   std::int64_t empty_groups = 0;     // groups without a draw
   double expected_empty_groups = 0;  // 1,500 · (1 − 1/1,500)^draws
+  // groups_holding[k]: how many groups hold k draws, for k from 0 to the most any group holds;
+  // beside it 1,500 · P(X = k) for X ~ Binomial(draws, 1/1,500), the last entry taking every
+  // larger k too, so that both add up to 1,500.
+  std::vector<std::int64_t> groups_holding;
+  std::vector<double> expected_groups_holding;
 };
 
 // Sequence numbers outside 1..15,000,000 (none that the codec makes) count for no group.

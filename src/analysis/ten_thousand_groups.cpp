@@ -4,6 +4,7 @@
 #include "core/atomic_file.h"
 #include "core/bounded_read.h"
 #include "core/local_time.h"
+#include "core/number_text.h"
 #include "core/scratch_folder.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -48,11 +48,7 @@ GroupCounts count_groups(const std::vector<SequenceEntry>& entries) {
 // count / total * 100 with two decimals, rounded as "%.2f" rounds (ties to even on the exact
 // binary value), but independent of the process locale, which a GUI toolkit may change.
 std::string format_percent(std::size_t count, std::size_t total) {
-  const double percent = static_cast<double>(count) / static_cast<double>(total) * 100.0;
-  char buffer[32];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::fixed, 2);
-  return std::string(buffer, result.ptr);
+  return fixed_text(static_cast<double>(count) / static_cast<double>(total) * 100.0, 2);
 }
 
 std::string group_label(int group) { return "第" + std::to_string(group) + "组"; }

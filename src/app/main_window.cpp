@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_window.h"
 
+#include "app/manual_entry_dialog.h"
 #include "charts/charts_window.h"
 #include "charts/draw_history_window.h"
-#include "core/file_path.h"
 #include "core/stop_check.h"
 #include "core/ticket.h"
 #include "gui/chinese_ui.h"
@@ -11,6 +11,7 @@
 #include "gui/widget_layout.h"
 #include "history/draw_file_import.h"
 #include "prize/prize_check_dialog.h"
+#include "workflow/history_notes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -333,6 +334,8 @@ void QXCLotteryAnalysisGUI::_create_menu() {
   QMenu* file_menu = bar->addMenu(QString::fromUtf8(kFileMenu));
   import_action_ = file_menu->addAction(QString::fromUtf8(kImportEntry), this,
                                         &QXCLotteryAnalysisGUI::_import_data);
+  entry_action_ = file_menu->addAction(QStringLiteral("手动录入开奖号码..."), this,
+                                       &QXCLotteryAnalysisGUI::_enter_draw);
   replace_action_ = file_menu->addAction(QStringLiteral("导入并替换全部数据..."), this,
                                          &QXCLotteryAnalysisGUI::_import_replacing);
   file_menu->addAction(QStringLiteral("导出结果 (Ctrl+S)"), this, &QXCLotteryAnalysisGUI::_save);
@@ -394,8 +397,8 @@ void QXCLotteryAnalysisGUI::_load_saved_data() {
     const auto size = std::filesystem::file_size(kHistoryFileName, size_error);
     if (!size_error && size > kLoadAfterShowBytes) {
       _start_task(QStringLiteral("正在加载本地数据..."));
-      _run_in_thread([fetcher = data_fetcher_](TaskSink& sink) {
-        return load_history_task(*fetcher, sink, std::cout);
+      _run_in_thread([fetcher = data_fetcher_, day = today()](TaskSink& sink) {
+        return load_history_task(*fetcher, sink, std::cout, kHistoryFileName, day);
       });
       return;
     }
@@ -409,6 +412,9 @@ void QXCLotteryAnalysisGUI::_load_saved_data() {
     if (const std::string note = left_out_history_text(left_out); !note.empty()) {
       _log(text_of(note));
     }
+    if (const std::string stale = staleness_text(*draws, today()); !stale.empty()) {
+      _log(text_of(stale));
+    }
     _update_info();
   } catch (const std::exception& e) {
     _log(text_of(std::string("加载失败：") + e.what()));
@@ -421,8 +427,8 @@ void QXCLotteryAnalysisGUI::_start_task(const QString& msg) {
   for (QPushButton* button : {btn_update_, btn_seq_, btn_abs_, btn_pred_, btn_10k_}) {
     button->setEnabled(false);
   }
-  import_action_->setEnabled(false);  // they start a task like the workflow buttons
-  replace_action_->setEnabled(false);
+  // They start a task like the workflow buttons.
+  for (QAction* entry : {import_action_, entry_action_, replace_action_}) entry->setEnabled(false);
 }
 
 void QXCLotteryAnalysisGUI::_task_done() {
@@ -435,8 +441,7 @@ void QXCLotteryAnalysisGUI::_task_done() {
   for (QPushButton* button : {btn_update_, btn_seq_, btn_abs_, btn_pred_, btn_10k_, btn_check_}) {
     button->setEnabled(true);
   }
-  import_action_->setEnabled(true);
-  replace_action_->setEnabled(true);
+  for (QAction* entry : {import_action_, entry_action_, replace_action_}) entry->setEnabled(true);
 }
 
 void QXCLotteryAnalysisGUI::_stop_task() {
@@ -496,8 +501,8 @@ void QXCLotteryAnalysisGUI::_update_data() {
   _start_task(QStringLiteral("正在更新数据..."));
   start_worker(
       run_task,
-      [fetcher = data_fetcher_](TaskSink& sink) {
-        return update_task(*fetcher, sink, std::cout, kHistoryFileName, kImportHint);
+      [fetcher = data_fetcher_, day = today()](TaskSink& sink) {
+        return update_task(*fetcher, sink, std::cout, kHistoryFileName, kImportHint, day);
       },
       QStringLiteral("已停止更新"));
 }
@@ -523,10 +528,28 @@ void QXCLotteryAnalysisGUI::import_file(HistoryWrite how) {
   _start_task(QStringLiteral("正在更新数据..."));
   start_worker(
       run_task,
-      [fetcher = data_fetcher_, file = path->toStdString(), how](TaskSink& sink) {
-        return import_task(file, *fetcher, sink, std::cout, kHistoryFileName, how);
+      [fetcher = data_fetcher_, file = path->toStdString(), how, day = today()](TaskSink& sink) {
+        return import_task(file, *fetcher, sink, std::cout, kHistoryFileName, how, day);
       },
       QStringLiteral("已停止导入"));
+}
+
+void QXCLotteryAnalysisGUI::_enter_draw() {
+  const Date day = today();
+  new ManualEntryDialog(
+      this, qxc_data_,
+      ManualEntrySettings{
+          dialogs_, day, [this, day](DrawRecord draw) {
+            _start_task(QStringLiteral("正在更新数据..."));
+            _run_in_thread([fetcher = data_fetcher_, draw = std::move(draw), day](TaskSink& sink) {
+              return manual_entry_task(draw, *fetcher, sink, std::cout, kHistoryFileName, day);
+            });
+          }});
+}
+
+Date QXCLotteryAnalysisGUI::today() const {
+  const QDate day = clock_().date();
+  return Date{day.year(), day.month(), day.day()};
 }
 
 void QXCLotteryAnalysisGUI::_analyze_seq() {
@@ -613,21 +636,11 @@ void QXCLotteryAnalysisGUI::_save_as() {
 }
 
 void QXCLotteryAnalysisGUI::save_pane(const QString& dialog_title, const QString& stamp_format) {
-  SaveFileRequest request;
-  request.title = dialog_title;
-  request.directory = QCoreApplication::applicationDirPath();
-  request.file_name = QStringLiteral("七星彩分析结果_%1.txt").arg(clock_().toString(stamp_format));
-  request.default_suffix = QStringLiteral("txt");
-  request.filters = {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")};
-  const std::optional<QString> path = dialogs_->save_file_name(this, request);
-  if (!path) return;
-
-  // A text file for the user's editor: the system's own line ends.
-  const std::string text =
-      with_native_line_ends((plain_text_of(txt_) + QLatin1Char('\n')).toStdString());
-  save_and_report(*dialogs_, this, *path,
-                  QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                  QStringLiteral("已保存到:\n"));
+  save_text_as(*dialogs_, this,
+               text_file_request(
+                   dialog_title, QCoreApplication::applicationDirPath(),
+                   QStringLiteral("七星彩分析结果_%1.txt").arg(clock_().toString(stamp_format))),
+               plain_text_of(txt_) + QLatin1Char('\n'));
 }
 
 void QXCLotteryAnalysisGUI::_show_help() {
@@ -658,8 +671,9 @@ void QXCLotteryAnalysisGUI::_show_about() {
 void QXCLotteryAnalysisGUI::_show_prize_check() {
   // The dialog shows itself, belongs to this window and deletes itself when closed. It keeps
   // the draw list of this moment, which later updates replace but never change.
-  new QXCPrizeCheckDialog(this, qxc_data_, std::cout,
-                          PrizeCheckSettings{data_fetcher_->qxc_url, dialogs_, screen_size_});
+  new QXCPrizeCheckDialog(
+      this, qxc_data_, std::cout,
+      PrizeCheckSettings{data_fetcher_->qxc_url, dialogs_, screen_size_, clock_});
 }
 
 void QXCLotteryAnalysisGUI::_show_charts() {
@@ -671,12 +685,13 @@ void QXCLotteryAnalysisGUI::_show_charts() {
     open->activateWindow();
     return;
   }
+  if (!charts_memory_) charts_memory_ = std::make_shared<ChartsMemory>();
   new ChartsWindow(
       this,
       [this] {
         return ChartInputs{qxc_data_, read_parameters()};
       },
-      ChartsSettings{dialogs_});
+      ChartsSettings{.dialogs = dialogs_, .memory = charts_memory_});
 }
 
 }  // namespace tarvelio

@@ -34,6 +34,8 @@ class QTimer;
 
 namespace tarvelio {
 
+struct ChartsMemory;
+
 // Who made the program, for the title and the bottom bar.
 inline constexpr const char* kMakerCredit = "Tarvelio 开发组";
 // The credit lines closing the usage help and the About box.
@@ -52,7 +54,9 @@ struct WindowOptions {
   std::shared_ptr<Dialogs> dialogs{};                    // null: the real boxes and dialogs
   std::optional<QSize> screen_size{};  // all of it free; null: the primary screen's
   std::chrono::milliseconds slogan_interval{5000};
-  std::function<QDateTime()> clock{};  // null: the local time now; stamps saved files
+  // null: the local time now; stamps saved files, and its day is the one on which the result
+  // pane tells how old the newest draw is
+  std::function<QDateTime()> clock{};
 };
 
 class QXCLotteryAnalysisGUI : public QMainWindow {
@@ -102,6 +106,9 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   void _import_data();
   void _import_replacing();
   void import_file(HistoryWrite how);
+  // 文件 → 手动录入开奖号码...: opens the dialog (modal) for one draw, which is then merged into
+  // the history as an import is. Disabled with the import's entries.
+  void _enter_draw();
 
   // The result pane's tools, the help window and the About box.
   void _copy();
@@ -123,6 +130,8 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   void _create_ui();
   void _create_menu();
   AnalysisParameters read_parameters() const;
+  // The local day of the window's clock, on which the history's age is told.
+  Date today() const;
   // `stopped_text` (empty: none) makes the task stoppable by the user and is what the pane then
   // says.
   void start_worker(Runner runner, Task task, const QString& stopped_text = {});
@@ -131,7 +140,8 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
 
   std::shared_ptr<const QXCDataFetcher> data_fetcher_;
   std::shared_ptr<Dialogs> dialogs_;
-  Worker worker_;  // runs the workflow tasks, one at a time
+  std::shared_ptr<ChartsMemory> charts_memory_;  // the charts window's tab and size in this run
+  Worker worker_;                                // runs the workflow tasks, one at a time
   EngineSet engines_;
   DrawList qxc_data_;
   SequenceList qxc_sequences_;
@@ -150,6 +160,7 @@ class QXCLotteryAnalysisGUI : public QMainWindow {
   QPushButton* btn_check_ = nullptr;
   QAction* import_action_ = nullptr;
   QAction* replace_action_ = nullptr;
+  QAction* entry_action_ = nullptr;
   QLineEdit* ent_period_ = nullptr;
   QLineEdit* ent_min_ = nullptr;
   QLineEdit* ent_max_ = nullptr;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A page of the charts window and what every page is made of. A page reads what it needs on the
-// UI thread, computes its figures on the window's worker from one reading of the draws and the
-// main window's fields, and then shows them; the window only lays the pages out, runs their
-// computations and shows each page's figures in turn.
+// A page of the charts window and what the pages are drawn with. A page reads what it needs on
+// the UI thread, computes its figures on the window's worker from one reading of the draws and
+// the main window's fields (charts/chart_source.h), and shows them; the window only lays the
+// pages out, runs their computations and shows each page's figures in turn.
 #pragma once
+
+#include "core/rounding.h"
 
 #include <QColor>
 #include <QString>
@@ -18,6 +20,7 @@
 
 class QChart;
 class QChartView;
+class QHBoxLayout;
 class QLabel;
 class QLineSeries;
 class QTableWidget;
@@ -53,16 +56,22 @@ class ChartPage : public QWidget {
 
  signals:
   void save_requested();
+  // The page's own controls changed what it computes: its job is to run again on the figures'
+  // source, the others keep theirs.
+  void recompute_requested();
 
  protected:
   // The text at the top of the picture, and the picture's layout under it.
   QLabel* summary() const { return summary_; }
   QVBoxLayout* picture_layout() const { return picture_layout_; }
+  // The row under the picture; 保存图片 is its last widget.
+  QHBoxLayout* button_row() const { return button_row_; }
 
  private:
   QWidget* picture_ = nullptr;
   QLabel* summary_ = nullptr;
   QVBoxLayout* picture_layout_ = nullptr;
+  QHBoxLayout* button_row_ = nullptr;
 };
 
 // A page whose job computes `Figures`.
@@ -94,10 +103,17 @@ inline const QColor kExpectedColor(0xf2, 0x99, 0x00);
 inline const QColor kCostColor(0xd9, 0x30, 0x25);
 inline const QColor kPrizeColor(0x18, 0x80, 0x38);
 
+// Numbers as every text for people writes them (core/number_text.h).
 QString text_of(const std::string& utf8);
-QString fixed(double value, int decimals = 2);
-QString grouped(std::int64_t value);
-QString percent(double share);
+QString fixed(double value, int decimals = 2);  // "0.50"
+QString grouped(std::int64_t count);            // "3,380"
+QString yuan(double amount);                    // "1,895元", "2,142.54元"
+QString chance(double probability);             // "1.458%", as the command line writes it
+QString share(double part);                     // "12.34%"
+QString percent(double share);                  // with one decimal: "12.3%"
+
+// "四舍五入到万位", "四舍五入到千位", "不四舍五入".
+QString rounding_text(Rounding rounding);
 
 // A wrapped, selectable text.
 QLabel* summary_label(QWidget* parent);
@@ -114,6 +130,30 @@ QTableWidgetItem* cell(const QString& text, const QColor& background = QColor())
 void fit_columns(QTableWidget* table);
 // As tall as its rows, so that nothing is cut off and no room is left empty below.
 void fit_height(QTableWidget* table);
+
+// The tooltip of a chart: wherever the pointer rests over the plot, `tip` is asked for the
+// nearest whole value of the x axis (for a bar chart, the category's index) and what it returns
+// is shown; an empty text shows none. Setting it again replaces the one before.
+void set_chart_tips(QChartView* view, std::function<QString(std::int64_t x)> tip);
+
+// One category of an observed-beside-expected bar chart.
+struct ObservedBar {
+  QString category;
+  std::int64_t observed = 0;
+  double expected = 0;
+};
+struct ObservedBarTexts {
+  QString title;
+  QString category_axis;  // what the categories are
+  QString value_axis;     // empty: none, for short labels beside which a title would be cut
+  QString observed;       // the two sets' names in the legend and the tooltip
+  QString expected;
+  int expected_decimals = 2;  // of the expected counts in the tooltip
+};
+// Draws each category's observed count beside its expected count in a fresh chart of the view,
+// with the palette's theme; the tooltip of a category names it and both counts.
+void observed_beside_expected(QChartView* view, const ObservedBarTexts& texts,
+                              const std::vector<ObservedBar>& bars);
 
 }  // namespace chart_parts
 }  // namespace tarvelio

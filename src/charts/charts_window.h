@@ -1,39 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The charts window: the differences beside their distribution under independent draws, the
-// draws per ten-thousand group, the 走势图 (trend chart) of every position with its 遗漏, 冷热 and
-// ratios, and the backtest of the prediction, each beside what uniformly random draws or tickets
-// would give. The figures come from the analysis engines on a worker; the window only draws them,
-// in colours chosen against the palette in use. Escape closes it.
+// The charts window: a shell of tabs, one for each page of charts/chart_pages.h, each showing
+// loaded draws beside what independent, uniformly random draws or tickets would give. It reads
+// the draws and the main window's fields, runs every page's computation on a worker and shows
+// the figures page by page, the one in front first; the pages draw them in colours chosen against
+// the palette in use. It remembers its tab and size within the run; Escape closes it.
 #pragma once
 
 #include "analysis/trend_table.h"
-#include "gui/dialogs.h"
+#include "charts/charts_settings.h"
 #include "history/draw_record.h"
 #include "workflow/workflow_tasks.h"
 
 #include <QSize>
 #include <QWidget>
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QChartView;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
 
 namespace tarvelio {
 
+class ChartPage;
 class TrendPage;
 class Worker;
-struct ChartData;
+struct ChartSource;
 
 inline constexpr QSize kChartsWindowSize{1100, 760};
-inline constexpr std::int64_t kChartBacktestSteps = 100;
 
 // What the charts are drawn from: the draws and the parameter fields of the main window, read
 // on the UI thread at one moment.
@@ -42,20 +38,10 @@ struct ChartInputs {
   AnalysisParameters parameters;
 };
 
-// What the window is opened with besides its parent; the defaults are those of a normal run.
-struct ChartsSettings {
-  std::shared_ptr<Dialogs> dialogs{};  // null: the real message boxes and file dialogs
-  std::int64_t backtest_steps = kChartBacktestSteps;
-  // Runs first on each computation's worker; tests hold the worker there.
-  std::function<void()> before_compute{};
-};
-
 class ChartsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  enum Tab { differences_tab, groups_tab, trend_tab, backtest_tab, tab_count };
-
   // Builds the window, shows it, reads the inputs and starts computing; returns at once. The
   // window belongs to `parent` and deletes itself when it is closed. `read_inputs` is called on
   // the UI thread, at opening and on each refresh.
@@ -63,54 +49,50 @@ class ChartsWindow : public QWidget {
                ChartsSettings settings = {});
   ~ChartsWindow() override;
 
-  // Reads the inputs again and recomputes every tab on a worker; nothing while busy.
+  // Reads the inputs again and recomputes every page on a worker; nothing while busy.
   void refresh();
   // Computing, or still showing what was computed.
   bool busy() const;
-  // Asks for a file name and saves the tab's chart as a PNG picture.
-  void save_picture(Tab tab);
-  // The window of draws the trend tab shows (its 期数 choice; all draws at first).
+  // The page of chart_pages() with this object name; null when there is none.
+  ChartPage* page(const char* object_name) const;
+  // Asks for a file name and saves the page's picture as a PNG file.
+  void save_picture(const ChartPage* page);
+  // The window of draws the trend page shows (its 期数 choice; all draws at first).
   TrendPeriod trend_period() const;
   void set_trend_period(TrendPeriod period);
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Shows data_ on the tab in front at once and on each other tab in an event of its own after
-  // it, so that the window keeps reacting while it fills; busy() until the last is shown. A tab
-  // whose figures are new is filled, the others are only drawn again (in a new palette).
-  void show_tabs(bool new_figures);
-  void show_next_tab();
-  void show_tab(Tab tab);
-  void show_differences(const ChartData& data);
-  void show_groups(const ChartData& data);
-  void show_backtest(const ChartData& data);
-  // The colours set by hand, again for the palette in use.
-  void apply_palette();
-  // What a tab's picture shows: the chart, or the whole page where there is no chart.
-  QWidget* picture_of(Tab tab) const;
+  // Runs the jobs of `indices` (into pages_) on the worker, over a new reading of the inputs
+  // when `source` is null, otherwise over it.
+  void compute(std::vector<std::size_t> indices, std::shared_ptr<const ChartSource> source);
+  // Shows the pages of `indices`, the one in front at once and each other one in an event of its
+  // own after it, so that the window keeps reacting while it fills; busy() until the last is
+  // shown. A page whose figures are new is filled, the others are only drawn again (in a new
+  // palette).
+  void show_pages(std::vector<std::size_t> indices);
+  void show_next_page();
+  void show_status();
 
   std::function<ChartInputs()> read_inputs_;
   std::shared_ptr<Dialogs> dialogs_;
-  std::int64_t backtest_steps_;
   std::function<void()> before_compute_;
+  std::shared_ptr<ChartsMemory> memory_;
   std::unique_ptr<Worker> worker_;
-  std::shared_ptr<const ChartData> data_;      // what the tabs show; null before the first result
-  bool palette_pending_ = false;               // the charts are to be drawn in a new palette
-  std::vector<Tab> pending_tabs_;              // still to be shown, in this order
-  std::array<bool, tab_count> new_figures_{};  // whose figures it has not shown yet
+  std::shared_ptr<const ChartSource> source_;         // of the figures shown; null before the first
+  std::vector<ChartPage*> pages_;                     // in the order of chart_pages()
+  std::vector<std::shared_ptr<const void>> figures_;  // each page's; null before its first
+  std::vector<bool> new_figures_;                     // whose figures the page has not shown yet
+  bool palette_pending_ = false;                      // the pages are to be drawn in a new palette
+  std::vector<std::size_t> pending_pages_;            // still to be shown, in this order
 
   QTabWidget* tabs_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* refresh_btn_ = nullptr;
-  std::array<QLabel*, tab_count> summaries_{};
-  QChartView* differences_view_ = nullptr;
-  QChartView* groups_view_ = nullptr;
-  QChartView* backtest_view_ = nullptr;
-  TrendPage* trend_page_ = nullptr;
-  QTableWidget* tier_table_ = nullptr;
 };
 
 }  // namespace tarvelio

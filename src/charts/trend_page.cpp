@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDate>
 #include <QDateEdit>
 #include <QFrame>
@@ -36,7 +35,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -67,8 +65,6 @@ QColor deviation_color(const ValueStats& value, const TrendColours& colours) {
       value.count_chance);
 }
 
-QString share(double value) { return text_of(share_text(value)); }
-
 QDate qdate(const Date& date) { return QDate(date.year, date.month, date.day); }
 
 Date date_of(const QDate& date) { return Date{date.year(), date.month(), date.day()}; }
@@ -89,9 +85,9 @@ QDateEdit* date_edit(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TrendPage::TrendPage(QWidget* parent, std::shared_ptr<Dialogs> dialogs)
+TrendPage::TrendPage(QWidget* parent, const ChartsSettings& settings)
     : ChartPageOf<TrendFigures>(parent),
-      dialogs_(std::move(dialogs)),
+      dialogs_(settings.dialogs ? settings.dialogs : std::make_shared<QtDialogs>()),
       window_worker_(std::make_unique<Worker>(this)),
       export_worker_(std::make_unique<Worker>(this)) {
   // One row of controls over the chart: the period, the footer, the notes, the two exports.
@@ -558,22 +554,13 @@ void TrendPage::show_sums() {
   // One legend entry for the band's two lines.
   const QList<QLegendMarker*> markers = chart->legend()->markers(high);
   for (QLegendMarker* marker : markers) marker->setVisible(false);
-  // Each draw's sum, date and expectation at the pointer.
-  connect(
-      sums, &QLineSeries::hovered, this,
-      [this, figures = figures_, first, shown](const QPointF& point, bool inside_line) {
-        if (!inside_line) {
-          QToolTip::hideText();
-          return;
-        }
-        const std::int64_t i = std::clamp<std::int64_t>(std::llround(point.x()), 1, shown);
-        const std::int64_t r = first + i - 1;
-        const TrendTable& t = figures->trend;
-        QToolTip::showText(
-            QCursor::pos(),
-            trend_sum_tip(t, (*figures->draws)[static_cast<std::size_t>(t.row_count() - 1 - r)], r),
-            sum_view_);
-      });
+  // Each draw's sum, date and expectation where the pointer rests.
+  set_chart_tips(sum_view_, [figures = figures_, first, shown](std::int64_t i) {
+    if (i < 1 || i > shown) return QString();
+    const std::int64_t r = first + i - 1;
+    const TrendTable& t = figures->trend;
+    return trend_sum_tip(t, (*figures->draws)[static_cast<std::size_t>(t.row_count() - 1 - r)], r);
+  });
 }
 
 void TrendPage::save_picture() {

@@ -10,6 +10,7 @@
 
 #include "analysis/trend_table.h"
 #include "charts/chart_page.h"
+#include "charts/charts_settings.h"
 #include "gui/dialogs.h"
 #include "history/draw_record.h"
 
@@ -49,7 +50,7 @@ class TrendPage : public ChartPageOf<TrendFigures> {
   Q_OBJECT
 
  public:
-  TrendPage(QWidget* parent, std::shared_ptr<Dialogs> dialogs);
+  TrendPage(QWidget* parent, const ChartsSettings& settings);
   ~TrendPage() override;
 
   // The period shown, or being computed to be shown.

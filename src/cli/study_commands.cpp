@@ -77,7 +77,8 @@ const std::vector<StudyCommand> kStudyCommands = {
                  {StudyOption::pattern, "号码模式，如 1?3???+12（见下方说明）"},
                  {StudyOption::csv,
                   "以 CSV 输出同样的开奖数据（与开奖历史窗口导出的文件相同，可用 update --from "
-                  "导入）"}},
+                  "导入）"},
+                 {StudyOption::gaps, "只列出各年期号中缺少的期号（每年从001期起编号）"}},
      .footer =
          [](const std::string& rules) {
            return std::string(kNumberPatternHelp) + "。\n后区号码按每期的规则：" + rules +
@@ -86,8 +87,11 @@ const std::vector<StudyCommand> kStudyCommands = {
          },
      .needs_history = true,
      .json = true,
-     .task = [](const StudyInput& in,
-                TaskSink& sink) { return history_task(in.draws, in.filter, in.form, sink); },
+     .task =
+         [](const StudyInput& in, TaskSink& sink) {
+           return in.gaps ? issue_gaps_task(in.draws, in.form, sink)
+                          : history_task(in.draws, in.filter, in.form, sink);
+         },
      .csv = [](const StudyInput& in) { return draw_history_csv(*in.draws, in.filter); }},
     {.name = "trend",
      .help =
@@ -121,6 +125,7 @@ struct StudyArguments {
   DrawFilterFields filter;
   bool json = false;
   bool csv = false;
+  bool gaps = false;
   // The trend's window: a number of draws, or dates; checked when read.
   std::string period_draws;
   std::string period_from;
@@ -215,6 +220,15 @@ void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& in
     case StudyOption::period_to:
       command.add_option("--to", into.period_to, help)->type_name("日期")->check(date_text());
       return;
+    case StudyOption::gaps: {
+      // The whole history's numbering: a filter or the CSV would leave part of it out.
+      CLI::Option* gaps = command.add_flag("--gaps", into.gaps, help);
+      for (const char* other :
+           {"--csv", "--from", "--to", "--date-from", "--date-to", "--pattern"}) {
+        if (CLI::Option* option = command.get_option_no_throw(other)) gaps->excludes(option);
+      }
+      return;
+    }
   }
 }
 
@@ -310,8 +324,12 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
       request.seed = seed;
     }
     const TrendPeriod period = arguments.period();
-    const StudyInput input{draws, request, arguments.json ? ReportForm::json : ReportForm::text,
-                           arguments.filter, period};
+    const StudyInput input{draws,
+                           request,
+                           arguments.json ? ReportForm::json : ReportForm::text,
+                           arguments.filter,
+                           period,
+                           arguments.gaps};
     if (arguments.csv && row->csv) return write_csv(*row, input, out, err);
     const auto task = row->task;  // a lambda cannot name a structured binding before clang 16
     const TaskEnd end = run_task(sink, [&] { return task(input, sink); });

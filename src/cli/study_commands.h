@@ -37,6 +37,7 @@ enum class StudyOption {
   draws,        // --period: a number of the newest draws, at least 1 (the trend's own period)
   period_from,  // --from: the first date a window covers
   period_to,    // --to: the last date a window covers
+  gaps,         // --gaps: only the issues missing inside each year
 };
 
 struct StudyOptionRow {
@@ -52,6 +53,7 @@ struct StudyInput {
   ReportForm form;
   const DrawFilterFields& filter;
   const TrendPeriod& period;  // the draws a trend covers
+  bool gaps = false;          // history --gaps
 };
 
 struct StudyCommand {

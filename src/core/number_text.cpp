@@ -19,6 +19,21 @@ std::string fixed_text(double value, int decimals) {
 
 std::string count_text(std::int64_t count) { return text::group_thousands(count); }
 
+std::string decimal_text(double value, int decimals) {
+  std::string text = fixed_text(value, decimals);
+  const std::size_t first = text.starts_with('-') ? 1 : 0;
+  const std::size_t point = std::min(text.find('.'), text.size());
+  // Not for "inf" or "nan", which have no digits to group.
+  if (point <= first || text[first] < '0' || text[first] > '9') return text;
+  for (std::size_t at = point; at > first + 3; at -= 3) text.insert(at - 3, 1, ',');
+  return text;
+}
+
+std::string expected_count_text(double expected) {
+  if (!(expected > 0) || expected >= 0.01) return decimal_text(expected, 2);
+  return fixed_text(expected, 1 - static_cast<int>(std::floor(std::log10(expected))));
+}
+
 std::string yuan_text(double amount) {
   // In fen, so that 2142.545 and its neighbours round once, and 1894.999 reads "1,895元".
   const double fen = std::round(amount * 100);

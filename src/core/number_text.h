@@ -16,6 +16,15 @@ std::string fixed_text(double value, int decimals);
 // A count, with "," between thousands from 1,000 up: "999", "1,000", "-12,345".
 std::string count_text(std::int64_t count);
 
+// A figure with a fraction, such as a mean, with `decimals` decimals and its whole part grouped
+// as counts are: "1,234.50", "0.37", "-1,000.0".
+std::string decimal_text(double value, int decimals);
+
+// How often something is expected to happen: two decimals grouped as decimal_text() writes them,
+// or two significant digits below 0.01, so that a small expectation never reads as none:
+// "1,234.50", "0.37", "0.0067", "0.000067"; 0 is "0.00".
+std::string expected_count_text(double expected);
+
 // An amount in 元, rounded to the fen: thousands grouped as counts are, and two decimals only
 // when the amount has a fraction: "1,895元", "2,142.54元", "0.50元".
 std::string yuan_text(double amount);

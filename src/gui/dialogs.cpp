@@ -2,6 +2,7 @@
 #include "gui/dialogs.h"
 
 #include "core/atomic_file.h"
+#include "core/file_path.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -95,6 +96,25 @@ void report_save(Dialogs& dialogs, QWidget* parent, const QString& path, const R
     dialogs.error(parent, QStringLiteral("错误"),
                   QStringLiteral("保存失败：") + QString::fromStdString(saved.error()));
   }
+}
+
+SaveFileRequest text_file_request(const QString& title, const QString& directory,
+                                  const QString& file_name) {
+  return SaveFileRequest{title,
+                         directory,
+                         file_name,
+                         QStringLiteral("txt"),
+                         {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}};
+}
+
+void save_text_as(Dialogs& dialogs, QWidget* parent, const SaveFileRequest& request,
+                  const QString& text) {
+  const std::optional<QString> path = dialogs.save_file_name(parent, request);
+  if (!path) return;
+  const std::string bytes = with_native_line_ends(text.toStdString());
+  save_and_report(dialogs, parent, *path,
+                  QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                  QStringLiteral("已保存到:\n"));
 }
 
 }  // namespace tarvelio

@@ -54,6 +54,17 @@ void save_and_report(Dialogs& dialogs, QWidget* parent, const QString& path,
 void report_save(Dialogs& dialogs, QWidget* parent, const QString& path, const Result<void>& saved,
                  const QString& saved_text);
 
+// The save dialog of a text file for the user's editor: ".txt" proposed and added to a name typed
+// without it, all files offered besides.
+SaveFileRequest text_file_request(const QString& title, const QString& directory,
+                                  const QString& file_name);
+
+// Asks where to save `text` and saves it there with the system's line ends, then tells the user
+// how it went as save_and_report() does ("已保存到:" and the path); nothing when the dialog is
+// cancelled.
+void save_text_as(Dialogs& dialogs, QWidget* parent, const SaveFileRequest& request,
+                  const QString& text);
+
 // An existing directory the user may create files in.
 bool is_writable_directory(const QString& path);
 

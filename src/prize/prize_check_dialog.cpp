@@ -2,6 +2,7 @@
 #include "prize/prize_check_dialog.h"
 
 #include "core/stop_check.h"
+#include "core/text_utils.h"
 #include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
 #include "gui/worker.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
@@ -31,9 +33,13 @@
 #include <QStringList>
 #include <QStringListModel>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <iostream>
 #include <utility>
@@ -89,11 +95,63 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent) {
   return named_button(QString::fromUtf8(caption), QString::fromUtf8(name), parent);
 }
 
-TextArea* text_area(int lines, const char* name, QWidget* parent) {
-  auto* area = new TextArea(lines, parent);
+// A text area of the dialog. It wraps at word boundaries, and a word longer than a line (the
+// report's rules in a large font) anywhere, so that it never scrolls sideways. Tab moves on to
+// the next widget, as everywhere else in a dialog; Ctrl+Tab types a tab (the dialog's key
+// filter does that).
+template <typename Area = TextArea>
+Area* text_area(int lines, const char* name, QWidget* parent) {
+  auto* area = new Area(lines, parent);
   area->setObjectName(QString::fromUtf8(name));
-  area->setWordWrapMode(QTextOption::WordWrap);
+  area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  area->setTabChangesFocus(true);
   return area;
+}
+
+// The result area: the report is what the dialog is for, so where the dialog is short of room
+// for both areas the ticket area gives way first and this one keeps all its lines. Below the
+// dialog's own minimum (a screen too small for it) the layout takes from the largest first,
+// and then from this one too. Its lines are those of the report as shown: a line of Chinese
+// text, whose characters come from a fallback font, is taller than the font's own line.
+class ResultArea : public TextArea {
+ public:
+  ResultArea(int lines, QWidget* parent) : TextArea(lines, parent), lines_(lines) {}
+
+  QSize sizeHint() const override {
+    const int margins = 2 * frameWidth() + static_cast<int>(2 * document()->documentMargin());
+    return {TextArea::sizeHint().width(), lines_ * shown_line_height() + margins};
+  }
+  QSize minimumSizeHint() const override {
+    const QSize smallest = TextArea::minimumSizeHint();
+    return keep_lines_ ? QSize(smallest.width(), sizeHint().height()) : smallest;
+  }
+  void keep_lines() {
+    keep_lines_ = true;
+    updateGeometry();
+  }
+
+ private:
+  int shown_line_height() const {
+    QTextLayout layout(QStringLiteral("七星彩 0+9"), font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return std::max(fontMetrics().lineSpacing(), static_cast<int>(std::ceil(line.height())));
+  }
+
+  int lines_;
+  bool keep_lines_ = false;
+};
+
+bool is_ctrl_tab(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  return key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier;
+}
+
+bool is_escape(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  return static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
 }
 
 // Clicks, keys and what they lead to (a context menu, a drop, typed text). Hovering and the wheel
@@ -141,6 +199,12 @@ FetchOutcome fetch_outcome(const HttpRequest& request) {
   }
 }
 
+// "第21151期开奖号码" for a loaded draw other than the newest, else the frame's own caption.
+QString draw_caption(const DrawRecord* named, const std::vector<DrawRecord>& draws) {
+  if (named == nullptr || named == &draws.front()) return QStringLiteral("最新一期开奖号码");
+  return text_of("第" + named->issue + "期开奖号码");
+}
+
 // "第21151期  2021-12-31  613661+13": one loaded draw in the list.
 QString draw_choice_text(const DrawRecord& draw) {
   return text_of("第" + draw.issue + "期  " + draw.date.to_string() + "  " +
@@ -185,6 +249,8 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std
       source_url_(settings.source_url.empty() ? draw_source_url() : std::move(settings.source_url)),
       dialogs_(settings.dialogs ? std::move(settings.dialogs) : std::make_shared<QtDialogs>()),
       console_(&console),
+      clock_(settings.clock ? std::move(settings.clock)
+                            : [] { return QDateTime::currentDateTime(); }),
       worker_(std::make_unique<Worker>(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("七星彩预测结果比对 - 中奖情况统计"));
@@ -205,6 +271,8 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std
 
   // The draw: entry and fetch button.
   const auto [draw_box, draw_layout] = captioned_frame("最新一期开奖号码", this);
+  draw_box_ = draw_box;
+  draw_box->setObjectName(QStringLiteral("draw_box"));
   latest_entry_ = new QLineEdit(draw_box);
   latest_entry_->setObjectName(QStringLiteral("latest_entry"));
   set_width_in_chars(latest_entry_, 30);
@@ -232,15 +300,13 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std
   QPushButton* paste_btn = button("📋 粘贴并识别", "paste_btn", pred_box);
   set_min_width_in_chars(clean_btn, 15);
   set_min_width_in_chars(paste_btn, 15);
+  // How 复式 tickets are written, which nothing in the example text shows; on a button rather
+  // than always shown, so that the areas keep their lines.
+  QPushButton* notation_btn = button("复式写法", "notation_btn", pred_box);
   pred_text_ = text_area(kPredictionLines, "pred_text", pred_box);
   pred_text_->setPlainText(text_of(kExampleText));
-  // How 复式 tickets are written: nothing in the example text shows it.
-  auto* notation = new QLabel(text_of(kCompoundNotationHelp), pred_box);
-  notation->setObjectName(QStringLiteral("notation"));
-  notation->setWordWrap(true);
   Packer pred_packer(pred_layout);
-  pred_packer.add(row_of({{clean_btn, 2}, {paste_btn, 2}}), 0, 5);
-  pred_packer.add(notation, 2, 5);
+  pred_packer.add(row_of({{clean_btn, 2}, {paste_btn, 2}, {notation_btn, 2}}), 0, 5);
   pred_packer.add(pred_text_, 0, 0, 1);
   pred_packer.finish(false);
   frame.add(pred_box, 5, 5, 1);
@@ -251,6 +317,8 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std
   history_btn_ = button("历史比对", "history_btn", this);
   history_btn_->setToolTip(
       QStringLiteral("把这些号码与已加载的每一期现行规则开奖比对，附随机号码的平均中奖次数"));
+  copy_btn_ = button("复制结果", "copy_btn", this);
+  save_btn_ = button("保存结果...", "save_btn", this);
   QPushButton* close_btn = button("关闭", "close_btn", this);
   auto* command_row = new QHBoxLayout;
   Packer command_packer(command_row);
@@ -258,13 +326,16 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std
   command_packer.add(clear_btn, 5, 5);
   command_packer.add(history_btn_, 5, 5);
   command_packer.finish(true);
+  command_packer.add(copy_btn_, 5, 5);
+  command_packer.add(save_btn_, 5, 5);
   command_packer.add(close_btn, 5, 5);
   command_packer.finish(false);
   frame.add(command_row, 5, 5);
 
   // The report.
   const auto [result_box, result_layout] = captioned_frame("比对结果", this);
-  result_text_ = text_area(kResultLines, "result_text", result_box);
+  auto* result_area = text_area<ResultArea>(kResultLines, "result_text", result_box);
+  result_text_ = result_area;
   result_layout->addWidget(result_text_);
   frame.add(result_box, 5, 5, 1);
 
@@ -275,8 +346,12 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std
   frame.add(rules, 5, 0, 0, Qt::AlignHCenter);
   frame.finish(false);
   keep_text_readable(heading, kHeadingColour);
-  keep_text_readable(notation, kQuietColour);
   keep_text_readable(rules, kQuietColour);
+  // The smallest the dialog may be made is what it was before the result area kept its lines.
+  ensurePolished();
+  setMinimumSize(minimumSizeHint());
+  result_area->keep_lines();
+  for (QPlainTextEdit* area : {pred_text_, result_text_}) area->installEventFilter(this);
 
   connect(fetch_btn_, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_fetch_latest);
   connect(clean_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_clean_format);
@@ -284,6 +359,20 @@ QXCPrizeCheckDialog::QXCPrizeCheckDialog(QWidget* parent, DrawList qxc_data, std
   connect(check_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_check_result);
   connect(clear_btn, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_clear);
   connect(history_btn_, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_check_history);
+  connect(notation_btn, &QPushButton::clicked, this, [this] {
+    show_message(DialogMessage{MessageKind::info, "复式写法", std::string(kCompoundNotationHelp)});
+  });
+  connect(copy_btn_, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_copy_result);
+  connect(save_btn_, &QPushButton::clicked, this, &QXCPrizeCheckDialog::_save_result);
+  // Nothing to copy or save until there is a result.
+  const auto result_there = [this] {
+    const bool there = !result_text_->document()->isEmpty();
+    copy_btn_->setEnabled(there);
+    save_btn_->setEnabled(there);
+  };
+  connect(result_text_, &QPlainTextEdit::textChanged, this, result_there);
+  result_there();
+  connect(latest_entry_, &QLineEdit::textChanged, this, &QXCPrizeCheckDialog::name_draw_in_caption);
   if (draw_choice_ != nullptr) {
     connect(draw_choice_, &QComboBox::activated, this, &QXCPrizeCheckDialog::_choose_draw);
     // A line picked from the search's list names its draw; the list's rows are the draws'.
@@ -311,25 +400,20 @@ void QXCPrizeCheckDialog::done(int result) {
   QDialog::done(result);
 }
 
-void QXCPrizeCheckDialog::keyPressEvent(QKeyEvent* event) {
-  // Closing loses every pasted ticket, so it takes the close button or the title bar; a stray
-  // Escape in the text areas must not do it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
 void QXCPrizeCheckDialog::show_message(const DialogMessage& message) {
   show_box(*dialogs_, this, message);
 }
 
 bool QXCPrizeCheckDialog::eventFilter(QObject* watched, QEvent* event) {
-  // Installed on the application while a fetch runs. The window's own close events still pass,
-  // so the dialog can be closed meanwhile.
-  if (fetching_ && is_user_input(event->type()) && watched->isWidgetType() &&
+  // Installed on the application while a fetch runs. The window's own close events and Escape
+  // still pass, so the dialog can be closed meanwhile.
+  if (fetching_ && is_user_input(event->type()) && !is_escape(event) && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
+    return true;
+  }
+  // Installed on the text areas, where Tab moves on.
+  if (is_ctrl_tab(event) && (watched == pred_text_ || watched == result_text_)) {
+    static_cast<QPlainTextEdit*>(watched)->insertPlainText(QStringLiteral("\t"));
     return true;
   }
   return QDialog::eventFilter(watched, event);
@@ -415,8 +499,37 @@ void QXCPrizeCheckDialog::_clear() {
 void QXCPrizeCheckDialog::_choose_draw(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= qxc_data_->size()) return;
   const DrawRecord& draw = (*qxc_data_)[static_cast<std::size_t>(index)];
-  latest_entry_->setText(text_of(ticket_text(draw.front_numbers, draw.back_number)));
+  // First the issue, which picks among draws of the same numbers when the entry names its draw.
   chosen_issue_ = draw.issue;
+  latest_entry_->setText(text_of(ticket_text(draw.front_numbers, draw.back_number)));
+  name_draw_in_caption();
+}
+
+void QXCPrizeCheckDialog::name_draw_in_caption() {
+  // The draw as the comparison reads the entry, and named as its report would name it.
+  const std::string entry = utf8_of(latest_entry_->text());
+  const DrawRecord* named = nullptr;
+  if (const auto drawn = parse_qxc_number(text::trim(entry))) {
+    named = named_draw(*drawn, DrawContext{qxc_data_.get(), chosen_issue_});
+  }
+  draw_box_->setTitle(draw_caption(named, *qxc_data_));
+}
+
+void QXCPrizeCheckDialog::_copy_result() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(plain_text_of(result_text_));
+}
+
+void QXCPrizeCheckDialog::_save_result() {
+  QString text = plain_text_of(result_text_);
+  // Every line of a text file ends with a line end; a report has one already.
+  if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+  save_text_as(*dialogs_, this,
+               text_file_request(QStringLiteral("保存结果"), QCoreApplication::applicationDirPath(),
+                                 QStringLiteral("七星彩比对结果_%1.txt")
+                                     .arg(clock_().toString(QStringLiteral("yyyyMMdd_HHmmss")))),
+               text);
 }
 
 void QXCPrizeCheckDialog::_check_history() {

@@ -11,10 +11,12 @@
 #include "tickets/ticket_recognition.h"
 #include "workflow/task_sink.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QSize>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -24,7 +26,7 @@
 
 class QComboBox;
 class QEvent;
-class QKeyEvent;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -41,6 +43,7 @@ struct PrizeCheckSettings {
   std::string source_url{};            // empty: the draw source URL of the run
   std::shared_ptr<Dialogs> dialogs{};  // null: the real message boxes
   std::optional<QSize> screen_size{};  // null: the primary screen's
+  std::function<QDateTime()> clock{};  // null: the local time now; stamps saved results
 };
 
 class QXCPrizeCheckDialog : public QDialog {
@@ -94,9 +97,12 @@ class QXCPrizeCheckDialog : public QDialog {
   void _check_history();
   // Puts the loaded draw at `index` (newest first) into the draw entry.
   void _choose_draw(int index);
+  // Puts the whole result area on the clipboard.
+  void _copy_result();
+  // Asks where and saves the result area as a text file in the system's line ends.
+  void _save_result();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -110,11 +116,14 @@ class QXCPrizeCheckDialog : public QDialog {
                     const std::optional<DialogMessage>& message);
   // UI thread: shows the history check's report or message and makes its button ready again.
   void finish_history_check(const ComparisonOutcome& outcome);
+  // Names the draw in the entry in its frame's caption: the newest, or a loaded one by its issue.
+  void name_draw_in_caption();
 
   DrawList qxc_data_;
   std::string source_url_;
   std::shared_ptr<Dialogs> dialogs_;
   std::ostream* console_;
+  std::function<QDateTime()> clock_;
   // Runs the fetch and carries its answer back; drops it when the dialog goes.
   std::unique_ptr<Worker> worker_;
   bool fetching_ = false;
@@ -122,6 +131,7 @@ class QXCPrizeCheckDialog : public QDialog {
   // The issue of the draw picked from the list (or put in at opening), for naming it.
   std::string chosen_issue_;
 
+  QGroupBox* draw_box_ = nullptr;
   QLineEdit* latest_entry_ = nullptr;
   QPushButton* fetch_btn_ = nullptr;
   QComboBox* draw_choice_ = nullptr;
@@ -129,6 +139,8 @@ class QXCPrizeCheckDialog : public QDialog {
 
   QPlainTextEdit* pred_text_ = nullptr;
   QPlainTextEdit* result_text_ = nullptr;
+  QPushButton* copy_btn_ = nullptr;
+  QPushButton* save_btn_ = nullptr;
 };
 
 }  // namespace tarvelio

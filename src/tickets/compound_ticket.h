@@ -24,7 +24,7 @@ inline constexpr std::uint64_t kMaxCompoundTickets = 100'000;
 inline constexpr std::string_view kCompoundNotationHelp =
     "复式：各位之间用 | 或 / 分隔（全角｜／亦可），一位写几个数字即每个数字各一注；"
     "后区号码写在 + 后，多个用 , 或 、 分隔。例：14|4|2|6|9|5+5,7 为2×2=4注，8元。"
-    "每行最多100000注。";
+    "每行最多100,000注。";
 
 struct CompoundTicket {
   // Each front position's digits and the back numbers, ascending and each once.

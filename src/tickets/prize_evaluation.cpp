@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tickets/prize_evaluation.h"
 
+#include "core/number_text.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "tickets/prize_report_format.h"
@@ -49,14 +50,14 @@ struct CompoundResult {
 std::string compound_line(const CompoundResult& result) {
   const ReadLine& line = *result.line;
   std::string text = "第" + std::to_string(line.line) + "行 " + normal_form(*line.compound) + "：" +
-                     std::to_string(line.count) + "注，" +
-                     std::to_string(static_cast<long long>(line.count) * kTicketPriceYuan) + "元，";
+                     count_text(line.count) + "注，" +
+                     yuan_text(static_cast<double>(line.count) * kTicketPriceYuan) + "，";
   bool any = false;
   for (const PrizeTier tier : kPrizeTiers) {
     const std::size_t count = result.tallies[tier_index(tier)];
     if (count == 0) continue;
     text.append(any ? "、" : "中奖：").append(facts(tier).name);
-    text.append(std::to_string(count)).append("注");
+    text.append(count_text(count)).append("注");
     any = true;
   }
   if (!any) text += "未中奖";
@@ -81,7 +82,7 @@ std::string build_report(const Ticket& draw, const DrawRecord* named, std::size_
   r += "提取号码总数：" + std::to_string(total) + "注\n";
   r += "中奖号码数：" + std::to_string(winners.size()) + "注\n";
   const double rate = static_cast<double>(winners.size()) / static_cast<double>(total) * 100.0;
-  r += "中奖率：" + two_decimals(rate) + "%\n\n";
+  r += "中奖率：" + fixed_text(rate, 2) + "%\n\n";
 
   if (!compounds.empty()) {
     add_prize_heading(r, "复式号码");
@@ -102,7 +103,9 @@ std::string build_report(const Ticket& draw, const DrawRecord* named, std::size_
   // The floating prizes are not known in advance; they are named rather than counted as 0.
   const std::size_t floating =
       tallies[tier_index(PrizeTier::first)] + tallies[tier_index(PrizeTier::second)];
-  if (floating > 0) r += "（另有浮动奖" + std::to_string(floating) + "注，未计入）";
+  if (floating > 0) {
+    r += "（另有浮动奖" + count_text(floating) + "注，未计入）";
+  }
   r += "\n\n";
 
   if (winners.empty()) {

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the prize reports share in their layout: the 70-character rule, headings between rules,
-// percentages with two decimals and two-digit ticket indexes.
+// What the prize reports share in their layout: the 70-character rule, headings between rules
+// and two-digit ticket indexes.
 #pragma once
 
-#include <array>
-#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,16 +17,6 @@ inline void add_prize_heading(std::string& report, std::string_view title) {
   report.append(kPrizeReportRule).append("\n").append(title).append("\n");
   report.append(kPrizeReportRule).append("\n\n");
 }
-
-// Always with a "." and `decimals` decimals, whatever locale the process runs under.
-inline std::string fixed_decimals(double value, int decimals) {
-  std::array<char, 48> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, decimals);
-  return std::string(buffer.data(), ec == std::errc() ? end : buffer.data());
-}
-
-inline std::string two_decimals(double value) { return fixed_decimals(value, 2); }
 
 // "07", "12", "123": a ticket's index as the reports write it.
 inline std::string two_digit_index(std::size_t index) {

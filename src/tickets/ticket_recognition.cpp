@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tickets/ticket_recognition.h"
 
+#include "core/number_text.h"
+
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
@@ -398,25 +400,25 @@ FormatCleaning clean_format(std::string_view text) {
 
 std::string unread_lines_text(const UnreadLines& unread) {
   if (unread.empty()) return {};
-  std::string text = "未能识别的号码行（共" + std::to_string(unread.count) + "行）：\n";
+  std::string text = "未能识别的号码行（共" + count_text(unread.count) + "行）：\n";
   for (const UnreadLine& line : unread.first) {
     text += "第" + std::to_string(line.line) + "行：" + shortened(line.source);
     switch (line.reason) {
       case UnreadLine::Reason::not_recognized:
         break;
       case UnreadLine::Reason::compound_too_large:
-        text += "（复式共" + std::to_string(line.count) + "注，超过每行" +
-                std::to_string(kMaxCompoundTickets) + "注的上限）";
+        text += "（复式共" + count_text(line.count) + "注，超过每行" +
+                count_text(kMaxCompoundTickets) + "注的上限）";
         break;
       case UnreadLine::Reason::text_too_large:
-        text += "（复式共" + std::to_string(line.count) + "注，合计超过" +
-                std::to_string(kMaxPastedTickets) + "注的上限）";
+        text += "（复式共" + count_text(line.count) + "注，合计超过" +
+                count_text(kMaxPastedTickets) + "注的上限）";
         break;
     }
     text += '\n';
   }
   if (unread.count > unread.first.size()) {
-    text += "……另有" + std::to_string(unread.count - unread.first.size()) + "行未列出\n";
+    text += "……另有" + count_text(unread.count - unread.first.size()) + "行未列出\n";
   }
   return text;
 }

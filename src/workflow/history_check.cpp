@@ -2,28 +2,19 @@
 #include "workflow/history_check.h"
 
 #include "analysis/ticket_history.h"
+#include "core/number_text.h"
 #include "core/rule_era.h"
 #include "tickets/prize_report_format.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace tarvelio {
 
 namespace {
 
-std::string count_text(std::uint64_t value) { return std::to_string(value); }
-
-// An expectation: two decimals, or two significant digits below 0.01, so that a small chance
-// never reads as none.
-std::string expected_text(double value) {
-  if (value <= 0 || value >= 0.01) return two_decimals(value);
-  return fixed_decimals(value, 1 - static_cast<int>(std::floor(std::log10(value))));
-}
-
-std::string share_text(double part, double whole) {
-  return two_decimals(whole > 0 ? part / whole * 100.0 : 0.0) + "%";
+std::string share_of(double part, double whole) {
+  return share_text(whole > 0 ? part / whole : 0.0);
 }
 
 // The line a ticket came from, for its "原文：" line.
@@ -73,11 +64,11 @@ std::string tier_lines(const TicketHistory& history) {
   for (const PrizeTier tier : kPrizeTiers) {
     const std::size_t i = tier_index(tier);
     r.append(facts(tier).name).append("：").append(count_text(history.wins[i])).append("次 / ");
-    r.append(expected_text(history.expected_wins[i])).append("次\n");
+    r.append(expected_count_text(history.expected_wins[i])).append("次\n");
     all += history.wins[i];
     expected += history.expected_wins[i];
   }
-  r += "合计：" + count_text(all) + "次 / " + expected_text(expected) + "次\n\n";
+  r += "合计：" + count_text(all) + "次 / " + expected_count_text(expected) + "次\n\n";
   return r;
 }
 
@@ -107,14 +98,14 @@ std::string money_lines(const TicketHistory& history) {
   std::string r;
   add_prize_heading(r, "投入与固定奖金");
   const auto cost = static_cast<double>(history.cost_yuan);
-  r += "每期都买这些号码的投入：" + count_text(history.cost_yuan) + "元（" +
-       count_text(history.plays()) + "注 × " + std::to_string(kTicketPriceYuan) + "元）\n";
-  r += "固定奖金：" + count_text(history.fixed_prizes_yuan) + "元，返奖率" +
-       share_text(static_cast<double>(history.fixed_prizes_yuan), cost) + "\n";
-  r += "随机号码平均：" + two_decimals(history.expected_fixed_prizes_yuan) + "元，返奖率" +
-       share_text(history.expected_fixed_prizes_yuan, cost) + "\n";
+  r += "每期都买这些号码的投入：" + yuan_text(cost) + "（" + count_text(history.plays()) + "注 × " +
+       yuan_text(kTicketPriceYuan) + "）\n";
+  r += "固定奖金：" + yuan_text(static_cast<double>(history.fixed_prizes_yuan)) + "，返奖率" +
+       share_of(static_cast<double>(history.fixed_prizes_yuan), cost) + "\n";
+  r += "随机号码平均：" + yuan_text(history.expected_fixed_prizes_yuan) + "，返奖率" +
+       share_of(history.expected_fixed_prizes_yuan, cost) + "\n";
   r += "浮动奖（一、二等奖，未计入）：" + count_text(history.floating_wins) + "次 / 随机平均" +
-       expected_text(history.expected_floating_wins) + "次\n";
+       expected_count_text(history.expected_floating_wins) + "次\n";
   return r;
 }
 

@@ -8,7 +8,6 @@
 #include "core/ticket.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 namespace tarvelio {
@@ -21,15 +20,12 @@ std::string title_block(const std::string& title) {
   return "\n" + kRule60 + "\n" + title + "\n" + kRule60 + "\n";
 }
 
-std::string fixed(double value, int decimals) { return fixed_text(value, decimals); }
-std::string percent(double share) { return chance_text(share); }
-
 // "1/15,000,000", "1/12.28": one in how many tickets.
 std::string one_in(std::int64_t winning) {
   if (winning <= 0) return "0";
   const double n = static_cast<double>(kTicketCount) / static_cast<double>(winning);
-  if (n < 100) return "1/" + fixed(n, 2);
-  return "1/" + text::group_thousands(static_cast<std::int64_t>(std::llround(n)));
+  if (n < 100) return "1/" + fixed_text(n, 2);
+  return "1/" + count_text(std::llround(n));
 }
 
 // "5+0、4+1": the winning combinations of a tier.
@@ -43,29 +39,27 @@ std::string conditions_of(PrizeTier tier) {
   return text;
 }
 
-std::string yuan(double amount) { return fixed(amount, 2) + "元"; }
-
 }  // namespace
 
 std::string odds_report(const PrizeOdds& odds) {
   using text::pad_right;
   std::string r = title_block("七星彩中奖概率（精确计算）");
   r += odds_rules_line() + "\n";
-  r += "对任意一期开奖号码，全部" + text::group_thousands(kTicketCount) + "注号码中：\n\n";
+  r += "对任意一期开奖号码，全部" + count_text(kTicketCount) + "注号码中：\n\n";
   r += pad_right("奖级", 8) + pad_right("中奖条件", 24) + pad_right("中奖注数", 12) +
        pad_right("概率", 16) + "百分比\n";
   r += std::string(72, '-') + "\n";
   for (const TierOdds& tier : odds.tiers) {
     r += pad_right(facts(tier.tier).name, 8) + pad_right(conditions_of(tier.tier), 24) +
-         pad_right(text::group_thousands(tier.winning_tickets), 12) +
-         pad_right(one_in(tier.winning_tickets), 16) + percent(tier.probability) + "\n";
+         pad_right(count_text(tier.winning_tickets), 12) +
+         pad_right(one_in(tier.winning_tickets), 16) + chance_text(tier.probability) + "\n";
   }
   r += "\n";
-  r += "中任意奖级：" + text::group_thousands(odds.any_prize_tickets) + "注，" +
-       one_in(odds.any_prize_tickets) + "（" + percent(odds.any_prize_probability) + "）\n";
-  r += "每注" + std::to_string(kTicketPriceYuan) + "元的固定奖金期望回报：" +
-       yuan(odds.expected_fixed_return_yuan) + "，占投注额的" +
-       percent(odds.expected_return_share) + "\n";
+  r += "中任意奖级：" + count_text(odds.any_prize_tickets) + "注，" +
+       one_in(odds.any_prize_tickets) + "（" + chance_text(odds.any_prize_probability) + "）\n";
+  r += "每注" + yuan_text(kTicketPriceYuan) + "的固定奖金期望回报：" +
+       yuan_text(odds.expected_fixed_return_yuan) + "，占投注额的" +
+       chance_text(odds.expected_return_share) + "\n";
   r += "（一等奖、二等奖为浮动奖，按0元计）\n";
   r += "\n" + kRule60 + "\n";
   r += "温馨提示：每期开奖相互独立，任何选号方法的中奖概率都相同，请理性购彩\n";
@@ -121,14 +115,13 @@ std::string odds_rules_line() {
 }
 
 std::string backtest_rules_line(const BacktestResult& result) {
-  return "现行规则下只有" + text::group_thousands(result.steps) + "期可作回测目标，已回测" +
-         text::group_thousands(result.steps) + "期（要求" +
-         text::group_thousands(result.steps_asked) + "期；" +
+  return "现行规则下只有" + count_text(result.steps) + "期可作回测目标，已回测" +
+         count_text(result.steps) + "期（要求" + count_text(result.steps_asked) + "期；" +
          std::string(rule_era_name(RuleEra::seven_digits)) + "下的开奖只用于预测）";
 }
 
 std::string earlier_rules_line(std::int64_t earlier_rule_draws) {
-  return "其中" + text::group_thousands(earlier_rule_draws) + "期为" +
+  return "其中" + count_text(earlier_rule_draws) + "期为" +
          std::string(rule_era_name(RuleEra::seven_digits)) +
          "，后区期望次数与遗漏概率按每期的规则计算：旧规则下0-9每期1/10、10-14不会开出，" +
          current_rules_since() + "下每个号码1/15";
@@ -149,34 +142,34 @@ std::string_view verdict_text(BacktestVerdict verdict) {
 std::string backtest_report(const BacktestResult& result, const std::string& settings) {
   using text::pad_right;
   std::string r = title_block("策略回测（逐期向前，只用每期之前的数据）");
-  r += "回测期数：" + text::group_thousands(result.steps) + "期";
+  r += "回测期数：" + count_text(result.steps) + "期";
   if (!result.per_step.empty()) {
     r += "（" + result.per_step.front().issue + "期至" + result.per_step.back().issue + "期）";
   }
   r += "\n";
   if (result.limited_by_rules) r += backtest_rules_line(result) + "\n";
   r += settings + "\n";
-  r += "预测总注数：" + text::group_thousands(result.tickets) + "注\n";
-  r += "投注成本：" + text::group_thousands(result.cost_yuan) + "元（每注" +
-       std::to_string(kTicketPriceYuan) + "元）\n\n";
+  r += "预测总注数：" + count_text(result.tickets) + "注\n";
+  r += "投注成本：" + yuan_text(static_cast<double>(result.cost_yuan)) + "（每注" +
+       yuan_text(kTicketPriceYuan) + "）\n\n";
   r += pad_right("奖级", 8) + pad_right("中奖注数", 12) + "随机选号期望\n";
   r += std::string(36, '-') + "\n";
   for (const BacktestTier& tier : result.tiers) {
-    r += pad_right(facts(tier.tier).name, 8) + pad_right(std::to_string(tier.won), 12) +
-         fixed(tier.expected, 4) + "\n";
+    r += pad_right(facts(tier.tier).name, 8) + pad_right(count_text(tier.won), 12) +
+         expected_count_text(tier.expected) + "\n";
   }
   r += "\n";
-  r += "固定奖金：" + text::group_thousands(result.fixed_prize_yuan) + "元（随机选号期望：" +
-       yuan(result.expected_fixed_prize_yuan) + "）\n";
+  r += "固定奖金：" + yuan_text(static_cast<double>(result.fixed_prize_yuan)) + "（随机选号期望：" +
+       yuan_text(result.expected_fixed_prize_yuan) + "）\n";
   const double expected_rate = result.cost_yuan > 0 ? result.expected_fixed_prize_yuan /
                                                           static_cast<double>(result.cost_yuan)
                                                     : 0.0;
-  r += "回报率：" + percent(result.return_rate) + "（随机选号期望：" + percent(expected_rate) +
-       "）\n";
-  r += "中奖注数：" + text::group_thousands(result.any_prize) + "注（随机选号期望：" +
-       fixed(result.expected_any_prize, 2) + "注，95%范围：" +
-       text::group_thousands(result.any_prize_range.first) + "-" +
-       text::group_thousands(result.any_prize_range.second) + "注）\n";
+  r += "回报率：" + chance_text(result.return_rate) + "（随机选号期望：" +
+       chance_text(expected_rate) + "）\n";
+  r += "中奖注数：" + count_text(result.any_prize) + "注（随机选号期望：" +
+       expected_count_text(result.expected_any_prize) + "注，95%范围：" +
+       count_text(result.any_prize_range.first) + "-" + count_text(result.any_prize_range.second) +
+       "注）\n";
   r += "结论：" + std::string(verdict_text(result.verdict)) + "\n";
   r += "\n" + kRule60 + "\n";
   r += "温馨提示：回测只反映过去，每期开奖相互独立，请理性购彩\n";
@@ -246,7 +239,7 @@ std::string backtest_json(const BacktestResult& result) {
 
 std::string position_stats_report(const PositionStats& stats) {
   using text::pad_right;
-  std::string r = title_block("号码位置统计（最近" + text::group_thousands(stats.draws) + "期）");
+  std::string r = title_block("号码位置统计（最近" + count_text(stats.draws) + "期）");
   if (stats.earlier_rule_draws > 0) r += earlier_rules_line(stats.earlier_rule_draws) + "\n";
   const auto table = [&](const auto& values, const std::string& heading, const char* label) {
     r += "\n" + heading + "\n";
@@ -254,9 +247,9 @@ std::string position_stats_report(const PositionStats& stats) {
          pad_right("当前遗漏", 10) + "遗漏至少这么久的概率\n";
     r += std::string(56, '-') + "\n";
     for (const ValueStats& v : values) {
-      r += pad_right(std::to_string(v.value), 6) + pad_right(std::to_string(v.count), 10) +
-           pad_right(fixed(v.expected, 2), 10) + pad_right(std::to_string(v.gap), 10) +
-           percent(v.gap_chance) + "\n";
+      r += pad_right(std::to_string(v.value), 6) + pad_right(count_text(v.count), 10) +
+           pad_right(expected_count_text(v.expected), 10) + pad_right(count_text(v.gap), 10) +
+           chance_text(v.gap_chance) + "\n";
     }
   };
   for (std::size_t p = 0; p < stats.front.size(); ++p) {
@@ -264,16 +257,16 @@ std::string position_stats_report(const PositionStats& stats) {
   }
   table(stats.back, "后区：", "号码");
 
-  r += "\n和值与跨度（最近" + std::to_string(stats.latest.size()) + "期）：\n";
+  r += "\n和值与跨度（最近" + count_text(stats.latest.size()) + "期）：\n";
   r += pad_right("期号", 10) + pad_right("和值", 6) + "跨度\n";
   r += std::string(24, '-') + "\n";
   for (const SumSpan& s : stats.latest) {
     r += pad_right(s.issue, 10) + pad_right(std::to_string(s.sum), 6) + std::to_string(s.span) +
          "\n";
   }
-  r += "平均和值：" + fixed(stats.mean_sum, 2) + "（期望" + fixed(stats.expected_sum, 2) +
-       "）  平均跨度：" + fixed(stats.mean_span, 2) + "（期望" + fixed(stats.expected_span, 2) +
-       "）\n";
+  r += "平均和值：" + fixed_text(stats.mean_sum, 2) + "（期望" + fixed_text(stats.expected_sum, 2) +
+       "）  平均跨度：" + fixed_text(stats.mean_span, 2) + "（期望" +
+       fixed_text(stats.expected_span, 2) + "）\n";
   r += "\n" + kRule60 + "\n";
   r += "说明：期望值按每期独立、均匀开奖计算；遗漏长短不改变下一期的中奖概率\n";
   return r;
@@ -387,7 +380,7 @@ std::string draw_history_report(std::span<const DrawRecord> draws,
     if (rule_era(draws[i].date) == RuleEra::seven_digits) ++earlier;
   }
   if (earlier > 0) {
-    r += "\n其中" + text::group_thousands(earlier) + "期为" +
+    r += "\n其中" + count_text(earlier) + "期为" +
          std::string(rule_era_name(RuleEra::seven_digits)) + "，后区号码即第7位数字\n";
   }
   return r;

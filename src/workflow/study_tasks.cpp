@@ -4,7 +4,9 @@
 #include "analysis/backtest.h"
 #include "analysis/odds.h"
 #include "analysis/position_stats.h"
+#include "core/number_text.h"
 #include "core/text_utils.h"
+#include "workflow/history_notes.h"
 #include "workflow/study_reports.h"
 #include "workflow/trend_report.h"
 
@@ -23,7 +25,7 @@ std::string settings_line(const AnalysisParameters& p, const BacktestParameters&
   line += period_limit(backtest.period) ? std::string(text::trim(p.period_text)) + "期" : "全部";
   line += " | 筛选条件：" + backtest.condition;
   line += std::string(" | 四舍五入：") + rounding_mode(p);
-  line += " | 最大预测：" + std::to_string(backtest.max_predictions);
+  line += " | 最大预测：" + count_text(backtest.max_predictions);
   line += " | 随机种子：" + (backtest.seed ? std::to_string(*backtest.seed) : std::string("无"));
   return line;
 }
@@ -112,6 +114,17 @@ TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, Repo
     log_json(sink, draw_history_json(ordered, shown, fields));
   } else {
     sink.log(draw_history_report(ordered, shown, fields));
+  }
+  return TaskEnd::completed;
+}
+
+TaskEnd issue_gaps_task(const DrawList& draws, ReportForm form, TaskSink& sink) {
+  if (!draws || draws->empty()) return need_draws(form, sink);
+  const std::vector<YearGaps> gaps = issue_gaps(*draws);
+  if (form == ReportForm::json) {
+    log_json(sink, issue_gaps_json(gaps));
+  } else {
+    sink.log(gaps.empty() ? std::string(kNoGapsText) : issue_gaps_text(gaps));
   }
   return TaskEnd::completed;
 }

@@ -46,6 +46,10 @@ TaskEnd stats_task(const DrawList& draws, const std::string& period_text, Report
 TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, ReportForm form,
                      TaskSink& sink);
 
+// The issues missing inside each year (issue_gaps_text, or kNoGapsText; issue_gaps_json);
+// without draws, as the backtest.
+TaskEnd issue_gaps_task(const DrawList& draws, ReportForm form, TaskSink& sink);
+
 // The 走势图 over `period`: its table and footer, as text or as JSON; without draws, as the
 // backtest. A period without draws says so (in JSON an object {"error":"…"}) and fails.
 TaskEnd trend_task(const DrawList& draws, const TrendPeriod& period, ReportForm form,

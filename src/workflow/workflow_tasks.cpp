@@ -6,12 +6,15 @@
 #include "analysis/qxc_prediction_module.h"
 #include "analysis/qxc_ten_thousand_analyzer.h"
 #include "core/large_pages.h"
+#include "core/number_text.h"
 #include "core/qxc_core_algorithm.h"
 #include "core/stop_check.h"
 #include "core/text_utils.h"
 #include "history/download_failure.h"
 #include "history/draw_file_import.h"
 #include "history/history_writer.h"
+#include "workflow/history_notes.h"
+#include "workflow/manual_entry.h"
 #include "workflow/reports.h"
 
 #include <cxxabi.h>
@@ -114,28 +117,42 @@ std::string with_hint(const std::string& cause, std::string_view hint) {
   return hint.empty() ? cause : cause + "\n" + std::string(hint);
 }
 
+// How a data update reports its end.
+struct UpdateReport {
+  std::string success;             // the pane's first line after what the write noted
+  bool box = true;                 // the same, with the merge's line, in a "成功" box
+  std::optional<Date> checked_on;  // the day the history's age and gaps are told on; none: not
+};
+
 // The end of every data update, whatever the draws (newest first, not empty) came from: they are
 // written into the history file as `how` says, and the draws written become the window's, with
 // new engines. A history that cannot be written leaves the window and the file as they were.
 TaskEnd write_draws(std::vector<DrawRecord> incoming, HistoryWrite how,
                     const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
-                    const std::string& history_file) {
-  const std::size_t count = incoming.size();
+                    const std::string& history_file, const UpdateReport& report) {
   Result<WrittenHistory> written = write_history(std::move(incoming), history_file, how, fetcher);
   if (!written) throw TaskFailure(written.error());
   for (const std::string& note : written->notes) sink.log(note);
-  sink.store_draws(std::make_shared<const std::vector<DrawRecord>>(std::move(written->draws)));
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(std::move(written->draws));
+  sink.store_draws(draws);
   sink.store_engines(make_engine_set(engine_console));
-  std::string message = "✓ 成功更新" + std::to_string(count) + "期数据";
+  std::string message = report.success;
   sink.log(message);
   if (written->merged && written->merged->local > 0) {
     const std::string summary = merge_summary(*written->merged);
     sink.log(summary);
     message += "\n" + summary;
   }
+  if (report.checked_on) {
+    for (const std::string& note : history_notes(*draws, *report.checked_on)) sink.log(note);
+  }
   sink.update_info();
-  sink.show_info("成功", message);
+  if (report.box) sink.show_info("成功", message);
   return TaskEnd::completed;
+}
+
+std::string updated_text(std::size_t draws) {
+  return "✓ 成功更新" + std::to_string(draws) + "期数据";
 }
 
 // The draws of a file that is to be imported, ordered as a download orders them; a file that
@@ -155,7 +172,8 @@ ImportedDraws read_import_file(const std::string& path, std::stop_token stop) {
 }  // namespace
 
 TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
-                    const std::string& history_file, std::string_view fallback_hint) {
+                    const std::string& history_file, std::string_view fallback_hint,
+                    std::optional<Date> checked_on) {
   // What the download brought, or why it brought nothing, is the source's fault (or the
   // network's), which a file imported by hand gets around.
   const StopCheck check(sink.stop_token());
@@ -165,13 +183,14 @@ TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream&
   if (fetched->empty()) {
     throw TaskFailure(with_hint(empty_download_text(no_draws_text()), fallback_hint));
   }
+  const std::string success = updated_text(fetched->size());
   return write_draws(std::move(*fetched), HistoryWrite::merge, fetcher, sink, engine_console,
-                     history_file);
+                     history_file, {success, true, checked_on});
 }
 
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
-                    std::ostream& engine_console, const std::string& history_file,
-                    HistoryWrite how) {
+                    std::ostream& engine_console, const std::string& history_file, HistoryWrite how,
+                    std::optional<Date> checked_on) {
   const std::stop_token stop = sink.stop_token();
   ImportedDraws imported = read_import_file(path, stop);
   StopCheck(stop).now();  // a stop at the end of the read: nothing is written
@@ -182,7 +201,20 @@ TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, Task
   // Unlike the draw source, a file may hold another game's results: one that contradicts the
   // history is refused rather than merged over it.
   if (how == HistoryWrite::merge) how = HistoryWrite::merge_agreeing;
-  return write_draws(std::move(imported.draws), how, fetcher, sink, engine_console, history_file);
+  const std::string success = updated_text(imported.draws.size());
+  return write_draws(std::move(imported.draws), how, fetcher, sink, engine_console, history_file,
+                     {success, true, checked_on});
+}
+
+TaskEnd manual_entry_task(DrawRecord draw, const QXCDataFetcher& fetcher, TaskSink& sink,
+                          std::ostream& engine_console, const std::string& history_file,
+                          std::optional<Date> checked_on) {
+  // The dialog has said all there is to say: the pane tells the rest, without a box.
+  const std::string success = "✓ 已录入" + entered_draw_text(draw);
+  std::vector<DrawRecord> incoming;
+  incoming.push_back(std::move(draw));
+  return write_draws(std::move(incoming), HistoryWrite::merge_agreeing, fetcher, sink,
+                     engine_console, history_file, {success, false, checked_on});
 }
 
 std::string loaded_history_text(std::size_t draws) {
@@ -191,7 +223,7 @@ std::string loaded_history_text(std::size_t draws) {
 
 std::string left_out_history_text(const SkippedLines& left_out) {
   if (left_out.count == 0) return {};
-  return "本地历史数据文件中有" + std::to_string(left_out.count) + "行不是开奖数据，已跳过：" +
+  return "本地历史数据文件中有" + count_text(left_out.count) + "行不是开奖数据，已跳过：" +
          listed_lines(left_out) + "（下次写入前会先备份原文件）";
 }
 
@@ -206,16 +238,22 @@ DrawList load_history_noting(const QXCDataFetcher& fetcher, const std::string& p
 }
 
 TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
-                          std::ostream& engine_console, const std::string& history_file) {
+                          std::ostream& engine_console, const std::string& history_file,
+                          std::optional<Date> checked_on) {
   try {
     SkippedLines left_out;
     auto draws = std::make_shared<const std::vector<DrawRecord>>(
         fetcher.load_from_file(history_file, &left_out));
     const std::size_t count = draws->size();
-    sink.store_draws(std::move(draws));
+    sink.store_draws(draws);
     if (count > 0) sink.store_engines(make_engine_set(engine_console));
     sink.log(loaded_history_text(count));
     if (const std::string note = left_out_history_text(left_out); !note.empty()) sink.log(note);
+    if (checked_on) {
+      if (const std::string stale = staleness_text(*draws, *checked_on); !stale.empty()) {
+        sink.log(stale);
+      }
+    }
     sink.update_info();
   } catch (const std::exception& e) {
     sink.log(std::string("加载失败：") + e.what());

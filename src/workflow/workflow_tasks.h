@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysis/parameter_texts.h"
+#include "core/date.h"
 #include "core/rounding.h"
 #include "history/history_writer.h"
 #include "history/qxc_data_fetcher.h"
@@ -59,12 +60,14 @@ DrawList load_history_noting(const QXCDataFetcher& fetcher, const std::string& p
 // Reads the history file at start-up as the window does for a large one, off its thread: stores
 // the draws, reports them with loaded_history_text and refreshes the summary. Draws that were
 // read get a new set of engines too, so the saved history can be studied without a download.
-// Lines left out are told after that line (left_out_history_text).
+// Lines left out are told after that line (left_out_history_text), then, when `checked_on` (the
+// window's today) is given, the history's age (staleness_text).
 // What cannot be read stores an empty list, as load_from_file reports it, and no engines;
 // anything thrown is reported as "加载失败：..." and stores nothing.
 TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
                           std::ostream& engine_console,
-                          const std::string& history_file = kHistoryFileName);
+                          const std::string& history_file = kHistoryFileName,
+                          std::optional<Date> checked_on = std::nullopt);
 
 // Downloads the history, merges it into the history file (write_history: every held draw the
 // download lacks is kept, a changed draw is listed), stores the merged draws and makes new
@@ -75,19 +78,33 @@ TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
 // When the download itself is at fault, `fallback_hint` (how to import a file instead, in the
 // caller's words) follows the cause on a line of its own. A stop requested through the sink
 // ends the download within moments; the task then throws Stopped, having written nothing.
+// With `checked_on` (the window's today) the lines of history_notes follow the merge's: how old
+// the newest draw is and which issues are missing. The command line, which has `history --gaps`,
+// leaves them out of its report.
 TaskEnd update_task(const QXCDataFetcher& fetcher, TaskSink& sink, std::ostream& engine_console,
                     const std::string& history_file = kHistoryFileName,
-                    std::string_view fallback_hint = {});
+                    std::string_view fallback_hint = {},
+                    std::optional<Date> checked_on = std::nullopt);
 
 // The same update from the file at `path` instead of a download (read_draw_file), merged or, when
 // the user asked for it, replacing the history. A file that cannot be read, is not UTF-8, holds
 // no draws or two different draws under one issue fails and changes nothing; so does a merge of
 // a file that contradicts the history widely (HistoryWrite::merge_agreeing, which `merge` means
-// here).
+// here). `checked_on` as for update_task.
 TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, TaskSink& sink,
                     std::ostream& engine_console,
                     const std::string& history_file = kHistoryFileName,
-                    HistoryWrite how = HistoryWrite::merge);
+                    HistoryWrite how = HistoryWrite::merge,
+                    std::optional<Date> checked_on = std::nullopt);
+
+// One draw typed in by hand (read_draw_entry), merged into the history as an import is, so that
+// a later download keeps it, or corrects it and names it when the source has it otherwise. The
+// pane says "✓ 已录入第26097期（2026-08-23）142695+5" and what the merge did; no box follows.
+// `checked_on` as for update_task.
+TaskEnd manual_entry_task(DrawRecord draw, const QXCDataFetcher& fetcher, TaskSink& sink,
+                          std::ostream& engine_console,
+                          const std::string& history_file = kHistoryFileName,
+                          std::optional<Date> checked_on = std::nullopt);
 
 // Numbers every draw, stores the new sequence list and reports.
 TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink& sink);

@@ -120,11 +120,34 @@ TEST(GroupSpread, CountsEveryGroupAndTheExpectedEmptyOnes) {
   EXPECT_EQ(spread.empty_groups, 1497);
   EXPECT_DOUBLE_EQ(spread.expected_per_group, 5.0 / 1500);
   EXPECT_NEAR(spread.expected_empty_groups, 1500 * std::pow(1499.0 / 1500, 5), 1e-9);
+  // How many groups hold 0, 1 and 2 draws, beside the binomial's terms, the last one with its
+  // tail.
+  EXPECT_EQ(spread.groups_holding, (std::vector<std::int64_t>{1497, 1, 2}));
+  ASSERT_EQ(spread.expected_groups_holding.size(), 3u);
+  const double p = 1.0 / 1500;
+  EXPECT_NEAR(spread.expected_groups_holding[0], spread.expected_empty_groups, 1e-9);
+  EXPECT_NEAR(spread.expected_groups_holding[1], 1500 * 5 * p * std::pow(1 - p, 4), 1e-9);
+  EXPECT_NEAR(spread.expected_groups_holding[2],
+              1500 * (1 - std::pow(1 - p, 5) - 5 * p * std::pow(1 - p, 4)), 1e-9);
 
   const GroupSpread none = group_spread({});
   EXPECT_EQ(none.busiest_group, 0);
   EXPECT_EQ(none.empty_groups, 1500);
   EXPECT_DOUBLE_EQ(none.expected_empty_groups, 1500);
+  EXPECT_EQ(none.groups_holding, std::vector<std::int64_t>{1500});
+  EXPECT_EQ(none.expected_groups_holding, std::vector<double>{1500});
+
+  // Many draws: every term stays finite and they add up to all the groups.
+  const GroupSpread many =
+      group_spread(std::vector<SequenceEntry>(200'000, SequenceEntry{"", {}, 1}));
+  EXPECT_EQ(many.groups_holding.size(), 200'001u);
+  double total = 0;
+  for (const double expected : many.expected_groups_holding) {
+    ASSERT_TRUE(std::isfinite(expected));
+    total += expected;
+  }
+  EXPECT_NEAR(total, 1500, 1e-6);
+  EXPECT_NEAR(many.expected_groups_holding[133], 1500 * 0.0345, 1500 * 0.001);
 }
 
 // Under the earlier rules a draw's back number was 0-9, so its sequence number 15F + back + 1 is
@@ -270,14 +293,35 @@ TEST(EraMixture, EarlierRuleDrawsChangeNoShownGroupFigure) {
         static_cast<std::size_t>(earlier + current), SequenceEntry{"", {}, 1}));
     double empty = 0;
     double farthest = 0;
+    // Groups expected to hold k draws: each group's count is the sum of two binomials.
+    std::vector<double> holding(12, 0.0);
+    const auto binomial = [](int n, double p) {
+      std::vector<double> terms(12, 0.0);
+      for (int k = 0; k < 12 && k <= n; ++k) {
+        terms[static_cast<std::size_t>(k)] =
+            std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1) +
+                     k * std::log(p) + (n - k) * std::log1p(-p));
+      }
+      return terms;
+    };
+    const std::vector<double> today = binomial(current, 1.0 / kGroupCount);
     for (const double chance : earlier_chance) {
       empty += std::pow(1 - chance, earlier) * std::pow(1 - 1.0 / kGroupCount, current);
       const double expected = earlier * chance + current / static_cast<double>(kGroupCount);
       farthest = std::max(farthest, std::abs(expected - shown.expected_per_group));
+      const std::vector<double> before = binomial(earlier, chance);
+      for (std::size_t k = 0; k < holding.size(); ++k) {
+        for (std::size_t j = 0; j <= k; ++j) holding[k] += before[j] * today[k - j];
+      }
     }
     // Shown to one decimal; each group's expectation differs from the mean in the third.
     EXPECT_EQ(std::llround(empty * 10), std::llround(shown.expected_empty_groups * 10));
     EXPECT_LT(farthest, 0.005);
+    // Each count's groups as the chart's tooltips show them, to one decimal.
+    for (std::size_t k = 0; k < holding.size(); ++k) {
+      EXPECT_EQ(std::llround(holding[k] * 10), std::llround(shown.expected_groups_holding[k] * 10))
+          << "k " << k;
+    }
   }
 }
 

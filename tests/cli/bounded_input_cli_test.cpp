@@ -38,7 +38,8 @@ void expect_refused(const Case& c, const CliRun& r) {
   EXPECT_NE(said.find(c.error), std::string::npos) << said;
 }
 
-void expect_refused(const TempDir& dir, const Case& c) {
+// Unused on Windows, whose cases here are all POSIX ones.
+[[maybe_unused]] void expect_refused(const TempDir& dir, const Case& c) {
   SCOPED_TRACE(c.args.front() + " " + c.args.back());
   expect_refused(c, test::cli_program(c.args).in(dir.path()).run(kLimit));
 }

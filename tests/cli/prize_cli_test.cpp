@@ -119,7 +119,7 @@ TEST_F(PrizeCli, CompoundTicketsAreCleanedCheckedAndExplainedInTheHelp) {
   r = cli({"check", "--draw", "762913+11", "large.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\n提取号码总数：1注\n"), std::string::npos);
-  EXPECT_TRUE(r.out.ends_with("（复式共200000注，超过每行100000注的上限）\n")) << r.out;
+  EXPECT_TRUE(r.out.ends_with("（复式共200,000注，超过每行100,000注的上限）\n")) << r.out;
 
   r = cli({"check", "--help"});
   EXPECT_EQ(r.status, 0);
@@ -174,7 +174,7 @@ TEST_F(PrizeCli, ChecksAgainstADrawOfTheHistoryOrAllOfIt) {
            "\n第21151期 2021-12-31 开奖613661+13：(04) 613661+13 → 一等奖 (6+1全中)\n"
            "     原文：6|1|3|6|6|01+13,5\n"
            "第21150期 2021-12-28 开奖884638+5：(05) 884638+5 → 一等奖 (6+1全中)\n",
-           "\n每期都买这些号码的投入：1850元（925注 × 2元）\n",
+           "\n每期都买这些号码的投入：1,850元（925注 × 2元）\n",
        }) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }

@@ -29,6 +29,27 @@ TEST(NumberText, CountsAmountsChancesAndSharesReadOneWay) {
   };
   for (const auto& a : amounts) EXPECT_EQ(yuan_text(a.amount), a.text) << a.amount;
 
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } decimals[] = {
+      {1234.5, 2, "1,234.50"},       {0.375, 2, "0.38"},
+      {999.996, 2, "1,000.00"},      {-1000, 1, "-1,000.0"},
+      {123456789, 0, "123,456,789"}, {-0.5, 2, "-0.50"},
+  };
+  for (const auto& d : decimals) EXPECT_EQ(decimal_text(d.value, d.decimals), d.text) << d.value;
+  const struct {
+    double expected;
+    const char* text;
+  } expectations[] = {
+      {1234.5, "1,234.50"}, {0.37, "0.37"}, {0.01, "0.01"},      {0.0067, "0.0067"},
+      {6.7e-5, "0.000067"}, {0, "0.00"},    {0.00999, "0.0100"},
+  };
+  for (const auto& e : expectations) {
+    EXPECT_EQ(expected_count_text(e.expected), e.text) << e.expected;
+  }
+
   EXPECT_EQ(chance_text(0.01458), "1.458%");
   EXPECT_EQ(chance_text(0.08146), "8.146%");
   EXPECT_EQ(chance_text(0.125), "12.50%");

@@ -3,12 +3,17 @@
 
 #include "analysis/trend_table.h"
 #include "app/qxc_gui.h"
+#include "charts/chart_page.h"
+#include "charts/chart_pages.h"
 #include "charts/trend_chart.h"
 #include "charts/trend_page.h"
+#include "core/ticket.h"
 #include "gui/palette_colours.h"
 #include "gui/worker.h"
+#include "support/random_draws.h"
 #include "support/real_draws.h"
 #include "window_fixture.h"
+#include "workflow/study_tasks.h"
 
 #include <QAbstractAxis>
 #include <QAbstractButton>
@@ -20,7 +25,11 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLegend>
@@ -30,6 +39,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -37,6 +47,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +133,7 @@ class ChartsWindowTest : public test::WindowTest {
 
   // Also once the 走势图 page has computed the period it was given.
   static void wait_idle(ChartsWindow* charts) {
-    const auto* trend = charts->findChild<TrendPage*>();
+    const auto* trend = static_cast<const TrendPage*>(charts->page("trend_page"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !charts->busy() && !trend->busy(); }, kWaitMs));
   }
 
@@ -275,10 +286,7 @@ TEST_F(ChartsWindowTest, TrendAndBacktestFollowTheRulesOfEachDraw) {
   auto draws = std::make_shared<const std::vector<DrawRecord>>(test::real_draws_2019_2021());
   QPointer<ChartsWindow> charts = computed_charts(draws, 200);
 
-  const QString summary = charts->findChild<QTabWidget*>("charts_tabs")
-                              ->widget(ChartsWindow::trend_tab)
-                              ->findChild<QLabel*>("summary")
-                              ->text();
+  const QString summary = charts->page("trend_page")->findChild<QLabel*>("summary")->text();
   EXPECT_TRUE(summary.contains(QStringLiteral("其中250期为旧规则（7位数字均为0-9）")))
       << summary.toStdString();
   const QString caption = charts->findChild<QLabel*>("count_caption")->text();
@@ -300,10 +308,7 @@ TEST_F(ChartsWindowTest, TrendAndBacktestFollowTheRulesOfEachDraw) {
   EXPECT_GT(background(14).color().red(), background(14).color().blue());
 
   // 200 steps asked, 185 draws under today's rules to predict.
-  const QString backtest = charts->findChild<QTabWidget*>("charts_tabs")
-                               ->widget(ChartsWindow::backtest_tab)
-                               ->findChild<QLabel*>("summary")
-                               ->text();
+  const QString backtest = charts->page("backtest_page")->findChild<QLabel*>("summary")->text();
   EXPECT_TRUE(backtest.contains(QStringLiteral("按当前参数回测最近185期")))
       << backtest.toStdString();
   EXPECT_TRUE(
@@ -385,7 +390,7 @@ TEST_F(ChartsWindowTest, EachTabSavesItsPictureAsPng) {
     const QImage image(*dialogs->save_path);
     ASSERT_FALSE(image.isNull()) << "tab " << tab;
     // The 走势图 saves all of its chart, the other pages what they show.
-    if (tab == ChartsWindow::trend_tab) {
+    if (page == charts->page("trend_page")) {
       EXPECT_GT(image.height(), 300 * 10);
     } else {
       EXPECT_EQ(image.size(), picture->size() * picture->devicePixelRatio()) << "tab " << tab;
@@ -396,13 +401,13 @@ TEST_F(ChartsWindowTest, EachTabSavesItsPictureAsPng) {
   // Cancelled: nothing is written and nothing is said.
   dialogs->save_path.reset();
   dialogs->shown.clear();
-  charts->save_picture(ChartsWindow::differences_tab);
+  charts->save_picture(charts->page("differences_page"));
   EXPECT_EQ(dialogs->shown.size(), 1u);
 
   // A folder that does not exist: the failure is shown.
   dialogs->save_path = QString::fromStdString((folder / "missing" / "x.png").string());
   dialogs->shown.clear();
-  charts->save_picture(ChartsWindow::groups_tab);
+  charts->save_picture(charts->page("groups_page"));
   ASSERT_EQ(dialogs->shown.size(), 2u);
   EXPECT_EQ(dialogs->shown[1].kind, QStringLiteral("error"));
   EXPECT_TRUE(dialogs->shown[1].text.startsWith(QStringLiteral("保存失败：")));
@@ -497,12 +502,12 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
   }
 
   // The grid keeps 20 draws in view and the footer shows what room is left, at most all its rows;
-  // dragged down, the footer goes and the draws get the room. Its columns stay under the grid's.
+  // dragged down, it shrinks and the draws get the room. Its columns stay under the grid's.
   auto* grid_view = charts->findChild<QTableView*>("trend_view");
   auto* footer_view = charts->findChild<QTableView*>("trend_footer");
   auto* splitter = charts->findChild<QSplitter*>("trend_splitter");
   ASSERT_NE(splitter, nullptr);
-  charts->findChild<QTabWidget*>("charts_tabs")->setCurrentIndex(ChartsWindow::trend_tab);
+  charts->findChild<QTabWidget*>("charts_tabs")->setCurrentWidget(charts->page("trend_page"));
   charts->resize(1100, 760);
   charts->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
@@ -513,7 +518,6 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
   splitter->setSizes({grid_height + footer_view->height(), 0});
   EXPECT_LE(footer_view->height(), footer_view->minimumHeight());
   EXPECT_GT(grid_view->height(), grid_height);
-  splitter->setSizes({grid_height, 1000});
   EXPECT_EQ(footer_view->viewport()->width(), grid_view->viewport()->width());
   EXPECT_EQ(footer_view->verticalHeader()->width(), grid_view->verticalHeader()->width());
 
@@ -532,10 +536,7 @@ TEST_F(ChartsWindowTest, TrendChartShowsEachDrawsNumbersAndGapsOverTheChosenPeri
   EXPECT_EQ(cell_text(footer, 6, seven), QStringLiteral("32"));
   EXPECT_EQ(cell_text(footer, 8, seven), QStringLiteral("0"));
   EXPECT_EQ(count_row_totals(charts), std::vector<int>(7, 30));
-  const QString summary = charts->findChild<QTabWidget*>("charts_tabs")
-                              ->widget(ChartsWindow::trend_tab)
-                              ->findChild<QLabel*>("summary")
-                              ->text();
+  const QString summary = charts->page("trend_page")->findChild<QLabel*>("summary")->text();
   EXPECT_TRUE(summary.contains(QStringLiteral("走势图：最近30期"))) << summary.toStdString();
   EXPECT_TRUE(summary.contains(QStringLiteral("一直往前数到已载入的最早一期")))
       << summary.toStdString();
@@ -594,19 +595,6 @@ class ContrastCheck {
       }
     }
   }
-  void check_table(const QTableWidget* table, const QPalette& palette) {
-    for (int row = 0; row < table->rowCount(); ++row) {
-      for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem* item = table->item(row, column);
-        if (!item) continue;
-        check(item->foreground().style() == Qt::NoBrush ? palette.color(QPalette::Text)
-                                                        : item->foreground().color(),
-              item->background().style() == Qt::NoBrush ? palette.color(QPalette::Base)
-                                                        : item->background().color(),
-              QStringLiteral("%1 %2,%3").arg(table->objectName()).arg(row).arg(column));
-      }
-    }
-  }
   // A chart's texts on every colour of its background.
   void check_chart(const QChartView* view) {
     const QChart* chart = view->chart();
@@ -648,7 +636,6 @@ TEST_F(ChartsWindowTest, EveryColourReadsInTheLightAndTheDarkPalette) {
   auto draws = std::make_shared<const std::vector<DrawRecord>>(test::real_draws_2019_2021());
   QPointer<ChartsWindow> charts = computed_charts(draws, 30);
   auto* grid = charts->findChild<QTableView*>("trend_view");
-  const QAbstractItemModel* footer = charts->findChild<QTableView*>("trend_footer")->model();
 
   // The window opens in the light palette and is switched to the dark one and back while open.
   for (const QPalette& palette : {light, dark, light}) {
@@ -660,12 +647,18 @@ TEST_F(ChartsWindowTest, EveryColourReadsInTheLightAndTheDarkPalette) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sums->chart()->theme() == theme; }, kWaitMs));
     SCOPED_TRACE(is_dark(palette) ? "dark" : "light");
     ContrastCheck contrast;
-    contrast.check_model(grid->model(), palette, QStringLiteral("trend"));
-    contrast.check_model(footer, palette, QStringLiteral("footer"));
-    for (const char* name : {"count_table", "shape_table", "tier_table"}) {
-      contrast.check_table(charts->findChild<QTableWidget*>(name), palette);
+    // Every table and chart of every page, found here rather than listed, so that a new one
+    // is checked too.
+    for (const ChartPageKind& kind : chart_pages()) {
+      const ChartPage* page = charts->page(kind.object_name);
+      const QList<QTableView*> tables = page->findChildren<QTableView*>();
+      const QList<QChartView*> views = page->findChildren<QChartView*>();
+      EXPECT_FALSE(tables.isEmpty() && views.isEmpty()) << kind.object_name;
+      for (const QTableView* table : tables) {
+        contrast.check_model(table->model(), palette, table->objectName());
+      }
+      for (const QChartView* view : views) contrast.check_chart(view);
     }
-    for (const QChartView* view : charts->findChildren<QChartView*>()) contrast.check_chart(view);
     const QColor window = palette.color(QPalette::Window);
     for (const QLabel* label : charts->findChildren<QLabel*>()) {
       contrast.check(label->palette().color(QPalette::WindowText), window, label->objectName());
@@ -746,6 +739,282 @@ TEST_F(ChartsWindowTest, EscapeClosesTheWindow) {
   QTest::keyClick(charts, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return charts.isNull(); }, kWaitMs));
   release.set_value();
+}
+
+// Every page of the table is a tab of its own with what a page needs, has its files named like
+// it, and is shown and pictured in README's 统计图表 section; and every page file in the source
+// folder is in the table. So a page added without one of these fails here.
+TEST_F(ChartsWindowTest, EveryPageOfTheTableIsATabWithItsFilesAndItsPlaceInReadme) {
+  const QString root = QStringLiteral(TARVELIO_SOURCE_ROOT);
+  QFile readme_file(root + QStringLiteral("/README.md"));
+  ASSERT_TRUE(readme_file.open(QIODevice::ReadOnly));
+  const QString readme = QString::fromUtf8(readme_file.readAll());
+  const qsizetype start = readme.indexOf(QStringLiteral("\n## 统计图表\n"));
+  ASSERT_GE(start, 0);
+  const QString section =
+      readme.mid(start, readme.indexOf(QStringLiteral("\n## "), start + 1) - start);
+
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(generated_draws(60, 9));
+  QPointer<ChartsWindow> charts = computed_charts(draws, 10);
+  auto* tabs = charts->findChild<QTabWidget*>("charts_tabs");
+  ASSERT_EQ(static_cast<std::size_t>(tabs->count()), chart_pages().size());
+  QStringList in_table;
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    const ChartPageKind& kind = chart_pages()[static_cast<std::size_t>(tab)];
+    const QString name = QString::fromUtf8(kind.name);
+    const QString object_name = QString::fromUtf8(kind.object_name);
+    SCOPED_TRACE(kind.object_name);
+    in_table << object_name;
+    EXPECT_EQ(tabs->tabText(tab), name);
+    EXPECT_EQ(tabs->widget(tab), charts->page(kind.object_name));
+    EXPECT_EQ(tabs->widget(tab)->objectName(), object_name);
+    EXPECT_TRUE(tabs->tabToolTip(tab).startsWith(name + QStringLiteral("：按")))
+        << tabs->tabToolTip(tab).toStdString();
+    EXPECT_NE(tabs->widget(tab)->findChild<QWidget*>("picture"), nullptr);
+    EXPECT_NE(tabs->widget(tab)->findChild<QPushButton*>("save_btn"), nullptr);
+    EXPECT_FALSE(tabs->widget(tab)->findChild<QLabel*>("summary")->text().isEmpty());
+    for (const char* suffix : {".h", ".cpp"}) {
+      EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/src/charts/") + object_name +
+                                    QLatin1String(suffix)));
+    }
+    EXPECT_TRUE(section.contains(name)) << "README's 统计图表 section does not name " << kind.name;
+    const QString picture =
+        QStringLiteral("docs/screenshots/%1.png").arg(QString::fromUtf8(kind.screenshot));
+    EXPECT_TRUE(section.contains(QStringLiteral("](%1)").arg(picture)))
+        << "README shows no " << picture.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(root + QLatin1Char('/') + picture)) << picture.toStdString();
+  }
+  QStringList page_files;
+  for (const QString& file :
+       QDir(root + QStringLiteral("/src/charts")).entryList({QStringLiteral("*_page.h")})) {
+    if (file != QStringLiteral("chart_page.h")) page_files << file.chopped(2);
+  }
+  in_table.sort();
+  EXPECT_EQ(page_files, in_table)
+      << "a page in src/charts/ that chart_pages() does not list, or the reverse";
+  delete charts.data();
+}
+
+// The text after `label` up to the first of `ends`.
+QString after(const QString& text, const QString& label, const QString& ends) {
+  const qsizetype start = text.indexOf(label);
+  if (start < 0) return {};
+  qsizetype end = start + label.size();
+  while (end < text.size() && !ends.contains(text[end])) ++end;
+  return text.mid(start + label.size(), end - start - label.size());
+}
+
+// The tooltip shown where the pointer rests over `value` of the view's chart; empty when none.
+QString tip_at(QChartView* view, QPointF value) {
+  QChart* chart = view->chart();
+  const QPointF in_chart = chart->mapToPosition(value, chart->series().front());
+  const QPoint pos = view->mapFromScene(chart->mapToScene(in_chart));
+  QHelpEvent event(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+  QApplication::sendEvent(view->viewport(), &event);
+  return event.isAccepted() ? QToolTip::text() : QString();  // ignored where there is none
+}
+
+TEST_F(ChartsWindowTest, EveryPointAndBarNamesItsCategoryItsValueAndItsExpectation) {
+  auto draws = std::make_shared<const std::vector<DrawRecord>>(test::real_draws_2019_2021());
+  QPointer<ChartsWindow> charts = computed_charts(draws, 20);
+  charts->resize(1100, 760);
+  charts->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
+  auto* tabs = charts->findChild<QTabWidget*>("charts_tabs");
+  const auto on_page = [&](const char* page, const char* chart) {
+    tabs->setCurrentWidget(charts->page(page));
+    auto* view = charts->findChild<QChartView*>(chart);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->isVisible() && view->chart()->plotArea().width() > 100; }, kWaitMs));
+    return view;
+  };
+
+  // Differences: bin 3 of 15, from 3,000,000 on: its observed and expected counts.
+  QChartView* differences = on_page("differences_page", "differences_chart");
+  // The toolkit asks for a tooltip only where it has seen the pointer move and rest.
+  EXPECT_TRUE(differences->viewport()->hasMouseTracking());
+  auto* bars = series_of<QBarSeries>(differences, 0);
+  const QString bin = tip_at(differences, {3, bars->barSets()[0]->at(3) / 2});
+  EXPECT_EQ(bin,
+            QStringLiteral("差值区间起点（万）：300\n实际次数：%1\n期望次数（独立均匀开奖）：%2")
+                .arg(bars->barSets()[0]->at(3))
+                .arg(bars->barSets()[1]->at(3), 0, 'f', 2));
+  EXPECT_EQ(tip_at(differences, {20, 1}), QString());  // beside the plot
+
+  // Groups: the count of a group beside the mean; how many groups hold k draws, beside chance.
+  QChartView* groups = on_page("groups_page", "groups_chart");
+  auto* counts = series_of<QLineSeries>(groups, 0);
+  // A pixel of the plot spans about three groups: the tip names one of those under the pointer.
+  const QString group = tip_at(groups, {700, 0.5});
+  const int named = after(group, QStringLiteral("第"), QStringLiteral("组")).toInt();
+  EXPECT_LE(std::abs(named - 700), 2) << group.toStdString();
+  const auto [low, high] = group_range(named);
+  EXPECT_EQ(group, QStringLiteral("第%1组（序列号%2–%3）\n期数：%4\n期望：0.29期")
+                       .arg(named)
+                       .arg(low)
+                       .arg(high)
+                       .arg(counts->at(named - 1).y()));
+  QChartView* holding = charts->findChild<QChartView*>("holding_chart");
+  auto* held = series_of<QBarSeries>(holding, 0);
+  ASSERT_NE(held, nullptr);
+  EXPECT_DOUBLE_EQ(sum_of(held->barSets()[0]), 1500);
+  EXPECT_NEAR(sum_of(held->barSets()[1]), 1500, 1e-6);
+  EXPECT_EQ(tip_at(holding, {1, 10}),
+            QStringLiteral("每组期数：1\n实际组数：%1\n期望组数（独立均匀开奖）：%2")
+                .arg(held->barSets()[0]->at(1))
+                .arg(held->barSets()[1]->at(1), 0, 'f', 1));
+
+  // Backtest: the step's draw and the three running sums.
+  QChartView* backtest = on_page("backtest_page", "backtest_chart");
+  auto* cost = series_of<QLineSeries>(backtest, 0);
+  auto* won = series_of<QLineSeries>(backtest, 1);
+  ASSERT_EQ(cost->count(), 20);
+  const QString step = tip_at(backtest, {5, cost->at(4).y()});
+  EXPECT_TRUE(
+      step.startsWith(QStringLiteral("第5步：第%1期\n累计投注成本：%2元\n累计固定奖金：%3元\n")
+                          .arg(QString::fromStdString((*draws)[15].issue))
+                          .arg(cost->at(4).y())
+                          .arg(won->at(4).y())))
+      << step.toStdString();
+  EXPECT_TRUE(step.contains(QStringLiteral("累计期望奖金（随机选号）："))) << step.toStdString();
+
+  // 和值: the draw under the pointer, its date, its sum beside the expectation.
+  tabs->setCurrentWidget(charts->page("trend_page"));
+  charts->findChild<QTabWidget*>("trend_views")->setCurrentIndex(2);
+  auto* sums = charts->findChild<QChartView*>("sum_chart");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return sums->isVisible() && sums->chart()->plotArea().width() > 100; }, kWaitMs));
+  const QString sum = tip_at(sums, {435, 23});
+  EXPECT_TRUE(
+      sum.startsWith(QStringLiteral("第21151期（2021-12-31）前区和值23；独立均匀开奖的"
+                                    "期望27.00")))
+      << sum.toStdString();
+  delete charts.data();
+}
+
+// A sink that keeps what a task logs.
+class LogSink : public TaskSink {
+ public:
+  void log(const std::string& text) override { logged += text; }
+  void store_draws(DrawList) override {}
+  void store_sequences(SequenceList) override {}
+  void store_engines(EngineSet) override {}
+  void update_info() override {}
+  void show_info(const std::string&, const std::string&) override {}
+  std::string logged;
+};
+
+TEST_F(ChartsWindowTest, TheBacktestTakesItsStepsAndSeedAsTheCommandLineDoes) {
+  auto draws =
+      std::make_shared<const std::vector<DrawRecord>>(test::uniform_random_draws(300, 12, 2026300));
+  AnalysisParameters parameters;
+  parameters.rounding = Rounding::thousand;  // random suffixes: the seed matters
+  parameters.min_text = ">=1";
+  QPointer<ChartsWindow> charts = new ChartsWindow(
+      nullptr,
+      [&] {
+        return ChartInputs{draws, parameters};
+      },
+      ChartsSettings{.dialogs = dialogs});
+  wait_idle(charts);
+  ChartPage* page = charts->page("backtest_page");
+  auto* steps = page->findChild<QSpinBox*>("backtest_steps");
+  auto* seed = page->findChild<QLineEdit*>("backtest_seed");
+  auto* rerun = page->findChild<QPushButton*>("rerun_btn");
+  auto* summary = page->findChild<QLabel*>("summary");
+  auto* chart = charts->findChild<QChartView*>("backtest_chart");
+  const auto tier_cells = [&] {
+    QStringList cells;
+    auto* tiers = page->findChildren<QTableWidget*>().front();
+    for (int row = 0; row < tiers->rowCount(); ++row) cells << tiers->item(row, 1)->text();
+    return cells;
+  };
+
+  // As `backtest` without options: 100 steps, and a seed chosen and named.
+  EXPECT_EQ(steps->value(), 100);
+  EXPECT_EQ(steps->minimum(), 0);
+  EXPECT_TRUE(seed->text().isEmpty());
+  EXPECT_EQ(series_of<QLineSeries>(chart, 0)->count(), 100);
+  const QString chosen =
+      after(summary->text(), QStringLiteral("随机种子："), QStringLiteral("（。"));
+  ASSERT_FALSE(chosen.isEmpty()) << summary->text().toStdString();
+  EXPECT_TRUE(summary->text().contains(
+      QStringLiteral("（未填写，本次随机选取；填入此种子可重现本次回测）")));
+
+  // The chosen seed typed in gives the same run again.
+  const QString first_summary = summary->text();
+  const QStringList first_tiers = tier_cells();
+  seed->setText(chosen);
+  QTest::mouseClick(rerun, Qt::LeftButton);
+  wait_idle(charts);
+  EXPECT_EQ(tier_cells(), first_tiers);
+  EXPECT_EQ(summary->text(),
+            QString(first_summary)
+                .replace(QStringLiteral("（未填写，本次随机选取；填入此种子可重现本次回测）"),
+                         QString()));
+
+  // 40 steps under seed 7: what `backtest --steps 40 --seed 7` prints, the same digits.
+  steps->setValue(40);
+  seed->setText(QStringLiteral("7"));
+  QTest::keyClick(seed, Qt::Key_Return);
+  wait_idle(charts);
+  EXPECT_EQ(series_of<QLineSeries>(chart, 0)->count(), 40);
+  LogSink sink;
+  backtest_task(draws, BacktestRequest{parameters, 40, 7}, ReportForm::text, sink);
+  const QString report = QString::fromStdString(sink.logged);
+  const QString text = summary->text();
+  EXPECT_TRUE(text.contains(QStringLiteral("按当前参数回测最近40期"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("随机种子：7。"))) << text.toStdString();
+  EXPECT_EQ(after(text, QStringLiteral("回报率"), QStringLiteral("。")),
+            after(report, QStringLiteral("回报率："), QStringLiteral("（")));
+  EXPECT_EQ(after(text, QStringLiteral("共"), QStringLiteral("注")) + QStringLiteral("注"),
+            after(report, QStringLiteral("预测总注数："), QStringLiteral("\n")));
+  EXPECT_EQ(after(text, QStringLiteral("成本"), QStringLiteral("，")),
+            after(report, QStringLiteral("投注成本："), QStringLiteral("（")));
+  // The other pages keep their figures: only the backtest ran again.
+  EXPECT_TRUE(
+      charts->findChild<QLabel*>("status_lbl")->text().startsWith(QStringLiteral("共300期")));
+
+  // A seed the command line would refuse is refused in the same words.
+  seed->setText(QStringLiteral("18446744073709551616"));
+  QTest::mouseClick(rerun, Qt::LeftButton);
+  wait_idle(charts);
+  EXPECT_EQ(summary->text(),
+            QStringLiteral(
+                "随机种子须为 0 到 18446744073709551615 之间的整数，不能是“18446744073709551616”"));
+  EXPECT_EQ(chart->chart()->series().size(), 0);
+
+  // The steps asked when the window opens are where the page starts.
+  delete charts.data();
+  charts = computed_charts(draws, 30);
+  EXPECT_EQ(charts->page("backtest_page")->findChild<QSpinBox*>("backtest_steps")->value(), 30);
+  delete charts.data();
+}
+
+TEST_F(ChartsWindowTest, ReopenedInTheSameRunItKeepsItsTabAndSize) {
+  ChartsWindow* charts = open_charts_from_menu(generated_draws(120, 13));
+  ASSERT_NE(charts, nullptr);
+  wait_idle(charts);
+  auto* tabs = charts->findChild<QTabWidget*>("charts_tabs");
+  EXPECT_EQ(tabs->currentWidget(), charts->page("differences_page"));
+  tabs->setCurrentWidget(charts->page("backtest_page"));
+  charts->resize(750, 700);
+  QPointer<ChartsWindow> closed = charts;
+  QTest::keyClick(charts, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, kWaitMs));
+
+  for (QAction* menu : window->menuBar()->actions()) {
+    if (menu->text() != QStringLiteral("工具")) continue;
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->text() == QStringLiteral("统计图表")) item->trigger();
+    }
+  }
+  charts = window->findChild<ChartsWindow*>();
+  ASSERT_NE(charts, nullptr);
+  wait_idle(charts);
+  EXPECT_EQ(charts->findChild<QTabWidget*>("charts_tabs")->currentWidget(),
+            charts->page("backtest_page"));
+  EXPECT_EQ(charts->size(), QSize(750, 700));
 }
 
 }  // namespace

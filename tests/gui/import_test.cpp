@@ -51,8 +51,15 @@ class WindowImport : public test::WindowTest {
     ADD_FAILURE() << "no 文件 menu";
     return nullptr;
   }
+  QAction* entry_named(const QString& text) {
+    for (QAction* entry : file_menu()->actions()) {
+      if (entry->text() == text) return entry;
+    }
+    ADD_FAILURE() << "no entry " << text.toStdString();
+    return nullptr;
+  }
   QAction* import_entry() { return file_menu()->actions().front(); }
-  QAction* replace_entry() { return file_menu()->actions().at(1); }
+  QAction* replace_entry() { return entry_named(QStringLiteral("导入并替换全部数据...")); }
 
   // Chooses `path` in the open dialog (nothing: cancels it), checks the busy state while the
   // import runs, waits for its end and returns what it appended to the pane.
@@ -116,7 +123,9 @@ TEST_F(WindowImport, TextCopiedFromAResultsPageImportsAndTheSkippedLinesComeFirs
                     "第2026003期 2026年01月08日 1 2 3 4 5 6\n"
                     "第2026004期 2026年01月10日 9 9 9 9 9 9 + 14\n");
 
-  EXPECT_EQ(import_file(path), QStringLiteral("跳过1行无法识别的数据：第3行\n✓ 成功更新2期数据\n"));
+  // 2026003 did not read, and the numbering says it is missing.
+  EXPECT_EQ(import_file(path), QStringLiteral("跳过1行无法识别的数据：第3行\n✓ 成功更新2期数据\n"
+                                              "期号不连续：2026年缺第3期\n"));
   ASSERT_EQ(window->qxc_data()->size(), 2u);
   EXPECT_EQ(window->qxc_data()->front().issue, "2026004");
   EXPECT_TRUE(window->engines().converter);
@@ -180,7 +189,8 @@ TEST_F(WindowImport, ImportsMergeAndReplacingAsksFirst) {
 
   EXPECT_EQ(import_file(path),
             QStringLiteral("✓ 成功更新1期数据\n"
-                           "已与本地历史合并：新增1期，保留本地独有的3期，更正0期\n"));
+                           "已与本地历史合并：新增1期，保留本地独有的3期，更正0期\n"
+                           "期号不连续：2026年缺第4、5、6、7、8、9期\n"));
   EXPECT_EQ(window->qxc_data()->size(), 4u);
   EXPECT_EQ(dialogs->shown.back(),
             (Shown{"information", "成功",

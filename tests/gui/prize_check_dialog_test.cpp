@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prize/qxc_prize_check.h"
 
+#include "core/file_path.h"
 #include "gui/palette_colours.h"
 #include "gui/widget_layout.h"
 
 #include "support/captured_stdout.h"
 #include "support/loopback_http_server.h"
 #include "support/real_draws.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemView>
@@ -14,15 +16,19 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -122,8 +128,9 @@ TEST_F(PrizeCheck, OpensModalAndCentredWithItsWidgetsAndTheExample) {
   for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
     buttons << button->text();
   }
-  EXPECT_EQ(buttons, (QStringList{"🌐 联网更新", "🧹 自动清理格式", "📋 粘贴并识别",
-                                  "开始比对", "清空", "历史比对", "关闭"}));
+  EXPECT_EQ(buttons,
+            (QStringList{"🌐 联网更新", "🧹 自动清理格式", "📋 粘贴并识别", "复式写法",
+                         "开始比对", "清空", "历史比对", "复制结果", "保存结果...", "关闭"}));
   // Without loaded draws there is nothing to pick from.
   EXPECT_EQ(dialog->findChild<QComboBox*>(), nullptr);
   // Widths in characters, heights in lines.
@@ -136,8 +143,6 @@ TEST_F(PrizeCheck, OpensModalAndCentredWithItsWidgetsAndTheExample) {
   const int line = dialog->fontMetrics().lineSpacing();
   EXPECT_GE(predictions(dialog)->sizeHint().height(), 12 * line);
   EXPECT_LT(predictions(dialog)->sizeHint().height(), 13 * line);
-  EXPECT_GE(results(dialog)->sizeHint().height(), 15 * line);
-  EXPECT_LT(results(dialog)->sizeHint().height(), 16 * line);
 
   EXPECT_EQ(entry(dialog)->text(), QString());
   EXPECT_EQ(predictions(dialog)->toPlainText(), kExample);
@@ -148,9 +153,8 @@ TEST_F(PrizeCheck, OpensModalAndCentredWithItsWidgetsAndTheExample) {
   QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                     btn_check->mapTo(window.get(), btn_check->rect().center()));
   EXPECT_EQ(window->findChildren<QXCPrizeCheckDialog*>().size(), 1);
-  // Neither Enter nor Escape fetches or closes.
+  // Enter neither fetches nor closes.
   QTest::keyClick(entry(dialog), Qt::Key_Return);
-  QTest::keyClick(predictions(dialog), Qt::Key_Escape);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(dialogs->shown.empty());
 
@@ -163,6 +167,87 @@ TEST_F(PrizeCheck, OpensModalAndCentredWithItsWidgetsAndTheExample) {
   ASSERT_TRUE(dialog);
   dialog->close();  // as from the title bar
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+  // Escape closes it too, from wherever the keyboard is.
+  for (const char* name : {"pred_text", "latest_entry", "check_btn"}) {
+    dialog = open_dialog();
+    ASSERT_TRUE(dialog);
+    QTest::keyClick(in_dialog<QWidget>(dialog, name), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); })) << name;
+  }
+}
+
+// Tab moves on from either text area, as it does everywhere else in the dialog; Ctrl+Tab types
+// a tab.
+TEST_F(PrizeCheck, TabLeavesTheTextAreasAndCtrlTabTypesATab) {
+  open_window();
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  for (QPlainTextEdit* area : {predictions(dialog), results(dialog)}) {
+    SCOPED_TRACE(area->objectName().toStdString());
+    area->setPlainText(QStringLiteral("ab"));
+    area->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasFocus(); }));
+    QTest::keyClick(area, Qt::Key_End);
+    QTest::keyClick(area, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("ab\t"));
+    QTest::keyClick(area, Qt::Key_Tab);
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("ab\t"));
+    EXPECT_FALSE(area->hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), dialog);
+    // Shift+Tab comes back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(area->hasFocus());
+  }
+}
+
+// At its size of 950 by 750 the result area shows at least 15 lines of a report, also in a
+// larger font; the ticket area gives way, and both areas grow with the dialog.
+TEST_F(PrizeCheck, TheResultAreaShowsFifteenLinesOfAReportAndGrowsWithTheDialog) {
+  // Whole lines from the top, as the user sees them: a line of Chinese is taller than one of
+  // digits and "=". Each line's bottom is where the next one's cursor starts.
+  const auto lines_shown = [](const QPlainTextEdit* area) {
+    int shown = 0;
+    QTextCursor line(area->document());
+    while (line.movePosition(QTextCursor::Down)) {
+      if (area->cursorRect(line).top() > area->viewport()->height()) break;
+      ++shown;
+    }
+    return shown;
+  };
+  const QFont original = QApplication::font();
+  for (const int enlarged : {0, 2}) {
+    SCOPED_TRACE(enlarged);
+    QFont font = original;
+    font.setPointSize(original.pointSize() + enlarged);
+    QApplication::setFont(font);
+    open_window();
+    QXCPrizeCheckDialog* dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->size(), QSize(950, 750));
+    entry(dialog)->setText(QStringLiteral("860115+7"));
+    {
+      const CapturedStdout quiet;
+      click(dialog, "check_btn");
+    }
+    ASSERT_GT(results(dialog)->blockCount(), 25);
+    results(dialog)->moveCursor(QTextCursor::Start);
+    QTest::qWait(0);  // the layout settles
+    EXPECT_GE(lines_shown(results(dialog)), 15);
+    EXPECT_GE(lines_shown(predictions(dialog)), 3);
+    // A rule wider than the area wraps rather than scrolling sideways.
+    EXPECT_EQ(results(dialog)->horizontalScrollBar()->maximum(), 0);
+
+    const int result_height = results(dialog)->height();
+    const int tickets_height = predictions(dialog)->height();
+    dialog->resize(950, 950);
+    QTest::qWait(0);
+    EXPECT_GT(results(dialog)->height(), result_height);
+    EXPECT_GT(predictions(dialog)->height(), tickets_height);
+    window.reset();
+  }
+  QApplication::setFont(original);
 }
 
 // On a screen smaller than the dialog it is fitted into the screen instead of hanging off it.
@@ -276,8 +361,11 @@ TEST_F(PrizeCheck, ShowsTheCompoundNotationAndGradesACompoundPaste) {
   open_window();
   QXCPrizeCheckDialog* dialog = open_dialog();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(in_dialog<QLabel>(dialog, "notation")->text(),
-            QString::fromUtf8(kCompoundNotationHelp.data(), kCompoundNotationHelp.size()));
+  click(dialog, "notation_btn");
+  EXPECT_EQ(dialogs->shown,
+            (std::vector<Shown>{
+                {"information", "复式写法",
+                 QString::fromUtf8(kCompoundNotationHelp.data(), kCompoundNotationHelp.size())}}));
 
   click(dialog, "clear_btn");
   QGuiApplication::clipboard()->setText(QStringLiteral("41/4/2/6/9/5 + 7、5\n762913+15\n"));
@@ -302,8 +390,8 @@ TEST_F(PrizeCheck, ShowsTheCompoundNotationAndGradesACompoundPaste) {
 }
 
 // With the real draws loaded, the entry starts with the newest draw and names it in the report;
-// any other is picked from the list or found by typing part of its line; a typed draw that is
-// no loaded one is compared unnamed.
+// any other is picked from the list or found by typing part of its line, and the frame's caption
+// then names it too; a typed draw that is no loaded one is compared unnamed.
 TEST_F(PrizeCheck, TheDrawEntryStartsWithTheNewestDrawAndAnyLoadedOneCanBePicked) {
   std::ostringstream console;
   ASSERT_TRUE(
@@ -324,6 +412,9 @@ TEST_F(PrizeCheck, TheDrawEntryStartsWithTheNewestDrawAndAnyLoadedOneCanBePicked
     const QString report = results(dialog)->toPlainText();
     return report.section(QLatin1Char('\n'), 5, 5);
   };
+  const auto caption = [&] { return in_dialog<QGroupBox>(dialog, "draw_box")->title(); };
+  const QString newest = QStringLiteral("最新一期开奖号码");
+  EXPECT_EQ(caption(), newest);
   EXPECT_EQ(report_line(), QStringLiteral("实际开奖号码：613661+13（第21151期，2021-12-31）"));
 
   // Typing part of a line finds it; picking it from the search's list puts it in the entry.
@@ -335,6 +426,7 @@ TEST_F(PrizeCheck, TheDrawEntryStartsWithTheNewestDrawAndAnyLoadedOneCanBePicked
   QTest::keyClick(popup, Qt::Key_Down);
   QTest::keyClick(popup, Qt::Key_Return);
   EXPECT_EQ(entry(dialog)->text(), QStringLiteral("884638+5"));
+  EXPECT_EQ(caption(), QStringLiteral("第21150期开奖号码"));
   EXPECT_EQ(report_line(), QStringLiteral("实际开奖号码：884638+5（第21150期，2021-12-28）"));
 
   // Picked from the drop-down itself.
@@ -342,10 +434,79 @@ TEST_F(PrizeCheck, TheDrawEntryStartsWithTheNewestDrawAndAnyLoadedOneCanBePicked
   QTest::keyClick(choice->view(), Qt::Key_End);
   QTest::keyClick(choice->view(), Qt::Key_Return);
   EXPECT_EQ(entry(dialog)->text(), QStringLiteral("659662+9"));
+  EXPECT_EQ(caption(), QStringLiteral("第19001期开奖号码"));
   EXPECT_EQ(report_line(), QStringLiteral("实际开奖号码：659662+9（第19001期，2019-01-01）"));
 
+  // Typed: a draw that is no loaded one, then the newest again, then an older one.
   entry(dialog)->setText(QStringLiteral("123456+7"));
+  EXPECT_EQ(caption(), newest);
   EXPECT_EQ(report_line(), QStringLiteral("实际开奖号码：123456+7"));
+  entry(dialog)->clear();
+  QTest::keyClicks(entry(dialog), QStringLiteral("6 1 3 6 6 1 + 13"));
+  EXPECT_EQ(caption(), newest);
+  entry(dialog)->setText(QStringLiteral("第21150期 884638+5"));
+  EXPECT_EQ(caption(), QStringLiteral("第21150期开奖号码"));
+  entry(dialog)->setText(QStringLiteral("88463"));
+  EXPECT_EQ(caption(), newest);
+}
+
+// 复制结果 and 保存结果... take the whole result area; the saved file is a text file for the
+// user's editor, in the system's line ends. Without a result there is nothing to take.
+TEST_F(PrizeCheck, CopyAndSaveTakeTheWholeResult) {
+  open(WindowOptions{.screen_size = QSize(1920, 1080),
+                     .clock = [] { return QDateTime(QDate(2026, 1, 2), QTime(15, 30, 45)); }});
+  QXCPrizeCheckDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* copy = in_dialog<QPushButton>(dialog, "copy_btn");
+  auto* save = in_dialog<QPushButton>(dialog, "save_btn");
+  EXPECT_FALSE(copy->isEnabled());
+  EXPECT_FALSE(save->isEnabled());
+
+  entry(dialog)->setText(QStringLiteral("860115+7"));
+  {
+    const CapturedStdout quiet;
+    click(dialog, "check_btn");
+  }
+  std::ostringstream ignored;
+  const QString report =
+      QString::fromStdString(compare_tickets("860115+7", kExampleText, ignored).report);
+  ASSERT_TRUE(copy->isEnabled());
+  ASSERT_TRUE(save->isEnabled());
+  QGuiApplication::clipboard()->clear();
+  click(dialog, "copy_btn");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), report);
+
+  const test::TempDir out;
+  dialogs->save_path = QString::fromStdString(out.file("比对.txt"));
+  click(dialog, "save_btn");
+  ASSERT_TRUE(dialogs->last_save_request);
+  const SaveFileRequest& request = *dialogs->last_save_request;
+  EXPECT_EQ(request.title, QStringLiteral("保存结果"));
+  EXPECT_EQ(request.file_name, QStringLiteral("七星彩比对结果_20260102_153045.txt"));
+  EXPECT_EQ(request.directory, QCoreApplication::applicationDirPath());
+  EXPECT_EQ(request.default_suffix, QStringLiteral("txt"));
+  EXPECT_EQ(request.filters, (QStringList{"文本文件 (*.txt)", "所有文件 (*.*)"}));
+  EXPECT_EQ(test::read_bytes(out.file("比对.txt")), with_native_line_ends(report.toStdString()));
+  EXPECT_EQ(dialogs->shown.back(),
+            (Shown{"information", "成功", "已保存到:\n" + *dialogs->save_path}));
+
+  // An edited result is taken as it stands, its last line ended.
+  results(dialog)->setPlainText(QStringLiteral("甲\u00a0\n乙"));
+  click(dialog, "copy_btn");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("甲\u00a0\n乙"));
+  click(dialog, "save_btn");
+  EXPECT_EQ(test::read_bytes(out.file("比对.txt")), with_native_line_ends("甲\u00a0\n乙\n"));
+
+  // Cancelled: nothing written, nothing shown.
+  const std::size_t shown = dialogs->shown.size();
+  dialogs->save_path.reset();
+  click(dialog, "save_btn");
+  EXPECT_EQ(dialogs->shown.size(), shown + 1);  // only the save dialog
+  EXPECT_EQ(test::read_bytes(out.file("比对.txt")), with_native_line_ends("甲\u00a0\n乙\n"));
+
+  click(dialog, "clear_btn");
+  EXPECT_FALSE(copy->isEnabled());
+  EXPECT_FALSE(save->isEnabled());
 }
 
 // 历史比对 runs on the worker and shows every current-rule draw's wins; the draw under the
@@ -377,7 +538,7 @@ TEST_F(PrizeCheck, HistoryCheckGradesThePasteAgainstEveryCurrentRuleDraw) {
         "\n六等奖：1次 / ",
         "\n第21003期 2021-01-05 开奖123456+7：(02) 123456+7 → 一等奖 (6+1全中)\n"
         "     原文：1|2|3|4|5|6+7,0\n第21003期 2021-01-05 开奖123456+7：(01) 123456+0 → 二等奖",
-        "\n固定奖金：3505元，返奖率29208.33%\n"}) {
+        "\n固定奖金：3,505元，返奖率29208.33%\n"}) {
     EXPECT_TRUE(report.contains(QString::fromUtf8(line))) << line << "\n" << report.toStdString();
   }
 
@@ -402,7 +563,7 @@ TEST_F(PrizeCheck, ItsColouredTextsReadInALightAndADarkPalette) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
       return dialog->palette().color(QPalette::Window) == palette.color(QPalette::Window);
     }));
-    for (const char* name : {"heading", "notation", "rules"}) {
+    for (const char* name : {"heading", "rules"}) {
       auto* label = in_dialog<QLabel>(dialog, name);
       label->ensurePolished();
       const QColor text = label->palette().color(QPalette::WindowText);
@@ -572,13 +733,21 @@ TEST_F(PrizeCheck, ClosingTheDialogOrTheWindowDuringAFetchDropsItsAnswer) {
   const ScriptedResponse slow = ScriptedResponse(kDrawSource).delayed(300ms);
   // The server answers one request at a time, so each quick answer below comes after the slow
   // one before it, which nobody may see.
-  LoopbackHttpServer server({slow, kDrawSource, slow, kDrawSource});
+  LoopbackHttpServer server({slow, slow, kDrawSource, slow, kDrawSource});
   open_window(server.url());
   QPointer<QXCPrizeCheckDialog> dialog = open_dialog();
   ASSERT_TRUE(dialog);
   click(dialog, "fetch_btn");
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.request_count() == 1; }));
   dialog->close();  // as from the title bar
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+
+  // Escape passes the busy state's filter that holds back every other key.
+  dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  click(dialog, "fetch_btn");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.request_count() == 2; }));
+  QTest::keyClick(predictions(dialog), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
 
   dialog = open_dialog();
@@ -589,7 +758,7 @@ TEST_F(PrizeCheck, ClosingTheDialogOrTheWindowDuringAFetchDropsItsAnswer) {
 
   // The window goes, and the dialog with it, while a fetch waits for its answer.
   click(dialog, "fetch_btn");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.request_count() == 3; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.request_count() == 4; }));
   window.reset();
   EXPECT_TRUE(dialog.isNull());
 

@@ -244,10 +244,10 @@ TEST_F(ResultTools, ProposedNamesCarryTheLocalTimeToTheMinuteOrTheSecond) {
 }
 
 TEST_F(ResultTools, MenusHoldTheirEntriesAndCannotBeTornOff) {
-  EXPECT_EQ(menu_entries(),
-            (QStringList{"文件", "  导入开奖数据...", "  导入并替换全部数据...",
-                         "  导出结果 (Ctrl+S)", "-", "  退出", "工具", "  开奖比对中奖",
-                         "  统计图表", "  开奖历史", "帮助", "  使用说明 (F1)", "-", "  关于"}));
+  EXPECT_EQ(menu_entries(), (QStringList{"文件", "  导入开奖数据...", "  手动录入开奖号码...",
+                                         "  导入并替换全部数据...", "  导出结果 (Ctrl+S)", "-",
+                                         "  退出", "工具", "  开奖比对中奖", "  统计图表",
+                                         "  开奖历史", "帮助", "  使用说明 (F1)", "-", "  关于"}));
   for (const QAction* menu : window->menuBar()->actions()) {
     EXPECT_FALSE(menu->menu()->isTearOffEnabled()) << menu->text().toStdString();
   }
@@ -371,11 +371,12 @@ TEST_F(ResultTools, EverythingStaysUsableWhileATaskRuns) {
   });
   ASSERT_FALSE(child<QPushButton>("btn_update")->isEnabled());
 
-  // All but the imports, which start a task of their own.
+  // All but the imports and the manual entry, which start a task of their own.
   for (const QAction* menu : window->menuBar()->actions()) {
     for (const QAction* entry : menu->menu()->actions()) {
-      EXPECT_EQ(entry->isEnabled(), !entry->text().startsWith(QStringLiteral("导入")))
-          << entry->text().toStdString();
+      const bool starts_a_task = entry->text().startsWith(QStringLiteral("导入")) ||
+                                 entry->text().startsWith(QStringLiteral("手动录入"));
+      EXPECT_EQ(entry->isEnabled(), !starts_a_task) << entry->text().toStdString();
     }
   }
   window->_log(QStringLiteral("报告"));

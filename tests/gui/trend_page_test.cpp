@@ -192,20 +192,13 @@ TEST_F(TrendPageTest, EveryCellAndEveryPointOfTheSumsHasATip) {
     EXPECT_FALSE(model->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
   }
 
-  // The 和值 chart names issues along its axis and tips its points.
+  // The 和值 chart names issues along its axis (its tips: charts_window_test).
   auto* chart = find<QChartView>("sum_chart")->chart();
   auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
   ASSERT_NE(axis, nullptr);
   ASSERT_GE(axis->count(), 5);
   EXPECT_EQ(axis->categoriesLabels().front(), QStringLiteral("19001"));
   EXPECT_EQ(axis->categoriesLabels().back(), QStringLiteral("21151"));
-  auto* sums = qobject_cast<QLineSeries*>(chart->series().value(0));
-  ASSERT_NE(sums, nullptr);
-  charts->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
-  emit sums->hovered(QPointF(435, 23), true);
-  EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("第21151期（2021-12-31）前区和值23")))
-      << QToolTip::text().toStdString();
 }
 
 // The PNG's rows, read back: as many as the period's draws, the newest one's drawn number in its
@@ -304,7 +297,7 @@ TEST(TrendPagePlacement, ShowsTwentyDrawsOnTheScreen) {
         return ChartInputs{draws, AnalysisParameters{}};
       },
       ChartsSettings{std::make_shared<test::RecordingDialogs>(), 10, {}});
-  charts->findChild<QTabWidget*>("charts_tabs")->setCurrentIndex(ChartsWindow::trend_tab);
+  charts->findChild<QTabWidget*>("charts_tabs")->setCurrentWidget(charts->page("trend_page"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(charts));
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   auto* grid = charts->findChild<QTableView*>("trend_view");

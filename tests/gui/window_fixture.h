@@ -7,11 +7,14 @@
 #include "in_temp_folder.h"
 #include "recording_dialogs.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,9 @@ class WindowTest : public ::testing::Test {
 
   void open(WindowOptions options = {}) {
     if (!options.dialogs) options.dialogs = dialogs;
+    // A day before any test's draws, so that what the pane says of a history's age never
+    // depends on the day the tests run; a test of it brings its own clock.
+    if (!options.clock) options.clock = [] { return QDateTime(QDate(2000, 1, 1), QTime(12, 0)); };
     window = std::make_unique<QXCLotteryAnalysisGUI>(std::move(options));
     window->show();
   }

@@ -183,6 +183,21 @@ TEST(Comparison, CompoundLinesGetTheirOwnLinesThenTheTotalsAndUnreadLinesFollow)
           "\n未能识别的号码行（共1行）：\n第2行：762913+15\n");
 }
 
+// The 复式 line groups its counts and amounts as every added text does; the prescribed lines
+// keep their plain numbers.
+TEST(Comparison, ACompoundLineGroupsItsThousandsAndThePrescribedLinesDoNot) {
+  const std::string report =
+      compare("000000+0", "0123456789|0123456789|0123456789|0|0|0+0,1\n").outcome.report;
+  for (const char* line : {
+           "\n提取号码总数：2000注\n中奖号码数：2000注\n",
+           "\n第1行 0123456789|0123456789|0123456789|0|0|0+0,1：2,000注，4,000元，中奖：一等奖1注、"
+           "二等奖1注、三等奖27注、四等奖270注、五等奖972注、六等奖729注\n",
+           "\n预估总奖金：248805元（另有浮动奖2注，未计入）\n",
+       }) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << report.substr(0, 1200);
+  }
+}
+
 TEST(Comparison, RateHasTwoDecimals) {
   const std::string losing = "111111+0\n";
   const std::string winning = "762913+11\n";

@@ -96,7 +96,9 @@ TEST(StudyReports, BacktestReportAndJsonAgree) {
 
   const std::string text = backtest_report(result, "参数：…");
   EXPECT_NE(text.find("回测期数：2期（25001期至25002期）\n参数：…\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("六等奖     15          15.8400"), std::string::npos) << text;
+  EXPECT_NE(text.find("六等奖     15          15.84\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("投注成本：400元（每注2元）\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("固定奖金：75元（随机选号期望：107.15元）\n"), std::string::npos) << text;
   EXPECT_NE(text.find("中奖注数：15注（随机选号期望：16.29注，95%范围：9-24注）"),
             std::string::npos)
       << text;
@@ -114,6 +116,19 @@ TEST(StudyReports, BacktestReportAndJsonAgree) {
                       "（要求1,000期；旧规则（7位数字均为0-9）下的开奖只用于预测）\n"
                       "参数：…\n"),
             std::string::npos);
+  // Amounts in one style whether they have a fraction or not, counts grouped, small
+  // expectations with their own digits.
+  result.fixed_prize_yuan = 1895;
+  result.expected_fixed_prize_yuan = 2142.54;
+  result.cost_yuan = 12000;
+  result.tickets = 6000;
+  result.tiers[0] = {PrizeTier::first, 0, 0.0004};
+  const std::string grouped = backtest_report(result, "参数：…");
+  for (const char* line : {"\n预测总注数：6,000注\n", "\n投注成本：12,000元（每注2元）\n",
+                           "\n一等奖     0           0.00040\n",
+                           "\n固定奖金：1,895元（随机选号期望：2,142.54元）\n"}) {
+    EXPECT_NE(grouped.find(line), std::string::npos) << line << grouped;
+  }
   EXPECT_EQ(verdict_text(BacktestVerdict::above_random), "中奖注数显著多于随机选号");
   EXPECT_EQ(verdict_text(BacktestVerdict::below_random), "中奖注数显著少于随机选号");
 }
