@@ -563,6 +563,17 @@ void TrendPage::show_sums() {
   });
 }
 
+std::optional<QString> TrendPage::ask_file_name(const QString& title, const QString& suffix,
+                                                const QString& filter) {
+  SaveFileRequest request;
+  request.title = title;
+  request.directory = QCoreApplication::applicationDirPath();
+  request.file_name = QStringLiteral("七星彩号码走势.") + suffix;
+  request.default_suffix = suffix;
+  request.filters = {filter, QStringLiteral("所有文件 (*.*)")};
+  return dialogs_->save_file_name(this, request);
+}
+
 void TrendPage::save_picture() {
   if (!window_ || !figures_ || export_worker_->busy()) return;
   if (window_->draws > kTrendPictureRows) {
@@ -571,13 +582,8 @@ void TrendPage::save_picture() {
                           .arg(grouped(kTrendPictureRows), text_of(trend_window_name(*window_))));
     return;
   }
-  SaveFileRequest request;
-  request.title = QStringLiteral("保存图片");
-  request.directory = QCoreApplication::applicationDirPath();
-  request.file_name = QStringLiteral("七星彩号码走势.png");
-  request.default_suffix = QStringLiteral("png");
-  request.filters = {QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("所有文件 (*.*)")};
-  const std::optional<QString> path = dialogs_->save_file_name(this, request);
+  const std::optional<QString> path = ask_file_name(
+      QStringLiteral("保存图片"), QStringLiteral("png"), QStringLiteral("PNG 图片 (*.png)"));
   if (!path) return;
   QString title = QStringLiteral("七星彩走势图（%1）").arg(text_of(trend_window_name(*window_)));
   if (window_->draws > 0) {
@@ -614,13 +620,8 @@ void TrendPage::export_csv() {
     dialogs_->warning(this, QStringLiteral("导出CSV"), text_of(trend_empty_window_text(*window_)));
     return;
   }
-  SaveFileRequest request;
-  request.title = QStringLiteral("导出CSV");
-  request.directory = QCoreApplication::applicationDirPath();
-  request.file_name = QStringLiteral("七星彩号码走势.csv");
-  request.default_suffix = QStringLiteral("csv");
-  request.filters = {QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("所有文件 (*.*)")};
-  const std::optional<QString> path = dialogs_->save_file_name(this, request);
+  const std::optional<QString> path = ask_file_name(
+      QStringLiteral("导出CSV"), QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv)"));
   if (!path) return;
   auto job = [figures = figures_, window = window_, path = *path,
               page = this](std::stop_token) -> Worker::Completion {

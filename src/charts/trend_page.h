@@ -87,6 +87,9 @@ class TrendPage : public ChartPageOf<TrendFigures> {
   // What the page shows of its window besides the grid: texts, 冷热, ratios, sums.
   void show_texts();
   void show_sums();
+  // Where to save the page's file: "七星彩号码走势.png" or ".csv" beside the program at first.
+  std::optional<QString> ask_file_name(const QString& title, const QString& suffix,
+                                       const QString& filter);
 
   std::shared_ptr<Dialogs> dialogs_;
   std::unique_ptr<Worker> window_worker_;               // a period's figures
