@@ -40,7 +40,7 @@ test::TempDir* TrendCli::dir = nullptr;
 // The 遗漏 and counts under the trend's rows are those of the position statistics, over the
 // whole history and over the newest draws, and the newest row's cells are the current gaps.
 TEST_F(TrendCli, JsonAgreesWithTheStatisticsOnEveryGapAndCount) {
-  for (const std::vector<std::string> period :
+  for (const std::vector<std::string>& period :
        {std::vector<std::string>{}, {"--period", "30"}, {"--period", "100"}}) {
     SCOPED_TRACE(period.empty() ? "all" : period[1]);
     std::vector<std::string> trend_args = {"trend", "--json"};
@@ -113,7 +113,7 @@ TEST_F(TrendCli, TheTableAsTextOverDates) {
 }
 
 TEST_F(TrendCli, TheCsvImportsBackAsTheSameHistory) {
-  for (const std::vector<std::string> period :
+  for (const std::vector<std::string>& period :
        {std::vector<std::string>{}, {"--from", "2021-01-01"}}) {
     std::vector<std::string> args = {"trend", "--csv"};
     args.insert(args.end(), period.begin(), period.end());
