@@ -884,10 +884,15 @@ TEST_F(ChartsWindowTest, EveryPointAndBarNamesItsCategoryItsValueAndItsExpectati
   auto* sums = charts->findChild<QChartView*>("sum_chart");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return sums->isVisible() && sums->chart()->plotArea().width() > 100; }, kWaitMs));
-  const QString sum = tip_at(sums, {435, 23});
-  EXPECT_TRUE(
-      sum.startsWith(QStringLiteral("第21151期（2021-12-31）前区和值23；独立均匀开奖的"
-                                    "期望27.00")))
+  // The 200th draw of the 435, in the middle of the plot.
+  const DrawRecord& two_hundredth = (*draws)[435 - 200];
+  int front_sum = 0;
+  for (const std::int64_t digit : two_hundredth.front_numbers) front_sum += static_cast<int>(digit);
+  const QString sum = tip_at(sums, {200, 20});
+  EXPECT_TRUE(sum.startsWith(QStringLiteral("第%1期（%2）前区和值%3；独立均匀开奖的期望27.00")
+                                 .arg(QString::fromStdString(two_hundredth.issue),
+                                      QString::fromStdString(two_hundredth.date.to_string()))
+                                 .arg(front_sum)))
       << sum.toStdString();
   delete charts.data();
 }

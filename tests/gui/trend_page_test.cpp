@@ -217,9 +217,13 @@ TEST_F(TrendPageTest, SavesTheWholeChartOfThePeriod) {
   const TrendPictureInput input = chart->picture_input({});
   const TrendPictureLayout layout = trend_picture_layout(input);
   EXPECT_EQ((layout.footer_top - 4 - layout.rows_top) / layout.row_height, 435);
+  // The whole picture, larger than the toolkit lets in by default.
+  const int limit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(0);
   QImageReader reader(QString::fromStdString(path));
   EXPECT_EQ(reader.size(), QSize(layout.width, layout.height));
   const QImage image = reader.read();
+  QImageReader::setAllocationLimit(limit);
   ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
   // Every column is in it: the last one (012路) ends inside the picture.
   EXPECT_LE(layout.column_left.back() + input.column_widths.back(), image.width());
