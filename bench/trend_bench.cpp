@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The trend chart's figures (走势图: every cell, and every window's figures with their expected
+// The trend chart's figures (走势图: every cell, and one window's figures with their expected
 // values) on a history of the size users have (3,380 draws), on 100,000 and on a 200,000-draw
 // stress history, each with the real history's share of draws under the earlier rules (about
 // three in four), so that the back numbers need the most work. Baseline in the same run: the
 // position statistics over all draws, which the charts computed before the trend chart and which
-// the trend chart computes once per window. Run: build/dev/bench/trend_bench
+// the trend chart computes once for each window it shows. Run: build/dev/bench/trend_bench
 #include "analysis/position_stats.h"
 #include "analysis/trend_table.h"
 
@@ -54,6 +54,24 @@ void BM_TrendTable(benchmark::State& state) {
   report_peak_memory(state);
 }
 BENCHMARK(BM_TrendTable)->Arg(3'380)->Arg(100'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// One window's figures, as a change of period computes them: the newest 100 draws, and all.
+void BM_TrendWindow(benchmark::State& state) {
+  const auto& draws = history(static_cast<std::size_t>(state.range(0)));
+  const TrendTable table = trend_table(draws);
+  const TrendPeriod period =
+      state.range(1) > 0 ? TrendPeriod::last(state.range(1)) : TrendPeriod::all();
+  for (auto _ : state) benchmark::DoNotOptimize(trend_window(table, draws, period).draws);
+  report_peak_memory(state);
+}
+BENCHMARK(BM_TrendWindow)
+    ->Args({3'380, 100})
+    ->Args({3'380, 0})
+    ->Args({100'000, 100})
+    ->Args({100'000, 50'000})
+    ->Args({100'000, 0})
+    ->Args({200'000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

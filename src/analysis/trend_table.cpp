@@ -56,18 +56,27 @@ struct WindowShape {
 // stretch of one era that chance soon falls by the same factor every trial (the other solutions
 // of its recurrence fade like the event chance to the power t); once that factor has held for
 // m + 2 trials, the pass jumps over whole multiples of m + 1 trials, multiplying by its power.
+//
+// `scratch` is the memory of the passes for one pair of event chances, kept from one m to the
+// next: a run can be as long as the history (a back number 10-14 missed by every earlier-rule
+// draw), and fresh memory of that size for every m would cost more than the pass itself.
+struct RunScratch {
+  std::vector<double> at_zero;                // f(t, 0), by t modulo m + 1
+  std::array<std::vector<double>, 2> powers;  // of each event chance, from the 0th on
+};
+
 double reach_run(std::int64_t m, std::int64_t horizon, const std::vector<std::uint8_t>& era,
                  const std::array<double, 2>& event, const std::vector<std::int64_t>& era_ends,
-                 StopCheck& check) {
+                 RunScratch& scratch, StopCheck& check) {
   if (horizon < m) return 0;
   const auto ring = static_cast<std::size_t>(m + 1);
-  std::vector<double> at_zero(ring, 0.0);  // f(t, 0), by t modulo m + 1
+  std::vector<double>& at_zero = scratch.at_zero;
+  at_zero.assign(ring, 0.0);
   at_zero[0] = 1;
-  std::array<std::vector<double>, 2> powers;
+  std::array<std::vector<double>, 2>& powers = scratch.powers;
   for (std::size_t e = 0; e < 2; ++e) {
-    powers[e].resize(ring);
-    powers[e][0] = 1;
-    for (std::size_t k = 1; k < ring; ++k) powers[e][k] = powers[e][k - 1] * event[e];
+    if (powers[e].empty()) powers[e].push_back(1);
+    while (powers[e].size() < ring) powers[e].push_back(powers[e].back() * event[e]);
   }
   // Before trial m no run can have come about: f(t, 0) is the chance of a non-event at t.
   std::int64_t earlier_in_last_m = 0;
@@ -134,7 +143,7 @@ class CarriedTail {
  public:
   CarriedTail(const std::vector<std::uint8_t>& era, const std::array<double, 2>& event,
               std::int64_t window)
-      : era_(era), event_(event), window_(window), m_(window) {
+      : era_(era), event_(event), window_(window) {
     const auto n = static_cast<std::size_t>(window);
     // (1 - e_h) · e_{h+1} · … · e_n, and e_1 · … · e_n for h = 0.
     oldest_.resize(n);
@@ -144,38 +153,28 @@ class CarriedTail {
       events_after *= chance(h);
     }
     oldest_[0] = events_after;
-    // m = n: trials n + 1 .. n + h.
-    const auto trials = static_cast<std::int64_t>(era_.size());
-    carried_.resize(n);
-    double carried = 1;
-    for (std::int64_t h = 0; h < window; ++h) {
-      if (h > 0) carried = window + h <= trials ? carried * chance(window + h) : 0;
-      carried_[static_cast<std::size_t>(h)] = carried;
+    earlier_up_to_.resize(era_.size() + 1);
+    for (std::size_t t = 0; t < era_.size(); ++t) {
+      earlier_up_to_[t + 1] = earlier_up_to_[t] + (era_[t] == 0);
     }
   }
 
-  // P(L ≥ m), for m larger than the window and than the last m asked.
+  // P(L ≥ m), for m larger than the window and than the last m asked. Each h's run reaches trial
+  // h + m: the event chances of trials n + 1 .. h + m, one more for each h. Asked straight for
+  // any m, so that a long stretch of certain events is crossed in one step.
   double at_least(std::int64_t m) {
+    if (negligible_) return 0;
     const auto trials = static_cast<std::int64_t>(era_.size());
-    while (m_ < m) {
-      ++m_;
-      if (negligible_) {
-        last_ = 0;
-        m_ = m;
-        break;
-      }
-      // Each h's run now reaches trial h + m_.
-      double sum = 0;
-      for (std::int64_t h = 0; h < window_; ++h) {
-        double& carried = carried_[static_cast<std::size_t>(h)];
-        carried = h + m_ <= trials ? carried * chance(h + m_) : 0;
-        sum += oldest_[static_cast<std::size_t>(h)] * carried;
-      }
-      last_ = std::min(sum, 1.0);
-      // Every later m has at most this chance: what they add to the expectation is negligible.
-      negligible_ = last_ * static_cast<double>(trials - m_) < 1e-13;
+    double sum = 0;
+    double carried = m <= trials ? events_between(window_, m) : 0;
+    for (std::int64_t h = 0; h < window_ && h + m <= trials; ++h) {
+      if (h > 0) carried *= chance(h + m);
+      sum += oldest_[static_cast<std::size_t>(h)] * carried;
     }
-    return last_;
+    const double chance_of_m = std::min(sum, 1.0);
+    // Every later m has at most this chance: what they add to the expectation is negligible.
+    negligible_ = chance_of_m * static_cast<double>(trials - m) < 1e-13;
+    return chance_of_m;
   }
 
  private:
@@ -183,14 +182,25 @@ class CarriedTail {
     return event_[era_[static_cast<std::size_t>(trial - 1)]];
   }
 
+  // The product of the event chances of trials after `first` up to `last`.
+  double events_between(std::int64_t first, std::int64_t last) const {
+    const std::int64_t earlier = earlier_up_to_[static_cast<std::size_t>(last)] -
+                                 earlier_up_to_[static_cast<std::size_t>(first)];
+    const std::array<std::int64_t, 2> counts = {earlier, last - first - earlier};
+    double product = 1;
+    for (std::size_t e = 0; e < 2; ++e) {
+      if (counts[e] == 0 || event_[e] == 1) continue;
+      product *= event_[e] == 0 ? 0 : portable::pow(event_[e], static_cast<double>(counts[e]));
+    }
+    return product;
+  }
+
   const std::vector<std::uint8_t>& era_;
   std::array<double, 2> event_;
   std::int64_t window_;
-  std::int64_t m_;  // the m that carried_ and last_ are for
-  double last_ = 1;
   bool negligible_ = false;
-  std::vector<double> oldest_;   // by h: P(h is the window's oldest non-event)
-  std::vector<double> carried_;  // by h: the event chances of trials window + 1 .. h + m
+  std::vector<double> oldest_;               // by h: P(h is the window's oldest non-event)
+  std::vector<std::int64_t> earlier_up_to_;  // by t: earlier-rule trials among 1 .. t
 };
 
 // P(the longest run of events among the window's trials is at least m), for m = 0, 1, ... until
@@ -225,6 +235,7 @@ std::vector<double> longest_run_survival(const std::vector<std::uint8_t>& era,
     if (carried && stretch_ends && t - run + 1 <= n) certain = std::max(certain, run);
   }
   std::optional<CarriedTail> tail;
+  RunScratch scratch;
   std::vector<double> survival = {1.0};
   for (std::int64_t m = 1; m <= trials; ++m) {
     check();
@@ -237,8 +248,8 @@ std::vector<double> longest_run_survival(const std::vector<std::uint8_t>& era,
       if (!tail) tail.emplace(era, event, n);
       reached = tail->at_least(m);
     } else {
-      reached =
-          reach_run(m, carried ? std::min(trials, n + m - 1) : n, era, event, era_ends, check);
+      reached = reach_run(m, carried ? std::min(trials, n + m - 1) : n, era, event, era_ends,
+                          scratch, check);
     }
     survival.push_back(reached);
     if (reached < kNegligibleChance) break;

@@ -64,7 +64,9 @@ TEST_F(TrendCli, JsonAgreesWithTheStatisticsOnEveryGapAndCount) {
       EXPECT_EQ(column["current_gap"]["value"], value["gap"]);
       EXPECT_NEAR(column["current_gap"]["chance"].get<double>(), value["gap_chance"].get<double>(),
                   1e-12);
-      if (!gap.is_null()) EXPECT_EQ(gap, value["gap"]);
+      if (!gap.is_null()) {
+        EXPECT_EQ(gap, value["gap"]);
+      }
       ++compared;
     };
     for (std::size_t p = 0; p < 6; ++p) {
@@ -164,7 +166,9 @@ TEST_F(TrendCli, UsageErrorsAndWindowsWithoutDraws) {
     SCOPED_TRACE(line);
     const test::CliRun bad = run(c.args);
     EXPECT_EQ(bad.status, c.status);
-    if (!c.err.empty()) EXPECT_TRUE(bad.err.starts_with(c.err)) << bad.err;
+    if (!c.err.empty()) {
+      EXPECT_TRUE(bad.err.starts_with(c.err)) << bad.err;
+    }
   }
   EXPECT_EQ(run({"trend", "--from", "2022-01-01"}).out, "错误：2022-01-01至最新没有开奖\n");
   EXPECT_EQ(run({"trend", "--from", "2022-01-01", "--json"}).out,
