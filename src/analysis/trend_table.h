@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The 走势图 (trend chart) of results sites: one row per draw, oldest first, and for each position
 // (six front positions with the digits 0-9, the back with the numbers 0-14) one column per number,
-// holding the drawn number or, in every other cell, its running 遗漏. Over a window of the newest
-// draws (30, 50, 100 or all) it adds per column the figures results sites print under the rows:
+// holding the drawn number or, in every other cell, its running 遗漏. Over a window (the newest N
+// draws, the draws of a range of dates, or all) it adds per column the figures results sites
+// print under the rows:
 // 出现次数, 最大遗漏, 平均遗漏, 当前遗漏 and 最大连出, each beside its value under independent,
 // uniform draws whose back number follows the rules of each draw's date (core/rule_era.h: 0-9
 // before 2020-10-13, 0-14 from then on); and per draw the sum (和值) and the odd/even, big/small
 // and 012路 ratios of the six front digits, the window's shares of each beside the expected ones.
 //
 // Every 遗漏 is counted as results sites count it: back through every draw given, whatever the
-// window, so the window's first rows carry the gaps of the draws before them. Over a window:
+// window, so the window's first rows carry the gaps of the draws before them. A window that ends
+// before the newest draw is read as if the history ended with it. Over a window:
 // - 遗漏 of a cell: the draws since the number was last drawn at that position, this one included
 //   (0 where it is drawn); the row's number in the table, counted from 1, where it has not been
 //   drawn before. Every draw counts, also an earlier-rule draw in which a back number 10-14 could
@@ -40,9 +42,8 @@
 //   the one after the window's oldest hit h (h = 0 where the window has none), carried on into
 //   the draws before the window: Σ_{h<n} P(h is the window's oldest hit) · the product of the
 //   miss chances of draws n + 1 .. h + m.
-// Both longest figures sum P(≥ m) for m = 1, 2, ... until it is below 1e-10 over the whole
-// history; a short window's longest gap stops sooner only once all later m together add less
-// than 1e-13.
+// Both longest figures sum P(≥ m) for m = 1, 2, ... until it is below 1e-10; a window's longest
+// gap past its length stops once all later m together add less than 1e-13.
 #pragma once
 
 #include "analysis/position_stats.h"

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The 走势图 of the charts window as results sites show it: a grid of the window's draws (the
-// issue numbers down the left, the numbers of each position across under their position's name)
-// and under it the figures of each column beside their expected values, both views over models
-// that read the engine's table (analysis/trend_table.h) in data(), never one widget per cell.
-// Every colour is chosen against the palette in use (gui/palette_colours.h) and chosen again when
-// the palette changes.
+// The 走势图 of the charts window as results sites show it: a grid of a window's draws (each
+// draw's issue and date down the left, the numbers of each position across under their
+// position's name) and under it the figures of each column beside their expected values, both
+// views over models that read the engine's table (analysis/trend_table.h) in data(), never one
+// widget per cell; every cell tips its expectation. Every colour is chosen against the palette in
+// use (gui/palette_colours.h) and chosen again when the palette changes. The whole chart, however
+// long, can be painted into a PNG band by band.
 #pragma once
 
 #include "analysis/trend_table.h"
