@@ -3,6 +3,8 @@
 // form of a ticket ("762913+11") and the ten-thousand group rule.
 #pragma once
 
+#include "core/game.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,11 +14,11 @@
 
 namespace tarvelio {
 
-inline constexpr int kFrontDigitCount = 6;   // front digits 0-9, matched by position
+inline constexpr int kFrontDigitCount = kQxcGame.digits;  // front digits 0-9, by position
 inline constexpr int kBackNumberCount = 15;  // back numbers 0-14
 inline constexpr int kFrontCombinations = 1'000'000;
-inline constexpr int kTicketCount = 15'000'000;  // sequence numbers 1-15,000,000
-inline constexpr int kGroupSize = 10'000;        // sequence numbers per ten-thousand group
+inline constexpr int kTicketCount = static_cast<int>(kQxcGame.ticket_count);  // 1-15,000,000
+inline constexpr int kGroupSize = static_cast<int>(kQxcGame.group_size);  // per ten-thousand group
 inline constexpr int kGroupCount = 1'500;
 inline constexpr int kTicketPriceYuan = 2;  // one 注
 
