@@ -5,6 +5,7 @@
 #include "cli/rounding_option.h"
 #include "cli/usage_errors.h"
 #include "core/rule_era.h"
+#include "history/draw_source.h"
 #include "history/qxc_data_fetcher.h"
 #include "workflow/workflow_tasks.h"
 
@@ -88,7 +89,7 @@ const std::vector<StudyCommand> kStudyCommands = {
      .task =
          [](const StudyInput& in, TaskSink& sink) {
            return in.gaps ? issue_gaps_task(in.draws, in.form, sink)
-                          : history_task(in.draws, in.filter, in.form, sink);
+                          : history_task(in.draws, in.filter, in.form, sink, in.game);
          }},
 };
 
@@ -156,13 +157,13 @@ void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& in
 }
 
 // The list as the window exports it, for `history --csv`: nothing but the CSV on `out`.
-int write_history_csv(const DrawList& draws, const DrawFilterFields& filter, std::ostream& out,
-                      std::ostream& err) {
+int write_history_csv(const DrawList& draws, const DrawFilterFields& filter, const Game& game,
+                      std::ostream& out, std::ostream& err) {
   if (!draws || draws->empty()) {
     err << "请先更新数据\n";
     return 1;
   }
-  const Result<std::string> csv = draw_history_csv(*draws, filter);
+  const Result<std::string> csv = draw_history_csv(*draws, filter, game);
   if (!csv) {
     err << "错误：" << csv.error() << '\n';
     return 1;
@@ -206,6 +207,13 @@ bool StudyCommands::parsed() const {
   return false;
 }
 
+bool StudyCommands::history_parsed() const {
+  for (const auto& [row, command] : state_->commands) {
+    if (row->name == "history" && command->parsed()) return true;
+  }
+  return false;
+}
+
 bool StudyCommands::json_asked() const {
   for (const auto& [row, command] : state_->commands) {
     if (row->json && command->get_option("--json")->count() > 0) return true;
@@ -213,16 +221,17 @@ bool StudyCommands::json_asked() const {
   return false;
 }
 
-int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream& out,
-                       std::ostream& err) const {
+int StudyCommands::run(const std::string& history, const Game& game, TaskSink& sink,
+                       std::ostream& out, std::ostream& err) const {
   const StudyArguments& arguments = state_->arguments;
   for (const auto& [row, command] : state_->commands) {
     if (!command->parsed()) continue;
     DrawList draws;
     if (row->needs_history) {
-      draws = load_history_noting(QXCDataFetcher(err), history, err);
+      draws =
+          load_history_noting(QXCDataFetcher(game, draw_source_url({}, game), err), history, err);
     }
-    if (arguments.csv) return write_history_csv(draws, arguments.filter, out, err);
+    if (arguments.csv) return write_history_csv(draws, arguments.filter, game, out, err);
     BacktestRequest request = arguments.request;
     // The check has left the seed in ASCII digits within range.
     if (!arguments.seed.empty()) {
@@ -230,8 +239,12 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
       std::from_chars(arguments.seed.data(), arguments.seed.data() + arguments.seed.size(), seed);
       request.seed = seed;
     }
-    const StudyInput input{draws, request, arguments.json ? ReportForm::json : ReportForm::text,
-                           arguments.filter, arguments.gaps};
+    const StudyInput input{draws,
+                           request,
+                           arguments.json ? ReportForm::json : ReportForm::text,
+                           arguments.filter,
+                           arguments.gaps,
+                           game};
     const auto task = row->task;  // a lambda cannot name a structured binding before clang 16
     const TaskEnd end = run_task(sink, [&] { return task(input, sink); });
     return end == TaskEnd::completed ? 0 : 1;

@@ -59,9 +59,8 @@ struct Game {
 };
 
 inline constexpr std::array<PlayPrize, 1> kFiveDigitPlays = {{{PlayType::straight, 100'000}}};
-inline constexpr std::array<PlayPrize, 3> kThreeDigitPlays = {{{PlayType::straight, 1'040},
-                                                               {PlayType::group_three, 346},
-                                                               {PlayType::group_six, 173}}};
+inline constexpr std::array<PlayPrize, 3> kThreeDigitPlays = {
+    {{PlayType::straight, 1'040}, {PlayType::group_three, 346}, {PlayType::group_six, 173}}};
 
 inline constexpr Game kQxcGame{
     .id = GameId::qxc,
@@ -78,8 +77,9 @@ inline constexpr Game kQxcGame{
     .source_file = "7xc_asc.txt",
     .source_url_variable = "TARVELIO_SOURCE_URL",
     .history_file = "qxc_history_data.txt",
-    .history_header = "# 七星彩历史开奖数据\n"
-                      "# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n",
+    .history_header =
+        "# 七星彩历史开奖数据\n"
+        "# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n",
     .group_size = 10'000,
     .group_name = "万位队伍",
     .step_names = {"千位", "万位"},
@@ -101,8 +101,9 @@ inline constexpr Game kPl5Game{
     .source_file = "pl5_asc.txt",
     .source_url_variable = "TARVELIO_PL5_SOURCE_URL",
     .history_file = "pl5_history_data.txt",
-    .history_header = "# 排列5历史开奖数据\n"
-                      "# 格式：期号 日期 第1位 第2位 第3位 第4位 第5位\n",
+    .history_header =
+        "# 排列5历史开奖数据\n"
+        "# 格式：期号 日期 第1位 第2位 第3位 第4位 第5位\n",
     .group_size = 1'000,
     .group_name = "千位队伍",
     .step_names = {"百位", "千位"},
@@ -124,8 +125,9 @@ inline constexpr Game kPl3Game{
     .source_file = "pl3_asc.txt",
     .source_url_variable = "TARVELIO_PL3_SOURCE_URL",
     .history_file = "pl3_history_data.txt",
-    .history_header = "# 排列3历史开奖数据\n"
-                      "# 格式：期号 日期 第1位 第2位 第3位\n",
+    .history_header =
+        "# 排列3历史开奖数据\n"
+        "# 格式：期号 日期 第1位 第2位 第3位\n",
     .group_size = 10,
     .group_name = "十位队伍",
     .step_names = {"十位", "百位"},
@@ -147,8 +149,9 @@ inline constexpr Game kFc3dGame{
     .source_file = "3d_asc.txt",
     .source_url_variable = "TARVELIO_FC3D_SOURCE_URL",
     .history_file = "fc3d_history_data.txt",
-    .history_header = "# 福彩3D历史开奖数据\n"
-                      "# 格式：期号 日期 第1位 第2位 第3位\n",
+    .history_header =
+        "# 福彩3D历史开奖数据\n"
+        "# 格式：期号 日期 第1位 第2位 第3位\n",
     .group_size = 10,
     .group_name = "十位队伍",
     .step_names = {"十位", "百位"},
@@ -156,8 +159,7 @@ inline constexpr Game kFc3dGame{
 };
 
 // Every game, 七星彩 first, as menus and help list them.
-inline constexpr std::array<const Game*, 4> kGames = {&kQxcGame, &kPl5Game, &kPl3Game,
-                                                      &kFc3dGame};
+inline constexpr std::array<const Game*, 4> kGames = {&kQxcGame, &kPl5Game, &kPl3Game, &kFc3dGame};
 
 // The game of an id.
 const Game& game(GameId id);

@@ -17,8 +17,8 @@ namespace tarvelio {
 // Sent with every download, in this order, in place of the client's own headers.
 std::vector<HttpHeader> download_headers();
 
-// The draw lines of `game` in a downloaded body, in text order. Only LF ends a line: a lone CR stays
-// inside its line, the CR of CR LF is trimmed away. Bad UTF-8 becomes U+FFFD; malformed draw
+// The draw lines of `game` in a downloaded body, in text order. Only LF ends a line: a lone CR
+// stays inside its line, the CR of CR LF is trimmed away. Bad UTF-8 becomes U+FFFD; malformed draw
 // lines are skipped.
 std::vector<DrawRecord> read_download_draws(std::string_view body, const Game& game = kQxcGame);
 

@@ -246,7 +246,8 @@ void append_history_line(std::string& out, const DrawRecord& record, const Game&
     const char* end = std::to_chars(number, number + sizeof number, value).ptr;
     out.append(number, static_cast<std::size_t>(end - number));
   };
-  for (int i = 0; i < game.digits; ++i) append_number(record.front_numbers[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < game.digits; ++i)
+    append_number(record.front_numbers[static_cast<std::size_t>(i)]);
   if (game.back_number) append_number(record.back_number);
 }
 

@@ -106,8 +106,8 @@ Result<std::size_t> read_history_lines(std::string_view bytes, SkippedLines* sho
         ++records;
         continue;
       }
-      read = plain.kind == PlainRead::ignored ? HistoryLine{}
-                                               : read_history_line_unicode(line, game);
+      read =
+          plain.kind == PlainRead::ignored ? HistoryLine{} : read_history_line_unicode(line, game);
     }
     if (read.kind == HistoryLineKind::malformed) {
       return Failure{"第" + std::to_string(line_number) + "行" + read.error};

@@ -72,7 +72,8 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries,
   std::string error;
   for (int attempt = 1; attempt <= max_retries; ++attempt) {
     check.now();  // also after every pause
-    *console_ << "正在获取" << game_->name << "数据 (尝试 " << attempt << "/" << max_retries << ")..." << '\n';
+    *console_ << "正在获取" << game_->name << "数据 (尝试 " << attempt << "/" << max_retries
+              << ")..." << '\n';
     if (!usable) {  // every attempt would fail the same way
       *console_ << "获取" << game_->name << "数据出错：" << usable.error() << '\n';
       return Failure{usable.error()};
