@@ -70,7 +70,9 @@ TEST(Games, RealDrawsImportFromTheirLinesAndFromTheExportedCsv) {
     const std::vector<std::string> lines = lines_of(read_bytes(original.file(c.history_file)));
     ASSERT_EQ(lines.size(), c.draws + 2);
     EXPECT_EQ(lines[0] + "\n" + lines[1], c.header);
-    if (*c.newest) EXPECT_EQ(lines[2], c.newest);
+    if (*c.newest) {
+      EXPECT_EQ(lines[2], c.newest);
+    }
     EXPECT_EQ(lines.back(), c.oldest);
     EXPECT_FALSE(std::filesystem::exists(original.file("qxc_history_data.txt")));
 
