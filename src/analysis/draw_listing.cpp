@@ -2,12 +2,14 @@
 #include "analysis/draw_listing.h"
 
 #include "core/number_text.h"
+#include "core/rule_era.h"
 #include "core/sequence_codec.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
 #include "history/history_merge.h"
 #include "history/issue_number.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace tarvelio {
@@ -121,15 +123,33 @@ std::vector<DrawRecord> newest_first_copy(std::span<const DrawRecord> draws) {
   return ordered;
 }
 
-std::vector<DrawRow> draw_rows(std::span<const DrawRecord> draws) {
+std::array<std::string_view, 5> draw_listing_columns(const Game& game) {
+  std::array<std::string_view, 5> columns = kDrawListingColumns;
+  columns.back() = game.group_name;
+  return columns;
+}
+
+std::vector<DrawRow> draw_rows(std::span<const DrawRecord> draws, const Game& game) {
   std::ostream quiet(nullptr);  // a draw that cannot be numbered shows kNotNumbered instead
   const QXCSequenceNumberConverter converter(quiet);
   std::vector<DrawRow> rows;
   rows.reserve(draws.size());
+  const auto digits = [&](const DrawRecord& draw) {
+    return std::span(draw.front_numbers).first(static_cast<std::size_t>(game.digits));
+  };
   for (const DrawRecord& draw : draws) {
-    rows.push_back(DrawRow{draw.issue, draw.date.to_string(),
-                           ticket_text(draw.front_numbers, draw.back_number),
-                           converter.encode_to_sequence(draw.front_numbers, draw.back_number)});
+    DrawRow row{draw.issue, draw.date.to_string(), {}, {}};
+    if (game.numbering == Numbering::qxc_codec) {
+      row.numbers = ticket_text(draw.front_numbers, draw.back_number);
+      row.sequence_number = converter.encode_to_sequence(draw.front_numbers, draw.back_number);
+    } else {
+      row.numbers = front_text(digits(draw));
+      if (std::all_of(digits(draw).begin(), digits(draw).end(), front_digit_allowed)) {
+        row.sequence_number = static_cast<int>(decimal_sequence_number(digits(draw)));
+      }
+    }
+    if (row.sequence_number) row.group = group_in(*row.sequence_number, game.group_size);
+    rows.push_back(std::move(row));
   }
   return rows;
 }
@@ -141,7 +161,7 @@ std::string sequence_text(const DrawRow& row) {
 
 std::string group_text(const DrawRow& row) {
   if (!row.sequence_number) return std::string(kNotNumbered);
-  return "第" + std::to_string(group_of(*row.sequence_number)) + "组";
+  return "第" + std::to_string(row.group) + "组";
 }
 
 std::array<std::string, kDrawListingColumns.size()> row_cells(const DrawRow& row) {
@@ -259,15 +279,17 @@ std::string tab_separated_rows(std::span<const DrawRow> rows, std::span<const st
   return out;
 }
 
-std::string draw_listing_csv(std::span<const DrawRow> rows, std::span<const std::size_t> shown) {
+std::string draw_listing_csv(std::span<const DrawRow> rows, std::span<const std::size_t> shown,
+                             const Game& game) {
   // Opened by double-click, Excel on Chinese Windows reads a CSV without a byte order mark in
   // the ANSI code page (GBK) and garbles every Chinese cell; with the mark it reads UTF-8, and
   // LibreOffice and the program's own import take the mark too. Lines end in CRLF, as RFC 4180
   // and Excel have them.
   std::string out = "\xEF\xBB\xBF";
-  for (std::size_t c = 0; c < kDrawListingColumns.size(); ++c) {
+  const auto columns = draw_listing_columns(game);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
     if (c > 0) out += ',';
-    out += kDrawListingColumns[c];
+    out += columns[c];
   }
   out += "\r\n";
   for (const std::size_t i : shown) {
@@ -281,18 +303,18 @@ std::string draw_listing_csv(std::span<const DrawRow> rows, std::span<const std:
     out += ',';
     if (row.sequence_number) out += std::to_string(*row.sequence_number);
     out += ',';
-    if (row.sequence_number) out += std::to_string(group_of(*row.sequence_number));
+    if (row.sequence_number) out += std::to_string(row.group);
     out += "\r\n";
   }
   return out;
 }
 
 Result<std::string> draw_history_csv(std::span<const DrawRecord> draws,
-                                     const DrawFilterFields& fields) {
+                                     const DrawFilterFields& fields, const Game& game) {
   const auto filter = DrawFilter::read(fields);
   if (!filter) return Failure{filter.error()};
   const std::vector<DrawRecord> ordered = newest_first_copy(draws);
-  return draw_listing_csv(draw_rows(ordered), matching_draws(ordered, *filter));
+  return draw_listing_csv(draw_rows(ordered, game), matching_draws(ordered, *filter), game);
 }
 
 }  // namespace tarvelio

@@ -23,6 +23,9 @@ namespace tarvelio {
 inline constexpr std::array<std::string_view, 5> kDrawListingColumns = {
     "期号", "开奖日期", "开奖号码", "序列号", "万位队伍"};
 
+// The same columns for a game, its group column named by its step ("千位队伍" for 排列5).
+std::array<std::string_view, 5> draw_listing_columns(const Game& game);
+
 // What a row shows where the codec cannot number a draw (a hand-edited value out of range).
 inline constexpr std::string_view kNotNumbered = "—";
 
@@ -31,13 +34,15 @@ struct DrawRow {
   std::string date;                    // YYYY-MM-DD
   std::string numbers;                 // "762913+11"
   std::optional<int> sequence_number;  // none when the codec cannot number the draw
+  int group = 0;                       // of the sequence number, by the game's grouping
 };
 
 // The draws newest first (order_by_date_then_issue), in whatever order a file held them.
 std::vector<DrawRecord> newest_first_copy(std::span<const DrawRecord> draws);
 
-// One row per draw, in the draws' order.
-std::vector<DrawRow> draw_rows(std::span<const DrawRecord> draws);
+// One row per draw of `game`, in the draws' order: a digit game's numbers are its digits
+// written together ("32233"), numbered by the game's rule.
+std::vector<DrawRow> draw_rows(std::span<const DrawRecord> draws, const Game& game = kQxcGame);
 
 // "1,234,567", or kNotNumbered.
 std::string sequence_text(const DrawRow& row);
@@ -114,11 +119,12 @@ void append_csv_field(std::string& out, std::string_view field);
 // The rows at `shown` as a CSV file: a header row of kDrawListingColumns, then one line per row.
 // A field that a spreadsheet would take for a formula is opened with an apostrophe; the
 // program's import reads the file back as the draws it lists.
-std::string draw_listing_csv(std::span<const DrawRow> rows, std::span<const std::size_t> shown);
+std::string draw_listing_csv(std::span<const DrawRow> rows, std::span<const std::size_t> shown,
+                             const Game& game = kQxcGame);
 
 // The CSV of the draws that the filter fields let through, newest first, as the window exports
 // the list; a failure names the field that does not read.
 Result<std::string> draw_history_csv(std::span<const DrawRecord> draws,
-                                     const DrawFilterFields& fields);
+                                     const DrawFilterFields& fields, const Game& game = kQxcGame);
 
 }  // namespace tarvelio

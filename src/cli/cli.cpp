@@ -9,6 +9,7 @@
 #include "cli/terminal_columns.h"
 #include "cli/usage_errors.h"
 #include "core/file_path.h"
+#include "core/game.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "core/user_data_dir.h"
@@ -44,12 +45,20 @@ namespace tarvelio {
 
 namespace {
 
+// A JSON object of the command line with the game it is about as its first member.
+std::string with_game(std::string_view json, const Game& game) {
+  if (!json.starts_with('{')) return std::string(json);
+  const std::string member = "\"game\":\"" + std::string(game.code) + "\"";
+  return "{" + member + (json.starts_with("{}") ? "" : ",") + std::string(json.substr(1));
+}
+
 // Prints what the window's result pane would receive; keeps what the window would store.
 class PrintingSink : public TaskSink {
  public:
-  explicit PrintingSink(std::ostream* out) : out_(out) {}
+  explicit PrintingSink(std::ostream* out, const Game* json_game = nullptr)
+      : out_(out), json_game_(json_game) {}
   void log(const std::string& text) override {
-    if (out_) *out_ << text << '\n';
+    if (out_) *out_ << (json_game_ ? with_game(text, *json_game_) : text) << '\n';
   }
   void store_draws(DrawList d) override { draws = std::move(d); }
   void store_sequences(SequenceList s) override { sequences = std::move(s); }
@@ -63,11 +72,13 @@ class PrintingSink : public TaskSink {
 
  private:
   std::ostream* out_;
+  const Game* json_game_;  // set when the command answers in JSON
 };
 
 int exit_status(TaskEnd end) { return end == TaskEnd::completed ? 0 : 1; }
 
 struct Options {
+  const Game* game = &kQxcGame;
   std::string history = kHistoryFileName;
   std::string source;
   std::string export_file;
@@ -121,7 +132,8 @@ int print_outcome(const ComparisonOutcome& outcome, std::ostream& out, std::ostr
 }
 
 DrawList load_draws(const Options& options, std::ostream& err) {
-  return load_history_noting(QXCDataFetcher(err), options.history, err);
+  return load_history_noting(QXCDataFetcher(*options.game, draw_source_url({}, *options.game), err),
+                             options.history, err);
 }
 
 int run_check(const Options& options, std::ostream& out, std::ostream& err) {
@@ -268,10 +280,28 @@ void speak_chinese(CLI::App& app) {
 
 // "错误：…" on `err`, and the same as a JSON object on `out` when the command asked for JSON;
 // the exit status of a failure.
-int report_failure(std::string_view message, bool json, std::ostream& out, std::ostream& err) {
+int report_failure(std::string_view message, bool json, std::ostream& out, std::ostream& err,
+                   const Game& game) {
   err << "错误：" << text::visible(message) << '\n';
-  if (json) out << error_json(message);
+  if (json) out << with_game(error_json(message), game);
   return 1;
+}
+
+// The game --game names, 七星彩 when none (or none that reads) is named.
+const Game* find_or_default(const std::string& text) {
+  const Game* found = find_game(text);
+  return found ? found : &kQxcGame;
+}
+
+// The game that --game names, for its check: an id or a Chinese name.
+std::string game_check(const std::string& value) {
+  if (find_game(value)) return {};
+  std::string codes, names;
+  for (const Game* each : kGames) {
+    codes += (codes.empty() ? "" : "、") + std::string(each->code);
+    names += (names.empty() ? "" : "、") + std::string(each->name);
+  }
+  return "须为 " + codes + " 或 " + names + " 之一，不能是“" + text::excerpt(value) + "”";
 }
 
 // How to get the help of the command that was being given: "tarvelio-cli backtest --help".
@@ -287,13 +317,19 @@ std::string help_hint(const CLI::App& app) {
 // The command line once parsed; `json` is set as soon as the command is known to want JSON, so
 // that a failure thrown later still answers in it.
 int run_command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                     bool& json) {
-  Options options;
+                     bool& json, Options& options) {
   CLI::App app{"Tarvelio 命令行：七星彩开奖数据分析（与窗口相同的引擎与报告）", "tarvelio-cli"};
   speak_chinese(app);
   app.set_version_flag("--version", std::string("tarvelio-cli ") + TARVELIO_VERSION);
   app.get_option("--version")->description("显示版本信息并退出");
-  app.add_option("--history", options.history, "历史数据文件（默认 qxc_history_data.txt）");
+  std::string game_text;
+  app.add_option(
+         "--game", game_text,
+         "玩法：" + game_codes() + "，也可写中文名（七星彩、排列5、排列3、福彩3D），默认 qxc")
+      ->type_name("玩法")
+      ->check(CLI::Validator(game_check, "", ""));
+  auto* history_option =
+      app.add_option("--history", options.history, "历史数据文件（默认 qxc_history_data.txt）");
   app.add_flag(kUserDataOption, options.user_data,
 #ifdef _WIN32
                "历史数据文件位于用户数据目录（%LOCALAPPDATA%\\tarvelio）；"
@@ -363,10 +399,27 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   } catch (const CLI::ParseError& e) {
     const std::string text = usage_error_text(e, app.remaining(true));
     err << "错误：" << text << '\n' << help_hint(app) << '\n';
-    if (study.json_asked()) out << error_json(text);
+    if (study.json_asked()) out << with_game(error_json(text), *find_or_default(game_text));
     return 2;
   }
   json = study.parsed() && study.json_asked();
+  if (!game_text.empty()) options.game = find_game(game_text);
+  const Game& game = *options.game;
+  if (history_option->count() == 0) options.history = std::string(game.history_file);
+  // The other games' analyses come later; until then only their data can be kept.
+  if (game.id != GameId::qxc && !update->parsed() && !study.history_parsed()) {
+    for (const CLI::App* command : app.get_subcommands()) {
+      err << "错误：" << game.name << "暂不支持子命令 " << command->get_name()
+          << "，目前只能使用 update 与 history\n"
+          << help_hint(app) << '\n';
+      if (json) {
+        out << with_game(error_json(std::string(game.name) + "暂不支持子命令 " +
+                                    command->get_name() + "，目前只能使用 update 与 history"),
+                         game);
+      }
+      return 2;
+    }
+  }
   if (check->parsed() && check_draw->count() + check_issue->count() + check_all->count() == 0) {
     err << "错误：须给出 --draw、--issue 或 --all-draws 之一\n" << help_hint(app) << '\n';
     return 2;
@@ -374,8 +427,8 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   // Only the history moves into the data folder; files named on the command line stay where the
   // caller's working directory puts them.
   if (options.user_data) {
-    const auto prepared = prepare_user_data_folder(kHistoryFileName);
-    if (!prepared) return report_failure(prepared.error(), json, out, err);
+    const auto prepared = prepare_user_data_folder(std::string(game.history_file));
+    if (!prepared) return report_failure(prepared.error(), json, out, err, game);
     if (prepared->note) err << *prepared->note << '\n';
     options.history = path_text(file_path(prepared->folder) / file_path(options.history));
   }
@@ -384,10 +437,10 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   if (clean->parsed()) return run_clean(options, out, err);
   if (check->parsed()) return run_check(options, out, err);
 
-  PrintingSink sink(&out);
-  if (study.parsed()) return study.run(options.history, sink, out, err);
+  PrintingSink sink(&out, json ? &game : nullptr);
+  if (study.parsed()) return study.run(options.history, game, sink, out, err);
   if (update->parsed()) {
-    const QXCDataFetcher fetcher(draw_source_url(options.source), err);
+    const QXCDataFetcher fetcher(game, draw_source_url(options.source, game), err);
     if (from->count() > 0) {
       return exit_status(run_task(sink, [&] {
         return import_task(options.import_file, fetcher, sink, err, options.history,
@@ -438,7 +491,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   if (export_groups->parsed()) {
     const Result<bool> written =
         session.engines.ten_thousand_analyzer->write_workbook(*sequences, options.export_file);
-    if (!written) return report_failure(written.error(), json, out, err);
+    if (!written) return report_failure(written.error(), json, out, err, game);
     return *written ? 0 : 1;
   }
   return 2;
@@ -448,13 +501,14 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
 
 int run_cli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   bool json = false;
+  Options options;
   // Nothing the engines throw ends the program without a word and a status of its own.
   try {
-    return run_command_line(argc, argv, out, err, json);
+    return run_command_line(argc, argv, out, err, json, options);
   } catch (const std::exception& e) {
-    return report_failure(e.what(), json, out, err);
+    return report_failure(e.what(), json, out, err, *options.game);
   } catch (...) {
-    return report_failure("未知的内部错误", json, out, err);
+    return report_failure("未知的内部错误", json, out, err, *options.game);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "cli/usage_errors.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
+#include "history/draw_source.h"
 #include "history/qxc_data_fetcher.h"
 #include "workflow/workflow_tasks.h"
 
@@ -90,9 +91,9 @@ const std::vector<StudyCommand> kStudyCommands = {
      .task =
          [](const StudyInput& in, TaskSink& sink) {
            return in.gaps ? issue_gaps_task(in.draws, in.form, sink)
-                          : history_task(in.draws, in.filter, in.form, sink);
+                          : history_task(in.draws, in.filter, in.form, sink, in.game);
          },
-     .csv = [](const StudyInput& in) { return draw_history_csv(*in.draws, in.filter); }},
+     .csv = [](const StudyInput& in) { return draw_history_csv(*in.draws, in.filter, in.game); }},
     {.name = "trend",
      .help =
          "走势图：每期一行，各位号码开出或遗漏的期数；表下是每列的出现次数、最大遗漏、平均遗漏、"
@@ -300,6 +301,13 @@ bool StudyCommands::parsed() const {
   return false;
 }
 
+bool StudyCommands::history_parsed() const {
+  for (const auto& [row, command] : state_->commands) {
+    if (row->name == "history" && command->parsed()) return true;
+  }
+  return false;
+}
+
 bool StudyCommands::json_asked() const {
   for (const auto& [row, command] : state_->commands) {
     if (row->json && command->get_option("--json")->count() > 0) return true;
@@ -307,14 +315,15 @@ bool StudyCommands::json_asked() const {
   return false;
 }
 
-int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream& out,
-                       std::ostream& err) const {
+int StudyCommands::run(const std::string& history, const Game& game, TaskSink& sink,
+                       std::ostream& out, std::ostream& err) const {
   const StudyArguments& arguments = state_->arguments;
   for (const auto& [row, command] : state_->commands) {
     if (!command->parsed()) continue;
     DrawList draws;
     if (row->needs_history) {
-      draws = load_history_noting(QXCDataFetcher(err), history, err);
+      draws =
+          load_history_noting(QXCDataFetcher(game, draw_source_url({}, game), err), history, err);
     }
     BacktestRequest request = arguments.request;
     // The check has left the seed in ASCII digits within range.
@@ -329,7 +338,8 @@ int StudyCommands::run(const std::string& history, TaskSink& sink, std::ostream&
                            arguments.json ? ReportForm::json : ReportForm::text,
                            arguments.filter,
                            period,
-                           arguments.gaps};
+                           arguments.gaps,
+                           game};
     if (arguments.csv && row->csv) return write_csv(*row, input, out, err);
     const auto task = row->task;  // a lambda cannot name a structured binding before clang 16
     const TaskEnd end = run_task(sink, [&] { return task(input, sink); });

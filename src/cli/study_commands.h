@@ -54,6 +54,7 @@ struct StudyInput {
   const DrawFilterFields& filter;
   const TrendPeriod& period;  // the draws a trend covers
   bool gaps = false;          // history --gaps
+  const Game& game = kQxcGame;
 };
 
 struct StudyCommand {
@@ -87,10 +88,14 @@ class StudyCommands {
   // Whether one of them was given --json, also when the command line failed to parse after it.
   bool json_asked() const;
 
-  // Runs the one given, reading the history file at `history` when it needs draws; the exit
-  // status (0 done, 1 not done). A CSV asked for goes to `out` as it stands, byte for byte the
+  // After parsing: whether the history command was given.
+  bool history_parsed() const;
+
+  // Runs the one given, reading the history file of `game` at `history` when it needs draws; the
+  // exit status (0 done, 1 not done). A CSV asked for goes to `out` as it stands, byte for byte the
   // file the window exports, and what keeps it from being written goes to `err`.
-  int run(const std::string& history, TaskSink& sink, std::ostream& out, std::ostream& err) const;
+  int run(const std::string& history, const Game& game, TaskSink& sink, std::ostream& out,
+          std::ostream& err) const;
 
  private:
   struct State;

@@ -3,6 +3,8 @@
 // form of a ticket ("762913+11") and the ten-thousand group rule.
 #pragma once
 
+#include "core/game.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,11 +14,11 @@
 
 namespace tarvelio {
 
-inline constexpr int kFrontDigitCount = 6;   // front digits 0-9, matched by position
-inline constexpr int kBackNumberCount = 15;  // back numbers 0-14
+inline constexpr int kFrontDigitCount = kQxcGame.digits;  // front digits 0-9, by position
+inline constexpr int kBackNumberCount = 15;               // back numbers 0-14
 inline constexpr int kFrontCombinations = 1'000'000;
-inline constexpr int kTicketCount = 15'000'000;  // sequence numbers 1-15,000,000
-inline constexpr int kGroupSize = 10'000;        // sequence numbers per ten-thousand group
+inline constexpr int kTicketCount = static_cast<int>(kQxcGame.ticket_count);  // 1-15,000,000
+inline constexpr int kGroupSize = static_cast<int>(kQxcGame.group_size);  // per ten-thousand group
 inline constexpr int kGroupCount = 1'500;
 inline constexpr int kTicketPriceYuan = 2;  // one 注
 
@@ -53,12 +55,17 @@ std::string ticket_text(const Front& front_numbers, const Back& back_number) {
   return text;
 }
 
+// The group of a sequence number in blocks of `size`, as group_of counts blocks of 10,000.
+constexpr int group_in(std::int64_t sequence_number, std::int64_t size) {
+  const std::int64_t shifted = sequence_number - 1;
+  std::int64_t quotient = shifted / size;
+  if (shifted % size < 0) --quotient;
+  return static_cast<int>(quotient + 1);
+}
+
 // The group of a sequence number s: floor((s - 1) / 10,000) + 1, rounding down for negatives too.
 constexpr int group_of(std::int64_t sequence_number) {
-  const std::int64_t shifted = sequence_number - 1;
-  std::int64_t quotient = shifted / kGroupSize;
-  if (shifted % kGroupSize < 0) --quotient;
-  return static_cast<int>(quotient + 1);
+  return group_in(sequence_number, kGroupSize);
 }
 
 // The first and last sequence number of group g: (g - 1) x 10,000 + 1 to g x 10,000.

@@ -21,9 +21,9 @@ std::vector<HttpHeader> download_headers() {
   };
 }
 
-std::vector<DrawRecord> read_download_draws(std::string_view body) {
+std::vector<DrawRecord> read_download_draws(std::string_view body, const Game& game) {
   // A malformed line of a download is skipped, not reported.
-  return read_draws_leniently(body);
+  return read_draws_leniently(body, nullptr, game);
 }
 
 Result<void> order_newest_first(std::vector<DrawRecord>& records) {
@@ -50,8 +50,8 @@ Result<void> order_newest_first(std::vector<DrawRecord>& records) {
   return {};
 }
 
-Result<std::vector<DrawRecord>> parse_download_body(std::string_view body) {
-  std::vector<DrawRecord> records = read_download_draws(body);
+Result<std::vector<DrawRecord>> parse_download_body(std::string_view body, const Game& game) {
+  std::vector<DrawRecord> records = read_download_draws(body, game);
   if (auto ordered = order_newest_first(records); !ordered) return Failure{ordered.error()};
   return records;
 }

@@ -84,15 +84,19 @@ class IssuePlaces {
 // left out cost no memory.
 class Reading {
  public:
-  Reading(bool keeping, const Date& latest_date) : keeping_(keeping), latest_date_(latest_date) {}
+  Reading(bool keeping, const Date& latest_date, const Game& game)
+      : keeping_(keeping), latest_date_(latest_date), game_(game) {}
 
-  // A draw that reads is kept only when its numbers can be a draw of its date's era. Its issue
+  const Game& game() const { return game_; }
+
+  // A draw that reads is kept only when its numbers can be a draw of the game (of its date's era
+  // where the game's rules changed). Its issue
   // must be a whole number, which orders the draws ("第26096期" as a history line's issue
   // is a line of page text, read as such by another reading).
   void take(DrawRecord&& draw, std::size_t line) {
     if (!is_whole_number(draw.issue)) {
       unreadable.add(line);
-    } else if (!draw_follows_rules(rule_era(draw.date), draw.front_numbers, draw.back_number)) {
+    } else if (!follows_rules(draw)) {
       against_rules.add(line);
     } else {
       ++draws;
@@ -137,6 +141,14 @@ class Reading {
  private:
   static constexpr std::size_t kConflictsListed = 5;
 
+  bool follows_rules(const DrawRecord& draw) const {
+    if (game_.eras) {
+      return draw_follows_rules(rule_era(draw.date), draw.front_numbers, draw.back_number);
+    }
+    return std::all_of(draw.front_numbers.begin(), draw.front_numbers.begin() + game_.digits,
+                       front_digit_allowed);
+  }
+
   // Only draws that can be real: an issue as draws are numbered and a date that has come.
   // Repeats of a draw are dropped; two different draws under one issue are a conflict, listed
   // as "第26096期（第3行、第9行）" for the first few.
@@ -165,6 +177,7 @@ class Reading {
 
   bool keeping_;
   Date latest_date_;
+  const Game& game_;
   std::vector<DrawRecord> kept_;    // in file order
   std::vector<std::size_t> lines_;  // where each kept draw stands
   std::vector<bool> reported_;      // whether a conflict of its issue was counted
@@ -326,12 +339,17 @@ std::vector<Token> tokenize(std::u32string_view s) {
   return tokens;
 }
 
-DrawRecord make_draw(std::string issue, const Date& date, std::span<const int, 7> numbers) {
+// The most numbers a draw of any game has.
+constexpr std::size_t kMostNumbers = 7;
+
+// A draw of `game` from its numbers in position order.
+DrawRecord make_draw(std::string issue, const Date& date,
+                     std::span<const int, kMostNumbers> numbers, const Game& game) {
   DrawRecord draw;
   draw.issue = std::move(issue);
   draw.date = date;
-  std::copy_n(numbers.begin(), 6, draw.front_numbers.begin());
-  draw.back_number = numbers[6];
+  std::copy_n(numbers.begin(), game.digits, draw.front_numbers.begin());
+  if (game.back_number) draw.back_number = numbers[static_cast<std::size_t>(game.digits)];
   return draw;
 }
 
@@ -344,25 +362,37 @@ struct Field {
   int value = -1;      // whole of at most two digits
   Date date;
   bool real_day = true;
-  std::array<int, 7> numbers{};  // list
+  std::array<int, kMostNumbers> numbers{};  // list
 };
 
-// "142695+5": a draw's numbers as the program writes them, the six front digits, "+" and the
-// back number (the 开奖号码 of its CSV and of the rows it copies).
-std::optional<std::array<int, 7>> ticket_numbers(std::u32string_view s) {
+// "142695+5": a 七星彩 draw's numbers as the program writes them, the six front digits, "+" and
+// the back number (the 开奖号码 of its CSV and of the rows it copies).
+std::optional<std::array<int, kMostNumbers>> ticket_numbers(std::u32string_view s) {
   if (digits_end(s, 0) != 6) return std::nullopt;
   const std::size_t plus = skip_blanks(s, 6);
   if (plus == s.size() || (s[plus] != U'+' && s[plus] != U'＋')) return std::nullopt;
   const std::size_t back = skip_blanks(s, plus + 1);
   const std::size_t end = digits_end(s, back);
   if (end != s.size() || end - back < 1 || end - back > 2) return std::nullopt;
-  std::array<int, 7> numbers{};
+  std::array<int, kMostNumbers> numbers{};
   for (std::size_t i = 0; i < 6; ++i) numbers[i] = *text::digit_value(s[i]);
   numbers[6] = digits_value(s, back, end);
   return numbers;
 }
 
-Field classify(std::string_view raw) {
+// "32233": a digit game's draw as the program writes it, its digits together.
+std::optional<std::array<int, kMostNumbers>> digits_together(std::u32string_view s,
+                                                             const Game& game) {
+  if (game.back_number || s.size() != static_cast<std::size_t>(game.digits) ||
+      digits_end(s, 0) != s.size()) {
+    return std::nullopt;
+  }
+  std::array<int, kMostNumbers> numbers{};
+  for (std::size_t i = 0; i < s.size(); ++i) numbers[i] = *text::digit_value(s[i]);
+  return numbers;
+}
+
+Field classify(std::string_view raw, const Game& game) {
   Field field;
   const std::string_view trimmed = text::trim(raw);
   if (trimmed.empty()) return field;
@@ -384,13 +414,14 @@ Field classify(std::string_view raw) {
   } else if (tokens.size() == 1 && tokens[0].kind == TokenKind::issue) {
     field.kind = Field::whole;
     field.issue = tokens[0].text;
-  } else if (tokens.size() == 7 && std::all_of(tokens.begin(), tokens.end(), [](const Token& t) {
+  } else if (tokens.size() == static_cast<std::size_t>(game.numbers) &&
+             std::all_of(tokens.begin(), tokens.end(), [](const Token& t) {
                return t.kind == TokenKind::number && t.digits <= 2;
              })) {
     // "1,4,2,6,9,5,5", "1 4 2 6 9 5 + 5", "['1', '4', '2', '6', '9', '5', '5']"
     field.kind = Field::list;
-    for (std::size_t i = 0; i < 7; ++i) field.numbers[i] = tokens[i].value;
-  } else if (const auto numbers = ticket_numbers(s)) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) field.numbers[i] = tokens[i].value;
+  } else if (const auto numbers = game.back_number ? ticket_numbers(s) : std::nullopt) {
     field.kind = Field::list;
     field.numbers = *numbers;
   }
@@ -400,14 +431,14 @@ Field classify(std::string_view raw) {
 enum class RowRead { nothing, draw, unreadable };
 
 // A row holds a date, the issue next to it (before it, or else after it), and after both the
-// seven numbers, in one cell or in seven cells side by side. A row without a date, a whole
-// number or a list of numbers (a header, a title, a blank row) is no draw and no fault.
-RowRead read_row(std::span<const std::string> cells, DrawRecord& draw) {
+// game's numbers (七星彩: seven), in one cell or in cells side by side. A row without a date, a
+// whole number or a list of numbers (a header, a title, a blank row) is no draw and no fault.
+RowRead read_row(std::span<const std::string> cells, DrawRecord& draw, const Game& game) {
   std::vector<Field> fields;
   fields.reserve(cells.size());
   bool shaped = false;
   for (const std::string& cell : cells) {
-    fields.push_back(classify(cell));
+    fields.push_back(classify(cell, game));
     shaped = shaped || fields.back().kind > Field::other;
   }
   if (!shaped) return RowRead::nothing;
@@ -429,22 +460,26 @@ RowRead read_row(std::span<const std::string> cells, DrawRecord& draw) {
   }
   std::size_t at = std::max(date, issue) + 1;
   while (is(at, Field::empty)) ++at;
-  std::array<int, 7> numbers{};
+  std::array<int, kMostNumbers> numbers{};
   if (is(at, Field::list)) {
     numbers = fields[at].numbers;
+  } else if (const auto together = is(at, Field::whole)
+                                       ? digits_together(text::to_u32(fields[at].issue), game)
+                                       : std::nullopt) {
+    numbers = *together;
   } else {
-    for (std::size_t k = 0; k < 7; ++k, ++at) {
+    for (int k = 0; k < game.numbers; ++k, ++at) {
       if (!is(at, Field::whole) || fields[at].value < 0) return RowRead::unreadable;
-      numbers[k] = fields[at].value;
+      numbers[static_cast<std::size_t>(k)] = fields[at].value;
     }
   }
-  draw = make_draw(fields[issue].issue, fields[date].date, numbers);
+  draw = make_draw(fields[issue].issue, fields[date].date, numbers, game);
   return RowRead::draw;
 }
 
 void read_row_into(Reading& reading, std::size_t line, std::span<const std::string> cells) {
   DrawRecord draw;
-  switch (read_row(cells, draw)) {
+  switch (read_row(cells, draw, reading.game())) {
     case RowRead::draw:
       reading.take(std::move(draw), line);
       break;
@@ -520,7 +555,8 @@ void read_delimited(std::string_view text, char delimiter, Reading& reading, Sto
 
 class PastedText {
  public:
-  explicit PastedText(Reading& reading) : reading_(reading) {}
+  explicit PastedText(Reading& reading)
+      : reading_(reading), wanted_(static_cast<std::size_t>(reading.game().numbers)) {}
 
   void read_line(std::size_t line, std::u32string_view s) {
     const std::vector<Token> tokens = tokenize(s);
@@ -552,7 +588,7 @@ class PastedText {
         case TokenKind::number:
           if (open_ && has_date_ && token.digits <= 2) {
             numbers_[count_++] = token.value;
-            if (count_ == numbers_.size()) finish();
+            if (count_ == wanted_) finish();
           } else {
             unused_number = k;
           }
@@ -588,19 +624,20 @@ class PastedText {
     if (issue_.empty() || !real_day_) {
       reading_.unreadable.add(line_);
     } else {
-      reading_.take(make_draw(issue_, date_, numbers_), line_);
+      reading_.take(make_draw(issue_, date_, numbers_, reading_.game()), line_);
     }
     reset();
   }
 
   Reading& reading_;
+  std::size_t wanted_;  // numbers a draw of the game has
   bool open_ = false;
   std::size_t line_ = 0;
   std::string issue_;
   bool has_date_ = false;
   Date date_;
   bool real_day_ = true;
-  std::array<int, 7> numbers_{};
+  std::array<int, kMostNumbers> numbers_{};
   std::size_t count_ = 0;
 };
 
@@ -639,7 +676,7 @@ bool read_history_lines(std::string_view text, Reading& reading, StopCheck& chec
   DrawRecord record;
   for (std::size_t line = 1; !text.empty(); ++line) {
     check();
-    const PlainHistoryLine plain = read_plain_history_line(text, record);
+    const PlainHistoryLine plain = read_plain_history_line(text, record, reading.game());
     const std::string_view whole = text.substr(0, plain.length);
     text.remove_prefix(std::min(text.size(), plain.length + 1));
     if (plain.kind == PlainRead::draw) {
@@ -647,7 +684,7 @@ bool read_history_lines(std::string_view text, Reading& reading, StopCheck& chec
       continue;
     }
     if (plain.kind == PlainRead::unsure) {
-      HistoryLine read = read_history_line_unicode(whole);
+      HistoryLine read = read_history_line_unicode(whole, reading.game());
       if (read.kind == HistoryLineKind::draw) {
         reading.take(std::move(read.record), line);
         continue;
@@ -706,11 +743,14 @@ void SkippedLines::add(std::size_t line) {
   ++count;
 }
 
-Result<ImportedDraws> read_draw_file(std::string_view bytes, const Date& latest_date,
-                                     std::stop_token stop) {
+namespace {
+
+// The draws of the file as draws of `game`.
+Result<ImportedDraws> read_game_draws(std::string_view bytes, const Date& latest_date,
+                                      std::stop_token stop, const Game& game) {
   StopCheck check(stop, 1024);
   if (bytes.starts_with(kZipSignature)) {
-    Reading rows(true, latest_date);
+    Reading rows(true, latest_date, game);
     const Result<void> sheet = read_first_sheet(
         bytes,
         [&](std::size_t row, std::span<const std::string> cells) {
@@ -733,13 +773,13 @@ Result<ImportedDraws> read_draw_file(std::string_view bytes, const Date& latest_
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   // A file of history lines alone is read as it always was; anything else is read every way
   // and the reading that makes most of it wins.
-  Reading history(false, latest_date);
+  Reading history(false, latest_date, game);
   const bool every_line_read = read_as(Way::history, bytes, history, check);
   Way best = Way::history;
   Score best_score = history.score();
   if (!every_line_read || best_score.draws == 0 || best_score.skipped > 0) {
     for (const Way way : {Way::comma, Way::tab, Way::semicolon, Way::page}) {
-      Reading counted(false, latest_date);
+      Reading counted(false, latest_date, game);
       read_as(way, bytes, counted, check);
       if (better(counted.score(), best_score)) {
         best = way;
@@ -747,10 +787,50 @@ Result<ImportedDraws> read_draw_file(std::string_view bytes, const Date& latest_
       }
     }
   }
-  Reading chosen(true, latest_date);
+  Reading chosen(true, latest_date, game);
   chosen.reserve(best_score.draws);
   read_as(best, bytes, chosen, check);
   return std::move(chosen).finish();
+}
+
+// Whether a reading makes little of the file as the game's: no draw, or 3 or more lines, and
+// more than a tenth of the draws, whose numbers cannot be the game's.
+bool doubtful(const ImportedDraws& imported) {
+  return imported.draws.empty() || (imported.against_rules.count >= 3 &&
+                                    imported.against_rules.count * 10 > imported.draws.size());
+}
+
+// The games whose draws the file holds when it reads badly as `game`'s: those of another count
+// of numbers that read it without a line left out, of them those with the most numbers (a file
+// of five digits a line reads as three digits too). Several such games are named together.
+std::optional<std::string> other_game(std::string_view bytes, const Date& latest_date,
+                                      const std::stop_token& stop, const Game& game) {
+  std::string names;
+  int most = 0;
+  for (const Game* other : kGames) {
+    if (other->numbers == game.numbers || other->numbers < most) continue;
+    const Result<ImportedDraws> read = read_game_draws(bytes, latest_date, stop, *other);
+    if (!read || read->draws.empty() || read->conflict || read->unreadable.count > 0 ||
+        read->against_rules.count > 0) {
+      continue;
+    }
+    if (other->numbers > most) names.clear();
+    most = other->numbers;
+    names += (names.empty() ? "" : "或") + std::string(other->name);
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
+}
+
+}  // namespace
+
+Result<ImportedDraws> read_draw_file(std::string_view bytes, const Date& latest_date,
+                                     std::stop_token stop, const Game& game) {
+  Result<ImportedDraws> imported = read_game_draws(bytes, latest_date, stop, game);
+  if (imported && doubtful(*imported)) {
+    imported->other_game = other_game(bytes, latest_date, stop, game);
+  }
+  return imported;
 }
 
 std::vector<std::string> skipped_lines_report(const ImportedDraws& imported) {

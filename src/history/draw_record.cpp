@@ -7,12 +7,24 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace tarvelio {
 
 namespace {
 
-constexpr std::size_t kDrawFields = 9;
+// Every game's draw fits: the issue, the date and at most seven numbers.
+constexpr std::size_t kMostDrawFields = 9;
+
+// The game's numbers into the record: a back number only where the game has one.
+template <typename Values>
+void set_numbers(DrawRecord& record, const Values& values, const Game& game) {
+  const std::size_t digits = static_cast<std::size_t>(game.digits);
+  record.front_numbers.fill(0);
+  std::copy(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(digits),
+            record.front_numbers.begin());
+  record.back_number = game.back_number ? values[digits] : 0;
+}
 
 // A field in a message: a huge field is quoted only by its beginning.
 std::string quoted(std::string_view field) { return "“" + text::excerpt(field) + "”"; }
@@ -91,7 +103,8 @@ ByteClass class_of(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& record) {
+PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& record,
+                                         const Game& game) {
   const char* p = text.data();
   const char* const end = p + text.size();
   // The line's end from here on: nothing passed so far was a line feed.
@@ -116,7 +129,7 @@ PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& reco
     field = std::string_view(start, static_cast<std::size_t>(p - start));
     return true;
   };
-  const auto ended = [&] {  // a line of fewer than nine fields, every byte of it ASCII
+  const auto ended = [&] {  // a line too short for a draw, every byte of it ASCII
     return PlainHistoryLine{PlainRead::ignored, static_cast<std::size_t>(p - text.data())};
   };
 
@@ -126,8 +139,8 @@ PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& reco
   if (!scan_field(issue)) return line(PlainRead::unsure);
   if (!skip_space()) return ended();
   if (!scan_field(date)) return line(PlainRead::unsure);
-  std::array<std::int64_t, 7> values;
-  for (std::int64_t& value : values) {
+  std::array<std::int64_t, 7> values{};
+  for (std::int64_t& value : std::span(values).first(static_cast<std::size_t>(game.numbers))) {
     if (!skip_space()) return ended();
     // Most numbers of a draw are one digit followed by a blank or the line's end.
     if (const unsigned digit = static_cast<unsigned char>(*p - '0');
@@ -155,10 +168,9 @@ PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& reco
       value = negative ? -static_cast<std::int64_t>(sum) : static_cast<std::int64_t>(sum);
     }
   }
-  // Past the ninth field nothing can change the first nine: what follows is ignored.
+  // Past the draw's fields nothing can change them: what follows is ignored.
   if (!read_plain_date(date, record.date)) return line(PlainRead::unsure);
-  std::copy(values.begin(), values.begin() + 6, record.front_numbers.begin());
-  record.back_number = values[6];
+  set_numbers(record, values, game);
   record.issue.assign(issue);
   // Almost always the line ends right here.
   if (p != end && *p == '\n')
@@ -166,12 +178,14 @@ PlainHistoryLine read_plain_history_line(std::string_view text, DrawRecord& reco
   return line(PlainRead::draw);
 }
 
-HistoryLine read_history_line_unicode(std::string_view line) {
+HistoryLine read_history_line_unicode(std::string_view line, const Game& game) {
   HistoryLine result;
   const std::string_view trimmed = text::trim(line);
   if (trimmed.empty() || trimmed.front() == '#') return result;
-  std::array<std::string_view, kDrawFields> fields;
-  if (text::split_white_space(trimmed, fields) < kDrawFields) return result;
+  const std::size_t draw_fields = 2 + static_cast<std::size_t>(game.numbers);
+  std::array<std::string_view, kMostDrawFields> all_fields;
+  const std::span fields = std::span(all_fields).first(draw_fields);
+  if (text::split_white_space(trimmed, fields) < draw_fields) return result;
 
   result.kind = HistoryLineKind::malformed;
   DrawRecord& record = result.record;
@@ -182,28 +196,34 @@ HistoryLine read_history_line_unicode(std::string_view line) {
     return result;
   }
   record.date = *date;
-  for (std::size_t i = 0; i < record.front_numbers.size(); ++i) {
+  const std::size_t digits = static_cast<std::size_t>(game.digits);
+  // 七星彩 names its positions by area; a digit game's are just positions.
+  const std::string_view position = game.back_number ? "前区第" : "第";
+  for (std::size_t i = 0; i < digits; ++i) {
     const auto value = read_value(fields[2 + i]);
     if (!value) {
-      result.error = "前区第" + std::to_string(i + 1) + "位" + quoted(fields[2 + i]) + "不是整数";
+      result.error =
+          std::string(position) + std::to_string(i + 1) + "位" + quoted(fields[2 + i]) + "不是整数";
       return result;
     }
     record.front_numbers[i] = *value;
   }
-  const auto back = read_value(fields[8]);
-  if (!back) {
-    result.error = "后区" + quoted(fields[8]) + "不是整数";
-    return result;
+  if (game.back_number) {
+    const auto back = read_value(fields[2 + digits]);
+    if (!back) {
+      result.error = "后区" + quoted(fields[2 + digits]) + "不是整数";
+      return result;
+    }
+    record.back_number = *back;
   }
-  record.back_number = *back;
   result.kind = HistoryLineKind::draw;
   return result;
 }
 
-HistoryLine read_history_line(std::string_view line) {
+HistoryLine read_history_line(std::string_view line, const Game& game) {
   HistoryLine result;
   if (line.find('\n') == std::string_view::npos) {
-    switch (read_plain_history_line(line, result.record).kind) {
+    switch (read_plain_history_line(line, result.record, game).kind) {
       case PlainRead::ignored:
         return result;
       case PlainRead::draw:
@@ -213,10 +233,10 @@ HistoryLine read_history_line(std::string_view line) {
         break;
     }
   }
-  return read_history_line_unicode(line);
+  return read_history_line_unicode(line, game);
 }
 
-void append_history_line(std::string& out, const DrawRecord& record) {
+void append_history_line(std::string& out, const DrawRecord& record, const Game& game) {
   out += record.issue;
   out += ' ';
   record.date.append_to(out);
@@ -226,13 +246,14 @@ void append_history_line(std::string& out, const DrawRecord& record) {
     const char* end = std::to_chars(number, number + sizeof number, value).ptr;
     out.append(number, static_cast<std::size_t>(end - number));
   };
-  for (const std::int64_t value : record.front_numbers) append_number(value);
-  append_number(record.back_number);
+  for (int i = 0; i < game.digits; ++i)
+    append_number(record.front_numbers[static_cast<std::size_t>(i)]);
+  if (game.back_number) append_number(record.back_number);
 }
 
-std::string format_history_line(const DrawRecord& record) {
+std::string format_history_line(const DrawRecord& record, const Game& game) {
   std::string line;
-  append_history_line(line, record);
+  append_history_line(line, record, game);
   return line;
 }
 

@@ -12,15 +12,13 @@ namespace tarvelio {
 
 namespace {
 
-constexpr std::string_view kHeader =
-    "# 七星彩历史开奖数据\n"
-    "# 格式：期号 日期 前1 前2 前3 前4 前5 前6 后区\n";
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Bytes of the shortest text that reads as a draw with its line end: nine one-byte fields, eight
-// one-byte gaps.
-constexpr std::size_t kShortestDrawLine = 9 + 8 + 1;
+// Bytes of the shortest text that reads as a draw of the game with its line end: one-byte fields
+// with one-byte gaps (七星彩: nine fields, eight gaps).
+constexpr std::size_t shortest_draw_line(const Game& game) {
+  return 2 * (2 + static_cast<std::size_t>(game.numbers));
+}
 
 // A record whose issue is empty, holds white space or starts a comment would not read back
 // as the same record, so it is refused rather than written.
@@ -62,12 +60,12 @@ Result<std::string> read_history_file(const std::string& filename, const ReadBou
   return read_bounded_file(filename, bounds);
 }
 
-Result<std::string> format_history_text(const std::vector<DrawRecord>& data) {
-  std::string contents(kHeader);
-  contents.reserve(kHeader.size() + data.size() * 40);
+Result<std::string> format_history_text(const std::vector<DrawRecord>& data, const Game& game) {
+  std::string contents(game.history_header);
+  contents.reserve(game.history_header.size() + data.size() * 40);
   for (const DrawRecord& record : data) {
     if (auto problem = unwritable(record)) return Failure{std::move(*problem)};
-    append_history_line(contents, record);
+    append_history_line(contents, record, game);
     contents += '\n';
   }
   return contents;
@@ -78,7 +76,7 @@ namespace {
 // The reading of parse_history_text, each record handed to `take` as it is read: how many.
 template <typename Take>
 Result<std::size_t> read_history_lines(std::string_view bytes, SkippedLines* short_lines,
-                                       Take take) {
+                                       const Game& game, Take take) {
   std::string_view rest(bytes);
   // Editors on some systems put a byte-order mark in front of UTF-8; it is not part of the text.
   if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
@@ -98,9 +96,9 @@ Result<std::size_t> read_history_lines(std::string_view bytes, SkippedLines* sho
       line = rest.substr(0, stop);
       const std::size_t next = stop + (rest.substr(stop).starts_with("\r\n") ? 2 : 1);
       rest.remove_prefix(std::min(next, rest.size()));
-      read = read_history_line(line);
+      read = read_history_line(line, game);
     } else {
-      const PlainHistoryLine plain = read_plain_history_line(rest, record);
+      const PlainHistoryLine plain = read_plain_history_line(rest, record, game);
       line = rest.substr(0, plain.length);
       rest.remove_prefix(std::min(rest.size(), plain.length + 1));
       if (plain.kind == PlainRead::draw) {
@@ -108,7 +106,8 @@ Result<std::size_t> read_history_lines(std::string_view bytes, SkippedLines* sho
         ++records;
         continue;
       }
-      read = plain.kind == PlainRead::ignored ? HistoryLine{} : read_history_line_unicode(line);
+      read =
+          plain.kind == PlainRead::ignored ? HistoryLine{} : read_history_line_unicode(line, game);
     }
     if (read.kind == HistoryLineKind::malformed) {
       return Failure{"第" + std::to_string(line_number) + "行" + read.error};
@@ -126,22 +125,22 @@ Result<std::size_t> read_history_lines(std::string_view bytes, SkippedLines* sho
 }  // namespace
 
 Result<std::vector<DrawRecord>> parse_history_text(std::string_view bytes,
-                                                   SkippedLines* short_lines) {
+                                                   SkippedLines* short_lines, const Game& game) {
   std::vector<DrawRecord> records;
   // Room for as many draws as the text could hold, so that the list is never copied to grow: room
   // that no draw takes is never touched, so it costs nothing. Counting the lines instead would
   // cost another pass over the text.
-  reserve_mapped(records, bytes.size() / kShortestDrawLine + 1);
+  reserve_mapped(records, bytes.size() / shortest_draw_line(game) + 1);
   const Result<std::size_t> read = read_history_lines(
-      bytes, short_lines, [&](DrawRecord& record) { records.push_back(std::move(record)); });
+      bytes, short_lines, game, [&](DrawRecord& record) { records.push_back(std::move(record)); });
   if (!read) return Failure{read.error()};
   return records;
 }
 
 Result<std::size_t> read_history_text(std::string_view bytes,
                                       const std::function<void(DrawRecord&&)>& take,
-                                      SkippedLines* short_lines) {
-  return read_history_lines(bytes, short_lines,
+                                      SkippedLines* short_lines, const Game& game) {
+  return read_history_lines(bytes, short_lines, game,
                             [&](DrawRecord& record) { take(std::move(record)); });
 }
 

@@ -40,7 +40,7 @@ struct HeldHistory {
 // be written at all: it cannot be read, or it holds something but no draw, so it is not a history.
 // A file whose every line is blank, a comment or a draw reads as written; any other line is left
 // out, listed in a note, and the file is kept before it is replaced.
-Result<HeldHistory> read_held_history(const std::string& path) {
+Result<HeldHistory> read_held_history(const std::string& path, const Game& game) {
   HeldHistory held;
   std::error_code ec;
   if (!std::filesystem::exists(file_path(path), ec) && !ec) return held;
@@ -49,7 +49,7 @@ Result<HeldHistory> read_held_history(const std::string& path) {
   SkippedLines skipped;
   // Only counted here: the merge reads them again, as it goes, keeping those the new draws lack.
   const Result<std::size_t> strict = read_history_text(
-      *bytes, [](DrawRecord&&) {}, &skipped);
+      *bytes, [](DrawRecord&&) {}, &skipped, game);
   std::size_t draws = 0;
   std::string problem;
   if (strict) {
@@ -60,7 +60,7 @@ Result<HeldHistory> read_held_history(const std::string& path) {
   } else {
     problem = strict.error();
     skipped = {};
-    held.draws = read_draws_leniently(*bytes, &skipped);
+    held.draws = read_draws_leniently(*bytes, &skipped, game);
     draws = held.draws.size();
   }
   if (draws == 0 && skipped.count > 0) return Failure{path + "不是开奖历史文件，未写入"};
@@ -75,11 +75,12 @@ Result<HeldHistory> read_held_history(const std::string& path) {
 }
 
 // The new draws merged with the held ones; the held text is let go once read.
-MergedDraws merge_held(std::vector<DrawRecord> incoming, HeldHistory& held) {
+MergedDraws merge_held(std::vector<DrawRecord> incoming, HeldHistory& held, const Game& game) {
   if (held.text.empty()) return merge_draws(std::move(incoming), std::move(held.draws));
   DrawMerge merge(std::move(incoming), held.text_draws);
   // It read as written a moment ago, and reads the same again.
-  (void)read_history_text(held.text, [&](DrawRecord&& draw) { merge.add_local(std::move(draw)); });
+  (void)read_history_text(
+      held.text, [&](DrawRecord&& draw) { merge.add_local(std::move(draw)); }, nullptr, game);
   std::string().swap(held.text);
   return std::move(merge).finish();
 }
@@ -213,7 +214,7 @@ Result<WrittenHistory> write_history(std::vector<DrawRecord> incoming, const std
   Result<ExclusiveFileLock> lock = ExclusiveFileLock::acquire(*lock_path, lock_patience);
   if (!lock) return Failure{save_failure_text(lock.error())};
 
-  Result<HeldHistory> held = read_held_history(path);
+  Result<HeldHistory> held = read_held_history(path, fetcher.game());
   if (!held) return Failure{held.error()};
   if (how == HistoryWrite::replace) {
     // Read only to tell whether the file may be written.
@@ -222,10 +223,11 @@ Result<WrittenHistory> write_history(std::vector<DrawRecord> incoming, const std
     order_by_date_then_issue(incoming);
     written.draws = std::move(incoming);
   } else {
-    MergedDraws merged = merge_held(std::move(incoming), *held);
+    MergedDraws merged = merge_held(std::move(incoming), *held, fetcher.game());
     if (how == HistoryWrite::merge_agreeing && contradicts(merged)) {
       return Failure{"文件中" + std::to_string(merged.changed.size()) +
-                     "期与本地历史不符，可能不是七星彩的开奖数据，未导入任何数据"};
+                     "期与本地历史不符，可能不是" + std::string(fetcher.game().name) +
+                     "的开奖数据，未导入任何数据"};
     }
     written.draws = std::move(merged.draws);
     merged.draws.clear();

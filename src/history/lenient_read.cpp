@@ -20,7 +20,8 @@ bool worth_a_word(std::string_view line) {
   return !trimmed.empty() && !trimmed.starts_with('#');
 }
 
-std::vector<DrawRecord> read_draws_leniently(std::string_view text, SkippedLines* skipped) {
+std::vector<DrawRecord> read_draws_leniently(std::string_view text, SkippedLines* skipped,
+                                             const Game& game) {
   // A byte-order mark is no part of the text and would otherwise glue itself to the first issue.
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<DrawRecord> records;
@@ -29,13 +30,13 @@ std::vector<DrawRecord> read_draws_leniently(std::string_view text, SkippedLines
   DrawRecord record;
   std::string cleaned;
   for (std::size_t number = 1; !text.empty(); ++number) {
-    const PlainHistoryLine plain = read_plain_history_line(text, record);
+    const PlainHistoryLine plain = read_plain_history_line(text, record, game);
     std::string_view line = text.substr(0, plain.length);
     text.remove_prefix(std::min(text.size(), plain.length + 1));
     if (plain.kind == PlainRead::draw) {
       records.push_back(std::move(record));
     } else if (plain.kind == PlainRead::ignored) {
-      // The fast reader ignores blank lines, comments and lines of fewer than nine fields.
+      // The fast reader ignores blank lines, comments and lines too short for a draw.
       if (skipped != nullptr && worth_a_word(line)) skipped->add(number);
     } else {
       // The Unicode reader gets the line with its bad bytes replaced.
@@ -43,7 +44,7 @@ std::vector<DrawRecord> read_draws_leniently(std::string_view text, SkippedLines
         cleaned = text::sanitize_utf8(line);
         line = cleaned;
       }
-      HistoryLine read = read_history_line_unicode(line);
+      HistoryLine read = read_history_line_unicode(line, game);
       if (read.kind == HistoryLineKind::draw) {
         records.push_back(std::move(read.record));
       } else if (skipped != nullptr && worth_a_word(line)) {

@@ -16,11 +16,11 @@ struct SkippedLines;
 // a "#" comment.
 bool worth_a_word(std::string_view line);
 
-// The draw lines of `text`, in text order. A leading byte-order mark is dropped; only LF ends a
-// line (a lone CR is white space inside its line, the CR of CR LF trimmed with it); bad UTF-8
-// becomes U+FFFD. Other lines are left out; when `skipped` is given, those that are neither
+// The draw lines of `game` in `text`, in text order. A leading byte-order mark is dropped; only LF
+// ends a line (a lone CR is white space inside its line, the CR of CR LF trimmed with it); bad
+// UTF-8 becomes U+FFFD. Other lines are left out; when `skipped` is given, those that are neither
 // blank nor a "#" comment are counted there by line number, from 1.
-std::vector<DrawRecord> read_draws_leniently(std::string_view text,
-                                             SkippedLines* skipped = nullptr);
+std::vector<DrawRecord> read_draws_leniently(std::string_view text, SkippedLines* skipped = nullptr,
+                                             const Game& game = kQxcGame);
 
 }  // namespace tarvelio

@@ -42,11 +42,17 @@ QXCDataFetcher::QXCDataFetcher(std::ostream& console)
     : QXCDataFetcher(draw_source_url(), console) {}
 
 QXCDataFetcher::QXCDataFetcher(std::string url, std::ostream& console, DownloadOptions options)
-    : qxc_url(std::move(url)),
+    : QXCDataFetcher(kQxcGame, std::move(url), console, std::move(options)) {}
+
+QXCDataFetcher::QXCDataFetcher(const Game& game, std::string url, std::ostream& console,
+                               DownloadOptions options)
+    : lottery_type(game.code),
+      qxc_url(std::move(url)),
       headers(download_headers()),
       timeout(options.timeout),
       limits(options.limits),
       deadline(options.deadline),
+      game_(&game),
       console_(&console),
       sleep_(options.sleep ? std::move(options.sleep) : Sleeper(sleep_seconds)) {}
 
@@ -66,9 +72,10 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries,
   std::string error;
   for (int attempt = 1; attempt <= max_retries; ++attempt) {
     check.now();  // also after every pause
-    *console_ << "正在获取七星彩数据 (尝试 " << attempt << "/" << max_retries << ")..." << '\n';
+    *console_ << "正在获取" << game_->name << "数据 (尝试 " << attempt << "/" << max_retries
+              << ")..." << '\n';
     if (!usable) {  // every attempt would fail the same way
-      *console_ << "获取七星彩数据出错：" << usable.error() << '\n';
+      *console_ << "获取" << game_->name << "数据出错：" << usable.error() << '\n';
       return Failure{usable.error()};
     }
     const auto started = std::chrono::steady_clock::now();
@@ -89,7 +96,7 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries,
           const int wait = kPauseFactorAfterTooMany * attempt;
           error = http_status_text(status);
           if (out_of_time(wait)) {
-            *console_ << "获取七星彩数据出错：" << error << '\n';
+            *console_ << "获取" << game_->name << "数据出错：" << error << '\n';
             return ran_out(attempt);
           }
           *console_ << "请求过于频繁，等待 " << wait << " 秒后重试..." << '\n';
@@ -98,16 +105,16 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries,
           continue;
         }
         if (status != kHttpOk) {
-          *console_ << "获取七星彩数据失败，状态码：" << status << '\n';
+          *console_ << "获取" << game_->name << "数据失败，状态码：" << status << '\n';
           return Failure{after_attempts(http_status_text(status), attempt)};
         }
         // A body that only the connection's close ended may have been cut mid-line.
-        std::vector<DrawRecord> records = read_download_draws(trusted_body(*result));
+        std::vector<DrawRecord> records = read_download_draws(trusted_body(*result), *game_);
         std::string().swap(
             result->body);  // the body is read; free it before the records are ordered
         const auto ordered = order_newest_first(records);
         if (ordered) {
-          *console_ << "成功获取 " << records.size() << " 期七星彩数据" << '\n';
+          *console_ << "成功获取 " << records.size() << " 期" << game_->name << "数据" << '\n';
           return records;
         }
         error = ordered.error();
@@ -122,7 +129,7 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::fetch_draws(int max_retries,
     measure();
     // An attempt cut short by the time left has that for its reason, whatever ended it.
     if (used >= deadline) error = overall_deadline_text(deadline);
-    *console_ << "获取七星彩数据出错：" << error << '\n';
+    *console_ << "获取" << game_->name << "数据出错：" << error << '\n';
     if (attempt < max_retries) {
       if (out_of_time(kPauseAfterFailure)) return ran_out(attempt);
       sleep_(kPauseAfterFailure, stop);
@@ -141,7 +148,7 @@ std::vector<DrawRecord> QXCDataFetcher::fetch_qxc_data(int max_retries) const {
 
 Result<void> QXCDataFetcher::save_draws(const std::vector<DrawRecord>& data,
                                         const std::string& filename) const {
-  auto contents = format_history_text(data);
+  auto contents = format_history_text(data, *game_);
   // In the system's line ends, for the editors there; every reader takes either.
   Result<void> saved =
       contents ? write_file_atomically(filename, with_native_line_ends(std::move(*contents)))
@@ -166,7 +173,7 @@ Result<std::vector<DrawRecord>> QXCDataFetcher::load_draws(const std::string& fi
     return Failure{"文件不存在：" + filename};
   const auto bytes = read_history_file(filename);
   if (!bytes) return Failure{"读取数据失败：" + bytes.error()};
-  auto records = parse_history_text(*bytes, left_out);
+  auto records = parse_history_text(*bytes, left_out, *game_);
   if (!records) {
     if (left_out != nullptr) *left_out = {};  // nothing was read, so nothing was left out
     return Failure{"读取数据失败：" + records.error()};

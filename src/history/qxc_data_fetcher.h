@@ -49,6 +49,12 @@ class QXCDataFetcher {
   explicit QXCDataFetcher(std::ostream& console);
   // Downloads from `url` (the command line's --source).
   QXCDataFetcher(std::string url, std::ostream& console, DownloadOptions options = {});
+  // The same for another game's history: its draw lines, its file's header, its name in the
+  // console lines.
+  QXCDataFetcher(const Game& game, std::string url, std::ostream& console,
+                 DownloadOptions options = {});
+
+  const Game& game() const { return *game_; }
 
   // The whole draw history, newest first by issue number (empty when the source holds no draw
   // line), or why no attempt succeeded: the reason of the last failed attempt, with the number
@@ -84,7 +90,7 @@ class QXCDataFetcher {
   std::vector<DrawRecord> load_from_file(const std::string& filename = kHistoryFileName,
                                          SkippedLines* left_out = nullptr) const;
 
-  const std::string lottery_type = "qxc";
+  const std::string lottery_type = "qxc";  // the game's id
   const std::string qxc_url;
   // Sent with every download, in this order, in place of the client's own headers.
   const std::vector<HttpHeader> headers;
@@ -93,6 +99,7 @@ class QXCDataFetcher {
   const std::chrono::milliseconds deadline;
 
  private:
+  const Game* game_ = &kQxcGame;
   std::ostream* console_;
   Sleeper sleep_;
 };

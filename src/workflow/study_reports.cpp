@@ -356,18 +356,18 @@ std::string filter_line(const DrawFilterFields& f) {
 }  // namespace
 
 std::string draw_history_report(std::span<const DrawRecord> draws,
-                                std::span<const std::size_t> shown,
-                                const DrawFilterFields& fields) {
+                                std::span<const std::size_t> shown, const DrawFilterFields& fields,
+                                const Game& game) {
   using text::pad_right;
-  const std::vector<DrawRow> rows = draw_rows(draws);
-  std::string r = title_block("七星彩开奖历史");
+  const std::vector<DrawRow> rows = draw_rows(draws, game);
+  const auto columns = draw_listing_columns(game);
+  std::string r = title_block(std::string(game.name) + "开奖历史");
   r += listing_count_line(draws.size(), shown.size()) + "\n";
   if (const std::string filter = filter_line(fields); !filter.empty()) r += filter + "\n";
   constexpr std::array<std::size_t, 4> kWidths = {10, 12, 12, 14};
   r += "\n";
-  for (std::size_t c = 0; c < kDrawListingColumns.size(); ++c) {
-    r += c < kWidths.size() ? pad_right(kDrawListingColumns[c], kWidths[c])
-                            : std::string(kDrawListingColumns[c]);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    r += c < kWidths.size() ? pad_right(columns[c], kWidths[c]) : std::string(columns[c]);
   }
   r += "\n" + std::string(60, '-') + "\n";
   std::int64_t earlier = 0;
@@ -377,7 +377,7 @@ std::string draw_history_report(std::span<const DrawRecord> draws,
       r += c < kWidths.size() ? pad_right(cells[c], kWidths[c]) : cells[c];
     }
     r += "\n";
-    if (rule_era(draws[i].date) == RuleEra::seven_digits) ++earlier;
+    if (game.eras && rule_era(draws[i].date) == RuleEra::seven_digits) ++earlier;
   }
   if (earlier > 0) {
     r += "\n其中" + count_text(earlier) + "期为" +
@@ -387,7 +387,7 @@ std::string draw_history_report(std::span<const DrawRecord> draws,
 }
 
 std::string draw_history_json(std::span<const DrawRecord> draws, std::span<const std::size_t> shown,
-                              const DrawFilterFields& fields) {
+                              const DrawFilterFields& fields, const Game& game) {
   JsonWriter json;
   json.begin_object()
       .key("draws")
@@ -409,7 +409,7 @@ std::string draw_history_json(std::span<const DrawRecord> draws, std::span<const
       .end_object()
       .key("rows")
       .begin_array();
-  const std::vector<DrawRow> rows = draw_rows(draws);
+  const std::vector<DrawRow> rows = draw_rows(draws, game);
   for (const std::size_t i : shown) {
     const DrawRecord& draw = draws[i];
     const DrawRow& row = rows[i];
@@ -422,16 +422,20 @@ std::string draw_history_json(std::span<const DrawRecord> draws, std::span<const
         .value(row.numbers)
         .key("front")
         .begin_array();
-    for (const std::int64_t digit : draw.front_numbers) json.value(digit);
-    json.end_array().key("back").value(draw.back_number);
+    for (const std::int64_t digit :
+         std::span(draw.front_numbers).first(static_cast<std::size_t>(game.digits))) {
+      json.value(digit);
+    }
+    json.end_array();
+    if (game.back_number) json.key("back").value(draw.back_number);
     // Left out for a draw that the codec cannot number.
     if (row.sequence_number) {
-      json.key("sequence_number")
-          .value(*row.sequence_number)
-          .key("group")
-          .value(group_of(*row.sequence_number));
+      json.key("sequence_number").value(*row.sequence_number).key("group").value(row.group);
     }
-    json.key("earlier_rules").value(rule_era(draw.date) == RuleEra::seven_digits).end_object();
+    if (game.eras) {
+      json.key("earlier_rules").value(rule_era(draw.date) == RuleEra::seven_digits);
+    }
+    json.end_object();
   }
   json.end_array().end_object();
   return json.finish();

@@ -26,12 +26,13 @@ std::string backtest_json(const BacktestResult& result);
 std::string position_stats_report(const PositionStats& stats);
 std::string position_stats_json(const PositionStats& stats);
 
-// The draws at `shown` (places in `draws`) with the filter as typed: the list of the history
-// command, newest first as `draws` are.
+// The draws of `game` at `shown` (places in `draws`) with the filter as typed: the list of the
+// history command, newest first as `draws` are.
 std::string draw_history_report(std::span<const DrawRecord> draws,
-                                std::span<const std::size_t> shown, const DrawFilterFields& fields);
+                                std::span<const std::size_t> shown, const DrawFilterFields& fields,
+                                const Game& game = kQxcGame);
 std::string draw_history_json(std::span<const DrawRecord> draws, std::span<const std::size_t> shown,
-                              const DrawFilterFields& fields);
+                              const DrawFilterFields& fields, const Game& game = kQxcGame);
 
 // What a command asked for JSON prints when it cannot give its figures: {"error":"…"}, so that
 // the reader always gets one object.

@@ -100,7 +100,7 @@ TaskEnd stats_task(const DrawList& draws, const std::string& period_text, Report
 }
 
 TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, ReportForm form,
-                     TaskSink& sink) {
+                     TaskSink& sink, const Game& game) {
   if (!draws || draws->empty()) return need_draws(form, sink);
   const auto filter = DrawFilter::read(fields);
   if (!filter && form == ReportForm::json) {
@@ -111,9 +111,9 @@ TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, Repo
   const std::vector<DrawRecord> ordered = newest_first_copy(*draws);
   const std::vector<std::size_t> shown = matching_draws(ordered, *filter);
   if (form == ReportForm::json) {
-    log_json(sink, draw_history_json(ordered, shown, fields));
+    log_json(sink, draw_history_json(ordered, shown, fields, game));
   } else {
-    sink.log(draw_history_report(ordered, shown, fields));
+    sink.log(draw_history_report(ordered, shown, fields, game));
   }
   return TaskEnd::completed;
 }

@@ -44,7 +44,7 @@ TaskEnd stats_task(const DrawList& draws, const std::string& period_text, Report
 // The draws that the filter lets through, newest first; without draws, as the backtest. A field
 // that does not read fails with the filter's text (in JSON an object {"error":"…"}).
 TaskEnd history_task(const DrawList& draws, const DrawFilterFields& fields, ReportForm form,
-                     TaskSink& sink);
+                     TaskSink& sink, const Game& game = kQxcGame);
 
 // The issues missing inside each year (issue_gaps_text, or kNoGapsText; issue_gaps_json);
 // without draws, as the backtest.

@@ -157,14 +157,14 @@ std::string updated_text(std::size_t draws) {
 
 // The draws of a file that is to be imported, ordered as a download orders them; a file that
 // cannot be read, is not UTF-8 text or is a workbook that does not read fails the task.
-ImportedDraws read_import_file(const std::string& path, std::stop_token stop) {
+ImportedDraws read_import_file(const std::string& path, std::stop_token stop, const Game& game) {
   const auto failure = [&](const std::string& reason) {
     return TaskFailure("读取文件失败：" + path + "：" + reason);
   };
   // A file far beyond any draw history was chosen by mistake; it is not read into memory.
   const Result<std::string> file = read_history_file(path);
   if (!file) throw failure(file.error());
-  Result<ImportedDraws> imported = read_draw_file(*file, latest_draw_date(), std::move(stop));
+  Result<ImportedDraws> imported = read_draw_file(*file, latest_draw_date(), std::move(stop), game);
   if (!imported) throw failure(imported.error());
   return std::move(*imported);
 }
@@ -192,11 +192,15 @@ TaskEnd import_task(const std::string& path, const QXCDataFetcher& fetcher, Task
                     std::ostream& engine_console, const std::string& history_file, HistoryWrite how,
                     std::optional<Date> checked_on) {
   const std::stop_token stop = sink.stop_token();
-  ImportedDraws imported = read_import_file(path, stop);
+  ImportedDraws imported = read_import_file(path, stop, fetcher.game());
   StopCheck(stop).now();  // a stop at the end of the read: nothing is written
   // What was left out is told first, also when nothing is left to import.
   for (const std::string& line : skipped_lines_report(imported)) sink.log(line);
   if (imported.conflict) throw TaskFailure(*imported.conflict + "，未导入任何数据");
+  if (imported.other_game) {
+    throw TaskFailure("文件中的数据像是" + *imported.other_game + "的开奖数据，不是" +
+                      std::string(fetcher.game().name) + "的开奖数据，未导入任何数据");
+  }
   if (imported.draws.empty()) throw TaskFailure("文件中没有开奖数据：" + path);
   // Unlike the draw source, a file may hold another game's results: one that contradicts the
   // history is refused rather than merged over it.

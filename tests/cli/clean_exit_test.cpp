@@ -97,7 +97,8 @@ TEST_F(CliCleanExit, JsonCommandsAnswerInJsonOnEveryError) {
       if (!command.needs_history || !command.json) continue;
       const test::CliRun r = run({std::string(command.name), "--json"});
       EXPECT_EQ(r.status, 1) << h.name << ' ' << command.name;
-      EXPECT_EQ(r.out, "{\"error\":\"请先更新数据\"}\n") << h.name << ' ' << command.name;
+      EXPECT_EQ(r.out, "{\"game\":\"qxc\",\"error\":\"请先更新数据\"}\n")
+          << h.name << ' ' << command.name;
     }
   }
 
@@ -105,7 +106,8 @@ TEST_F(CliCleanExit, JsonCommandsAnswerInJsonOnEveryError) {
   write_bytes(history, kHistory);
   test::CliRun r = run({"backtest", "--json", "--max", "many"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(json::parse(r.out), json({{"error", "最大预测数必须是整数，当前输入：“many”"}}));
+  EXPECT_EQ(json::parse(r.out),
+            json({{"game", "qxc"}, {"error", "最大预测数必须是整数，当前输入：“many”"}}));
 
   // A usage error too: the reader gets the object, the person the usual two lines.
   r = run({"backtest", "--json", "--steps", "-1"});

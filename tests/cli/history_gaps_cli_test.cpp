@@ -36,7 +36,7 @@ TEST(HistoryGaps, ListsWhatEachYearMissesOrSaysThereIsNothing) {
   EXPECT_EQ(r.out, "期号连续：没有缺少的期号\n");
   r = test::run_cli_in(folder.path(), {"history", "--gaps", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "{\"gaps\":[]}\n");
+  EXPECT_EQ(r.out, "{\"game\":\"qxc\",\"gaps\":[]}\n");
 
   // Without the first three draws, where the history just starts later, and four more.
   write_bytes(folder.file("qxc_history_data.txt"),
@@ -47,7 +47,8 @@ TEST(HistoryGaps, ListsWhatEachYearMissesOrSaysThereIsNothing) {
   r = test::run_cli_in(folder.path(), {"history", "--gaps", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "{\"gaps\":[{\"year\":2020,\"missing\":[5,100]},{\"year\":2021,\"missing\":[3,4]}]}\n");
+            "{\"game\":\"qxc\",\"gaps\":[{\"year\":2020,\"missing\":[5,100]},{\"year\":2021,"
+            "\"missing\":[3,4]}]}\n");
 }
 
 TEST(HistoryGaps, TakesTheWholeHistoryAndNeedsOne) {
@@ -57,7 +58,7 @@ TEST(HistoryGaps, TakesTheWholeHistoryAndNeedsOne) {
   EXPECT_EQ(r.out, "请先更新数据\n");
   r = test::run_cli_in(empty.path(), {"history", "--gaps", "--json"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "{\"error\":\"请先更新数据\"}\n");
+  EXPECT_EQ(r.out, "{\"game\":\"qxc\",\"error\":\"请先更新数据\"}\n");
 
   // A filter or the CSV would leave part of the numbering out.
   for (const char* other : {"--from=21001", "--pattern=1", "--csv"}) {

@@ -172,7 +172,7 @@ TEST_F(TrendCli, UsageErrorsAndWindowsWithoutDraws) {
   }
   EXPECT_EQ(run({"trend", "--from", "2022-01-01"}).out, "错误：2022-01-01至最新没有开奖\n");
   EXPECT_EQ(run({"trend", "--from", "2022-01-01", "--json"}).out,
-            "{\"error\":\"2022-01-01至最新没有开奖\"}\n");
+            "{\"game\":\"qxc\",\"error\":\"2022-01-01至最新没有开奖\"}\n");
   const test::CliRun csv = run({"trend", "--csv", "--to", "2018-12-31"});
   EXPECT_EQ(csv.status, 1);
   EXPECT_EQ(csv.out, "");

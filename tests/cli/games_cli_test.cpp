@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The data commands for every game: --game names the game, whose history file, import,
+// download and listing follow it; a file of another game never becomes a history.
+#include "cli/cli_runner.h"
+#include "support/loopback_http_server.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+namespace {
+
+using test::read_bytes;
+using test::TempDir;
+using test::write_bytes;
+
+std::string data_file(const std::string& name) {
+  return (std::filesystem::path(TARVELIO_REAL_DRAWS_FILE).parent_path() / name).string();
+}
+
+// The lines of `text`, line ends dropped.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos;
+       begin = end + 1, end = text.find('\n', begin)) {
+    std::string line = text.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+struct GameCase {
+  const char* game;  // as --game takes it
+  const char* draws_file;
+  const char* history_file;
+  const char* header;  // the history file's two lines
+  std::size_t draws;
+  const char* newest;  // the history's first draw line
+  const char* oldest;
+};
+
+const GameCase kGames[] = {
+    {"pl5", "pl5_draws_2019_2021.txt", "pl5_history_data.txt",
+     "# 排列5历史开奖数据\n# 格式：期号 日期 第1位 第2位 第3位 第4位 第5位", 1014,
+     "2021351 2021-12-31 2 6 4 5 6", "2019001 2019-01-01 3 2 2 3 3"},
+    {"排列3", "pl3_draws_2019_2021.txt", "pl3_history_data.txt",
+     "# 排列3历史开奖数据\n# 格式：期号 日期 第1位 第2位 第3位", 1014, "2021351 2021-12-31 2 6 4",
+     "2019001 2019-01-01 3 2 2"},
+    {"fc3d", "fc3d_draws_2019_2021.txt", "fc3d_history_data.txt",
+     "# 福彩3D历史开奖数据\n# 格式：期号 日期 第1位 第2位 第3位", 1015, "",
+     "2019001 2019-01-01 6 4 4"},
+};
+
+// The real draws of each game import from their own lines and again from the CSV the history
+// command exports, into the game's own history file, which then reads back the same.
+TEST(Games, RealDrawsImportFromTheirLinesAndFromTheExportedCsv) {
+  for (const GameCase& c : kGames) {
+    SCOPED_TRACE(c.game);
+    const TempDir original;
+    const test::CliRun filled = test::run_cli_in(
+        original.path(), {"--game", c.game, "update", "--from", data_file(c.draws_file)});
+    ASSERT_EQ(filled.status, 0) << filled.err;
+    EXPECT_EQ(filled.out, "✓ 成功更新" + std::to_string(c.draws) + "期数据\n");
+    const std::vector<std::string> lines = lines_of(read_bytes(original.file(c.history_file)));
+    ASSERT_EQ(lines.size(), c.draws + 2);
+    EXPECT_EQ(lines[0] + "\n" + lines[1], c.header);
+    if (*c.newest) {
+      EXPECT_EQ(lines[2], c.newest);
+    }
+    EXPECT_EQ(lines.back(), c.oldest);
+    EXPECT_FALSE(std::filesystem::exists(original.file("qxc_history_data.txt")));
+
+    const test::CliRun exported =
+        test::run_cli_in(original.path(), {"--game", c.game, "history", "--csv"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const TempDir restored;
+    write_bytes(restored.file("历史.csv"), exported.out);
+    const test::CliRun imported = test::run_cli_in(
+        restored.path(), {"--game", c.game, "update", "--from", "历史.csv", "--replace"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out.find("跳过"), std::string::npos) << imported.out;
+    EXPECT_EQ(read_bytes(restored.file(c.history_file)), read_bytes(original.file(c.history_file)));
+  }
+}
+
+// The listing numbers a digit game's draw by its digits plus one and groups it by the game's
+// block; its JSON carries the game.
+TEST(Games, TheHistoryListsADigitGameByItsOwnNumberingAndGrouping) {
+  const TempDir folder;
+  ASSERT_EQ(test::run_cli_in(folder.path(), {"--game", "pl3", "update", "--from",
+                                             data_file("pl3_draws_2019_2021.txt")})
+                .status,
+            0);
+  const test::CliRun listed =
+      test::run_cli_in(folder.path(), {"--game", "pl3", "history", "--to", "2019001"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("排列3开奖历史"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("十位队伍"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("2019001   2019-01-01  322         323           第33组"),
+            std::string::npos)
+      << listed.out;
+  const test::CliRun json = test::run_cli_in(
+      folder.path(),
+      {"--game", "排列3", "history", "--json", "--from", "2019001", "--to", "2019001"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"game\":\"pl3\",\"draws\":1014,\"shown\":1,\"filter\":{\"issue_from\":\"2019001\","
+            "\"issue_to\":\"2019001\",\"date_from\":\"\",\"date_to\":\"\",\"pattern\":\"\"},"
+            "\"rows\":[{\"issue\":\"2019001\",\"date\":\"2019-01-01\",\"numbers\":\"322\","
+            "\"front\":[3,2,2],\"sequence_number\":323,\"group\":33}]}\n");
+  const test::CliRun gaps =
+      test::run_cli_in(folder.path(), {"--game", "pl3", "history", "--gaps", "--json"});
+  ASSERT_EQ(gaps.status, 0) << gaps.err;
+  EXPECT_TRUE(gaps.out.starts_with("{\"game\":\"pl3\",\"gaps\":")) << gaps.out;
+}
+
+// A download of each game's source file, in the source's own shape (the issue, the date, the
+// digits, then more fields), fills that game's history.
+TEST(Games, ADownloadOfTheGamesSourceFileFillsItsHistory) {
+  const std::string pl5_source = read_bytes(data_file("pl5_source_sample.txt"));
+  const struct {
+    const char* game;
+    std::string body;
+    const char* history_file;
+    std::size_t draws;
+    const char* newest;
+  } cases[] = {
+      {"pl5", pl5_source, "pl5_history_data.txt", 60, "2005016 2005-01-16 6 6 5 7 3"},
+      {"pl3", "2021350 2021-12-30 5 2 9 5 1040 3260 17\n2021351 2021-12-31 2 6 4 88 1040 120 9\n",
+       "pl3_history_data.txt", 2, "2021351 2021-12-31 2 6 4"},
+      {"福彩3D", "2021350 2021-12-30 1 9 7 3 0 2 41 1040\n2021351 2021-12-31 0 4 8 5 5 6 7 1040\n",
+       "fc3d_history_data.txt", 2, "2021351 2021-12-31 0 4 8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.game);
+    test::LoopbackHttpServer server({test::ScriptedResponse::ok(c.body)});
+    const TempDir folder;
+    const test::CliRun r =
+        test::run_cli_in(folder.path(), {"--game", c.game, "--source", server.url(), "update"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "✓ 成功更新" + std::to_string(c.draws) + "期数据");
+    const std::vector<std::string> lines = lines_of(read_bytes(folder.file(c.history_file)));
+    ASSERT_EQ(lines.size(), c.draws + 2);
+    EXPECT_EQ(lines[2], c.newest);
+  }
+}
+
+// A 排列5 source file is refused by the 七星彩 history, empty or held, and changes nothing.
+TEST(Games, ASourceFileOfAnotherGameNeverBecomesTheHistory) {
+  const std::string pl5_source = data_file("pl5_source_sample.txt");
+  const TempDir empty;
+  const test::CliRun refused = test::run_cli_in(empty.path(), {"update", "--from", pl5_source});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find(
+                "错误：文件中的数据像是排列5的开奖数据，不是七星彩的开奖数据，未导入任何数据"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_FALSE(std::filesystem::exists(empty.file("qxc_history_data.txt")));
+
+  const TempDir held;
+  ASSERT_EQ(test::run_cli_in(held.path(), {"update", "--from", TARVELIO_REAL_DRAWS_FILE}).status,
+            0);
+  const std::string before = read_bytes(held.file("qxc_history_data.txt"));
+  EXPECT_EQ(test::run_cli_in(held.path(), {"update", "--from", pl5_source}).status, 1);
+  EXPECT_EQ(read_bytes(held.file("qxc_history_data.txt")), before);
+
+  // A file of three digits a line in the 排列5 history: it cannot tell 排列3 from 福彩3D.
+  const test::CliRun three = test::run_cli_in(
+      empty.path(), {"--game", "pl5", "update", "--from", data_file("pl3_draws_2019_2021.txt")});
+  EXPECT_EQ(three.status, 1);
+  EXPECT_NE(three.out.find("像是排列3或福彩3D的开奖数据，不是排列5的开奖数据"), std::string::npos)
+      << three.out;
+  EXPECT_FALSE(std::filesystem::exists(empty.file("pl5_history_data.txt")));
+}
+
+// Until the analyses take the game, the other commands refuse the digit games as a usage error;
+// an unknown game is one too.
+TEST(Games, CommandsThatDoNotTakeTheGameYetRefuseIt) {
+  const TempDir folder;
+  const test::CliRun sequence = test::run_cli_in(folder.path(), {"--game", "pl5", "sequence"});
+  EXPECT_EQ(sequence.status, 2);
+  EXPECT_TRUE(sequence.err.starts_with(
+      "错误：排列5暂不支持子命令 sequence，目前只能使用 update 与 history\n"))
+      << sequence.err;
+  const test::CliRun odds = test::run_cli_in(folder.path(), {"--game", "fc3d", "odds", "--json"});
+  EXPECT_EQ(odds.status, 2);
+  EXPECT_EQ(odds.out,
+            "{\"game\":\"fc3d\",\"error\":\"福彩3D暂不支持子命令 odds，目前只能使用 update 与 "
+            "history\"}\n");
+  const test::CliRun unknown = test::run_cli_in(folder.path(), {"--game", "dlt", "history"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(
+      unknown.err.starts_with("错误：选项 --game 的值须为 qxc、pl5、pl3、fc3d 或 "
+                              "七星彩、排列5、排列3、福彩3D 之一，不能是“dlt”\n"))
+      << unknown.err;
+}
+
+}  // namespace
+}  // namespace tarvelio
