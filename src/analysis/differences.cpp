@@ -105,8 +105,9 @@ FrequentAbsoluteValues select_and_list(std::ostream& console,
 
 QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer() : QXCAbsoluteValueAnalyzer(std::cout) {}
 
-QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer(std::ostream& console, std::stop_token stop)
-    : console_(&console), stop_(std::move(stop)) {}
+QXCAbsoluteValueAnalyzer::QXCAbsoluteValueAnalyzer(std::ostream& console, std::stop_token stop,
+                                                   const Game& game)
+    : console_(&console), stop_(std::move(stop)), game_(&game) {}
 
 AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
     std::span<const SequenceEntry> sequence_numbers, std::optional<std::int64_t> analyze_period,
@@ -126,9 +127,10 @@ AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
   const auto pairs = static_cast<std::int64_t>(sequence_numbers.size() - 1);
   const std::int64_t period = std::min(period_limit(analyze_period).value_or(pairs), pairs);
 
-  const char* rounding_note = rounding == Rounding::ten_thousand ? "（四舍五入到万位）"
-                              : rounding == Rounding::thousand   ? "（四舍五入到千位）"
-                                                                 : "";
+  const Game& game = *game_;
+  const std::string_view step = rounding_step_name(rounding, game);
+  const std::string rounding_note =
+      step.empty() ? std::string() : "（四舍五入到" + std::string(step) + "）";
   console << "正在分析最近" << period << "期的绝对值" << rounding_note << "...\n";
 
   StopCheck check(stop_);
@@ -138,7 +140,7 @@ AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
     // Widened first: the difference of two ints need not fit in an int.
     const std::int64_t newer = sequence_numbers[static_cast<std::size_t>(i)].sequence_number;
     const std::int64_t older = sequence_numbers[static_cast<std::size_t>(i + 1)].sequence_number;
-    counter.add(round_half_up(newer > older ? newer - older : older - newer, rounding));
+    counter.add(round_half_up(newer > older ? newer - older : older - newer, rounding, game));
   }
   AbsoluteValueStats stats = counter.take();
   sort_by_count_descending(stats, check);
@@ -151,7 +153,9 @@ AbsoluteValueStats QXCAbsoluteValueAnalyzer::analyze_absolute_values(
     const auto& [difference, count] = stats[i];
     switch (rounding) {
       case Rounding::ten_thousand:
-        console << "  绝对值" << text::group_thousands(difference) << " (约数·万): 出现" << count
+        // "约数·万": the coarser step's name without its "位".
+        console << "  绝对值" << text::group_thousands(difference) << " (约数·"
+                << step.substr(0, step.size() - std::string_view("位").size()) << "): 出现" << count
                 << "次\n";
         break;
       case Rounding::thousand:

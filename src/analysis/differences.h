@@ -3,6 +3,8 @@
 // (optionally rounded), the selection of the frequent ones, and a plain-text export of a count.
 #pragma once
 
+#include "core/game.h"
+
 #include "core/rounding.h"
 #include "core/sequence_entry.h"
 
@@ -34,7 +36,9 @@ class QXCAbsoluteValueAnalyzer {
   QXCAbsoluteValueAnalyzer();
   // Prints them on `console`, which outlives the analyzer. Once `stop` is requested, a count
   // throws Stopped.
-  explicit QXCAbsoluteValueAnalyzer(std::ostream& console, std::stop_token stop = {});
+  // Rounds to the steps of `game`.
+  explicit QXCAbsoluteValueAnalyzer(std::ostream& console, std::stop_token stop = {},
+                                    const Game& game = kQxcGame);
 
   // `sequence_numbers` newest first. A period that is absent, zero or negative means every
   // consecutive pair; a larger one is capped. Ten-thousand rounding wins over thousand rounding.
@@ -66,6 +70,7 @@ class QXCAbsoluteValueAnalyzer {
  private:
   std::ostream* console_;
   std::stop_token stop_;
+  const Game* game_;
 };
 
 }  // namespace tarvelio

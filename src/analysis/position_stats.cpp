@@ -8,18 +8,19 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace tarvelio {
 
 namespace {
 
-// E[max] - E[min] for six independent digits uniform on 0-9, from P(max >= k) and P(min >= k).
-double expected_span_of_six_digits() {
+// E[max] - E[min] for n independent digits uniform on 0-9, from P(max >= k) and P(min >= k).
+double expected_span_of_digits(int n) {
   double span = 0;
   for (int k = 1; k <= 9; ++k) {
-    span += 1.0 - portable::pow(k / 10.0, kFrontDigitCount);   // P(max >= k)
-    span -= portable::pow((10 - k) / 10.0, kFrontDigitCount);  // P(min >= k)
+    span += 1.0 - portable::pow(k / 10.0, n);   // P(max >= k)
+    span -= portable::pow((10 - k) / 10.0, n);  // P(min >= k)
   }
   return span;
 }
@@ -180,9 +181,12 @@ double gap_mark_chance(std::span<const DrawRecord> draws, const MissChance& miss
 }  // namespace
 
 PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t period,
-                             std::size_t latest_count, std::stop_token stop) {
+                             std::size_t latest_count, std::stop_token stop, const Game& game) {
   StopCheck check(std::move(stop));
   PositionStats stats;
+  stats.positions = std::min(game.digits, kFrontDigitCount);
+  stats.back_number = game.back_number;
+  const auto positions = static_cast<std::size_t>(stats.positions);
   const auto available = static_cast<std::int64_t>(draws.size());
   stats.draws = period <= 0 || period > available ? available : period;
   for (auto& position : stats.front) {
@@ -194,14 +198,14 @@ PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t per
   for (std::size_t b = 0; b < stats.back.size(); ++b) {
     stats.back[b] = ValueStats{static_cast<int>(b), 0, 0, available, 0, 1, 0, 0};
   }
-  stats.expected_sum = 4.5 * kFrontDigitCount;
-  stats.expected_span = expected_span_of_six_digits();
+  stats.expected_sum = 4.5 * stats.positions;
+  stats.expected_span = expected_span_of_digits(stats.positions);
 
   // Past the period the draws are read only for the gaps of the values not seen yet. A back
   // number's gap chance needs the eras of the draws newer than its last appearance.
   std::array<std::array<bool, 10>, kFrontDigitCount> front_seen{};
   std::array<bool, kBackNumberCount> back_seen{};
-  int unseen = kFrontDigitCount * 10 + kBackNumberCount;
+  int unseen = stats.positions * 10 + (game.back_number ? kBackNumberCount : 0);
   std::array<EraCounts, kBackNumberCount> back_gap_eras{};
   EraCounts newer;   // of the draws newer than the one at hand
   EraCounts within;  // of the period's draws
@@ -213,7 +217,7 @@ PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t per
     const DrawRecord& draw = draws[static_cast<std::size_t>(age)];
     const bool in_period = age < stats.draws;
     bool whole = true;
-    for (std::size_t p = 0; p < stats.front.size(); ++p) {
+    for (std::size_t p = 0; p < positions; ++p) {
       const std::int64_t digit = draw.front_numbers[p];
       if (!front_digit_allowed(digit)) {
         whole = false;
@@ -228,7 +232,7 @@ PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t per
         --unseen;
       }
     }
-    if (draw.back_number >= 0 && draw.back_number < kBackNumberCount) {
+    if (game.back_number && draw.back_number >= 0 && draw.back_number < kBackNumberCount) {
       const auto b = static_cast<std::size_t>(draw.back_number);
       if (in_period) ++stats.back[b].count;
       if (!back_seen[b]) {
@@ -238,15 +242,16 @@ PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t per
         --unseen;
       }
     }
-    const bool current = rule_era(draw.date) == RuleEra::current;
+    // A game whose rules never changed draws every draw under its current ones.
+    const bool current = !game.eras || rule_era(draw.date) == RuleEra::current;
     ++(current ? newer.current : newer.earlier);
     if (!in_period) continue;
     ++(current ? within.current : within.earlier);
     if (!whole) continue;
-    const auto [low, high] =
-        std::minmax_element(draw.front_numbers.begin(), draw.front_numbers.end());
+    const auto digits = std::span(draw.front_numbers).first(positions);
+    const auto [low, high] = std::minmax_element(digits.begin(), digits.end());
     int sum = 0;
-    for (const std::int64_t digit : draw.front_numbers) sum += static_cast<int>(digit);
+    for (const std::int64_t digit : digits) sum += static_cast<int>(digit);
     const int span = static_cast<int>(*high - *low);
     sum_total += sum;
     span_total += span;
@@ -284,7 +289,7 @@ PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t per
   const CountDistribution none;  // an era in which the number cannot be drawn
   // The back numbers 0-9 share their chances in every era, and so do 10-14.
   std::array<std::optional<std::pair<double, double>>, 2> mark_chances;
-  for (std::size_t b = 0; b < stats.back.size(); ++b) {
+  for (std::size_t b = 0; game.back_number && b < stats.back.size(); ++b) {
     ValueStats& value = stats.back[b];
     const auto number = static_cast<std::int64_t>(b);
     value.expected = back_expected(number, within);

@@ -52,6 +52,10 @@ struct SumSpan {
 };
 
 struct PositionStats {
+  // The game's digit positions (the first of `front`; the others stay empty) and whether its
+  // draws have a back number (七星彩).
+  int positions = kFrontDigitCount;
+  bool back_number = true;
   std::int64_t draws = 0;               // in the period
   std::int64_t earlier_rule_draws = 0;  // of them, drawn under RuleEra::seven_digits
   std::array<std::array<ValueStats, 10>, kFrontDigitCount> front{};
@@ -69,8 +73,9 @@ inline constexpr std::size_t kLatestSumSpanCount = 10;
 // larger), the gaps over all of `draws`. A value out of range at a position (possible only in a
 // hand-edited file) counts for no digit there, and such a draw has no sum or span. Once `stop` is
 // requested, it throws Stopped.
+// The positions, back number and eras are those of `game`.
 PositionStats position_stats(std::span<const DrawRecord> draws, std::int64_t period,
                              std::size_t latest_count = kLatestSumSpanCount,
-                             std::stop_token stop = {});
+                             std::stop_token stop = {}, const Game& game = kQxcGame);
 
 }  // namespace tarvelio

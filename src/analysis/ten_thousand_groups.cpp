@@ -25,20 +25,26 @@ namespace {
 constexpr const char* kNoData = "没有数据可供分析";
 constexpr const char* kSheetName = "万位队伍统计";
 
-GroupCounts count_groups(const std::vector<SequenceEntry>& entries) {
+// How many groups the game's sequence numbers fill: 1,500 for 七星彩, 100 for the others.
+int group_count(const Game& game) {
+  return static_cast<int>((game.ticket_count + game.group_size - 1) / game.group_size);
+}
+
+GroupCounts count_groups(const std::vector<SequenceEntry>& entries, const Game& game) {
   // Real sequence numbers fall in groups 1-1,500: count those in an array and only the odd
   // ones in the map, which keeps a million entries cheap.
-  std::vector<std::size_t> in_range(kGroupCount + 1, 0);
+  const int groups = group_count(game);
+  std::vector<std::size_t> in_range(static_cast<std::size_t>(groups) + 1, 0);
   GroupCounts counts;
   for (const SequenceEntry& entry : entries) {
-    const int group = group_of(entry.sequence_number);
-    if (group >= 1 && group <= kGroupCount) {
+    const int group = group_in(entry.sequence_number, game.group_size);
+    if (group >= 1 && group <= groups) {
       ++in_range[static_cast<std::size_t>(group)];
     } else {
       ++counts[group];
     }
   }
-  for (int group = 1; group <= kGroupCount; ++group) {
+  for (int group = 1; group <= groups; ++group) {
     if (const std::size_t n = in_range[static_cast<std::size_t>(group)]; n > 0)
       counts.emplace(group, n);
   }
@@ -54,12 +60,14 @@ std::string format_percent(std::size_t count, std::size_t total) {
 std::string group_label(int group) { return "第" + std::to_string(group) + "组"; }
 
 // The report of the counts, as one text: 1,500 lines for a real history.
-std::string group_report(const GroupCounts& counts, std::size_t total) {
-  std::string out = "\n万位队伍分析结果:\n总共分析了" + std::to_string(total) + "个序列号\n涉及" +
-                    std::to_string(counts.size()) + "个不同的万位队伍\n\n各万位队伍出现次数:\n";
+std::string group_report(const GroupCounts& counts, std::size_t total, const Game& game) {
+  const std::string name(game.group_name);
+  std::string out = "\n" + name + "分析结果:\n总共分析了" + std::to_string(total) +
+                    "个序列号\n涉及" + std::to_string(counts.size()) + "个不同的" + name +
+                    "\n\n各" + name + "出现次数:\n";
   out.reserve(out.size() + counts.size() * 64);
   for (const auto& [group, count] : counts) {
-    const auto [first, last] = group_range(group);
+    const auto [first, last] = group_range_in(group, game.group_size);
     out += "  ";
     out += group_label(group);
     out += " (";
@@ -192,14 +200,17 @@ QXCTenThousandAnalyzer::QXCTenThousandAnalyzer() : QXCTenThousandAnalyzer(std::c
 
 QXCTenThousandAnalyzer::QXCTenThousandAnalyzer(std::ostream& console) : console_(&console) {}
 
+QXCTenThousandAnalyzer::QXCTenThousandAnalyzer(std::ostream& console, const Game& game)
+    : console_(&console), game_(&game) {}
+
 GroupCounts QXCTenThousandAnalyzer::analyze_ten_thousand_groups(
     const std::vector<SequenceEntry>& sequence_numbers) const {
   if (sequence_numbers.empty()) {
     *console_ << kNoData << '\n';
     return {};
   }
-  GroupCounts counts = count_groups(sequence_numbers);
-  *console_ << group_report(counts, sequence_numbers.size());
+  GroupCounts counts = count_groups(sequence_numbers, *game_);
+  *console_ << group_report(counts, sequence_numbers.size(), *game_);
   return counts;
 }
 
@@ -207,7 +218,7 @@ std::map<int, GroupDetail> QXCTenThousandAnalyzer::get_detailed_group_info(
     const std::vector<SequenceEntry>& sequence_numbers) const {
   std::map<int, GroupDetail> details;
   for (const SequenceEntry& entry : sequence_numbers) {
-    GroupDetail& detail = details[group_of(entry.sequence_number)];
+    GroupDetail& detail = details[group_in(entry.sequence_number, game_->group_size)];
     ++detail.count;
     detail.sequences.push_back(entry.sequence_number);
     detail.issues.push_back(entry.issue);
@@ -218,11 +229,11 @@ std::map<int, GroupDetail> QXCTenThousandAnalyzer::get_detailed_group_info(
 
 std::pair<std::int64_t, std::int64_t> QXCTenThousandAnalyzer::get_group_range(
     int group_number) const {
-  return group_range(group_number);
+  return group_range_in(group_number, game_->group_size);
 }
 
 int QXCTenThousandAnalyzer::find_group_for_sequence(int sequence_number) const {
-  return group_of(sequence_number);
+  return group_in(sequence_number, game_->group_size);
 }
 
 std::optional<GroupSummary> QXCTenThousandAnalyzer::get_statistics_summary(
@@ -239,11 +250,11 @@ Result<bool> QXCTenThousandAnalyzer::write_workbook(
     *console_ << kNoData << '\n' << kNoData << '\n';
     return false;
   }
-  const GroupCounts counts = count_groups(sequence_numbers);
+  const GroupCounts counts = count_groups(sequence_numbers, *game_);
   const GroupSummary summary = summarize(counts, sequence_numbers.size());
   // The report is printed twice, for the counting and for the summary, as when each is asked
   // alone, and before the workbook is written: a failed save reaches the caller after it.
-  const std::string report = group_report(counts, sequence_numbers.size());
+  const std::string report = group_report(counts, sequence_numbers.size(), *game_);
   *console_ << report << report;
   if (auto saved = save_workbook(counts, summary, filename); !saved) return Failure{saved.error()};
   *console_ << "Excel文件已保存：" << filename << '\n';

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/date.h"
+#include "core/game.h"
 #include "core/result.h"
 #include "core/sequence_entry.h"
 
@@ -47,6 +48,8 @@ class QXCTenThousandAnalyzer {
   QXCTenThousandAnalyzer();
   // Prints on `console`, which outlives the analyzer.
   explicit QXCTenThousandAnalyzer(std::ostream& console);
+  // Counts the groups of `game` (its group size and name) instead of 七星彩's.
+  QXCTenThousandAnalyzer(std::ostream& console, const Game& game);
 
   // Prints the group lines (or "没有数据可供分析" for an empty list) on the console.
   GroupCounts analyze_ten_thousand_groups(const std::vector<SequenceEntry>& sequence_numbers) const;
@@ -85,6 +88,7 @@ class QXCTenThousandAnalyzer {
 
  private:
   std::ostream* console_;
+  const Game* game_ = &kQxcGame;
 };
 
 }  // namespace tarvelio

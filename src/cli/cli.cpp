@@ -92,6 +92,10 @@ struct Options {
   bool user_data = false;
 };
 
+// The commands that take every game; the others are 七星彩's alone for now.
+constexpr std::string_view kEveryGameCommands[] = {"update", "history", "sequence",
+                                                   "abs",    "groups",  "stats"};
+
 // What a failed download suggests instead.
 constexpr std::string_view kImportHint = "可用 tarvelio-cli update --from 文件 从本地文件导入";
 
@@ -168,7 +172,7 @@ void add_prediction_options(CLI::App* command, Options& options) {
   add_period(command, options);
   command->add_option("--condition", options.parameters.min_text, "最小次数条件（默认 >=8）");
   command->add_option("--max", options.parameters.max_text, "最大预测注数（默认 100）");
-  add_rounding_option(*command, options.parameters.rounding);
+  add_rounding_option(*command, options.parameters.rounding, *options.game);
 }
 
 // Loads the history file and numbers its draws, as the window has them after steps 1 and 2.
@@ -178,7 +182,7 @@ struct Session {
 };
 
 Session load_session(const Options& options, std::ostream& err) {
-  return Session{load_draws(options, err), make_engine_set(err)};
+  return Session{load_draws(options, err), make_engine_set(err, *options.game)};
 }
 
 SequenceList number_quietly(const Session& session) {
@@ -293,6 +297,21 @@ const Game* find_or_default(const std::string& text) {
   return found ? found : &kQxcGame;
 }
 
+// The game --game names, read ahead of the parser: the options of a command (the names of the
+// rounding steps) are the game's.
+const Game& game_named(int argc, const char* const* argv) {
+  constexpr std::string_view kOption = "--game";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument == kOption && i + 1 < argc) return *find_or_default(argv[i + 1]);
+    if (argument.starts_with(std::string(kOption) + "=")) {
+      return *find_or_default(std::string(argument.substr(kOption.size() + 1)));
+    }
+  }
+  return kQxcGame;
+}
+
 // The game that --game names, for its check: an id or a Chinese name.
 std::string game_check(const std::string& value) {
   if (find_game(value)) return {};
@@ -318,6 +337,7 @@ std::string help_hint(const CLI::App& app) {
 // that a failure thrown later still answers in it.
 int run_command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                      bool& json, Options& options) {
+  options.game = &game_named(argc, argv);
   CLI::App app{"Tarvelio 命令行：七星彩开奖数据分析（与窗口相同的引擎与报告）", "tarvelio-cli"};
   speak_chinese(app);
   app.set_version_flag("--version", std::string("tarvelio-cli ") + TARVELIO_VERSION);
@@ -356,10 +376,10 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   auto* sequence = app.add_subcommand("sequence", "序列号化报告");
   auto* abs = app.add_subcommand("abs", "绝对值统计报告");
   add_period(abs, options);
-  add_rounding_option(*abs, options.parameters.rounding);
+  add_rounding_option(*abs, options.parameters.rounding, *options.game);
   auto* predict = app.add_subcommand("predict", "预测下期号码");
   add_prediction_options(predict, options);
-  auto* groups = app.add_subcommand("groups", "万位队伍分析报告");
+  auto* groups = app.add_subcommand("groups", std::string(options.game->group_name) + "分析报告");
 
   auto* clean =
       app.add_subcommand("clean", "自动清理格式：能识别的号码行改写为标准格式（如 762913+11）");
@@ -406,17 +426,25 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   if (!game_text.empty()) options.game = find_game(game_text);
   const Game& game = *options.game;
   if (history_option->count() == 0) options.history = std::string(game.history_file);
-  // The other games' analyses come later; until then only their data can be kept.
-  if (game.id != GameId::qxc && !update->parsed() && !study.history_parsed()) {
+  // The other games' prize checks, predictions and exports come later; their data and studies
+  // are there.
+  if (game.id != GameId::qxc) {
+    std::string open_list;
+    for (std::size_t i = 0; i < std::size(kEveryGameCommands); ++i) {
+      open_list += (i == 0                                   ? ""
+                    : i + 1 == std::size(kEveryGameCommands) ? " 与 "
+                                                             : "、") +
+                   std::string(kEveryGameCommands[i]);
+    }
     for (const CLI::App* command : app.get_subcommands()) {
-      err << "错误：" << game.name << "暂不支持子命令 " << command->get_name()
-          << "，目前只能使用 update 与 history\n"
-          << help_hint(app) << '\n';
-      if (json) {
-        out << with_game(error_json(std::string(game.name) + "暂不支持子命令 " +
-                                    command->get_name() + "，目前只能使用 update 与 history"),
-                         game);
+      if (std::ranges::find(kEveryGameCommands, command->get_name()) !=
+          std::end(kEveryGameCommands)) {
+        break;
       }
+      const std::string refusal = std::string(game.name) + "暂不支持子命令 " + command->get_name() +
+                                  "，目前只能使用 " + open_list;
+      err << "错误：" << refusal << '\n' << help_hint(app) << '\n';
+      if (json) out << with_game(error_json(refusal), game);
       return 2;
     }
   }

@@ -66,7 +66,7 @@ const std::vector<StudyCommand> kStudyCommands = {
      .json = true,
      .task =
          [](const StudyInput& in, TaskSink& sink) {
-           return stats_task(in.draws, in.request.parameters.period_text, in.form, sink);
+           return stats_task(in.draws, in.request.parameters.period_text, in.form, sink, in.game);
          }},
     {.name = "history",
      .help = "开奖历史：列出开奖数据（期号、日期、号码、序列号、万位队伍），从新到旧，可按期号、"

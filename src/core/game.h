@@ -56,6 +56,8 @@ struct Game {
   // The two rounding steps, finer first: their names and units.
   std::array<std::string_view, 2> step_names;
   std::array<std::int64_t, 2> step_units;
+  // Their names on the command line's --round ("thousand", "ten-thousand").
+  std::array<std::string_view, 2> step_codes;
 };
 
 inline constexpr std::array<PlayPrize, 1> kFiveDigitPlays = {{{PlayType::straight, 100'000}}};
@@ -84,6 +86,7 @@ inline constexpr Game kQxcGame{
     .group_name = "万位队伍",
     .step_names = {"千位", "万位"},
     .step_units = {1'000, 10'000},
+    .step_codes = {"thousand", "ten-thousand"},
 };
 
 inline constexpr Game kPl5Game{
@@ -108,6 +111,7 @@ inline constexpr Game kPl5Game{
     .group_name = "千位队伍",
     .step_names = {"百位", "千位"},
     .step_units = {100, 1'000},
+    .step_codes = {"hundred", "thousand"},
 };
 
 inline constexpr Game kPl3Game{
@@ -132,6 +136,7 @@ inline constexpr Game kPl3Game{
     .group_name = "十位队伍",
     .step_names = {"十位", "百位"},
     .step_units = {10, 100},
+    .step_codes = {"ten", "hundred"},
 };
 
 inline constexpr Game kFc3dGame{
@@ -156,6 +161,7 @@ inline constexpr Game kFc3dGame{
     .group_name = "十位队伍",
     .step_names = {"十位", "百位"},
     .step_units = {10, 100},
+    .step_codes = {"ten", "hundred"},
 };
 
 // Every game, 七星彩 first, as menus and help list them.

@@ -53,6 +53,9 @@ QXCSequenceNumberConverter::QXCSequenceNumberConverter() : QXCSequenceNumberConv
 QXCSequenceNumberConverter::QXCSequenceNumberConverter(std::ostream& console)
     : console_(&console) {}
 
+QXCSequenceNumberConverter::QXCSequenceNumberConverter(std::ostream& console, const Game& game)
+    : console_(&console), game_(&game) {}
+
 std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
     std::span<const int> front_numbers, int back_number) const {
   std::array<std::int64_t, 6> wide{};
@@ -68,6 +71,16 @@ std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
 
 std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
     std::span<const std::int64_t> front_numbers, std::int64_t back_number) const {
+  if (game_->numbering == Numbering::decimal_plus_one) {
+    const auto digits = static_cast<std::size_t>(game_->digits);
+    if (front_numbers.size() < digits ||
+        !std::all_of(front_numbers.begin(), front_numbers.begin() + game_->digits,
+                     [](std::int64_t d) { return d >= 0 && d <= 9; })) {
+      *console_ << "编码失败：" << game_->name << "的号码应为" << game_->digits << "个0-9的数字\n";
+      return std::nullopt;
+    }
+    return static_cast<int>(decimal_sequence_number(front_numbers.first(digits)));
+  }
   // Checked plainly first: a history of a million draws is numbered here, and only a ticket
   // that cannot be numbered needs its reason worded.
   const bool numbered = front_numbers.size() == static_cast<std::size_t>(front_count) &&

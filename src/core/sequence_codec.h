@@ -25,10 +25,14 @@ class QXCSequenceNumberConverter {
   QXCSequenceNumberConverter();
   // Prints them on `console`, which outlives the converter.
   explicit QXCSequenceNumberConverter(std::ostream& console);
+  // Numbers the draws of `game` (its digits read as one decimal number plus 1 for a digit game);
+  // decoding and the other members stay 七星彩's.
+  QXCSequenceNumberConverter(std::ostream& console, const Game& game);
 
   // Null after a failure, which is printed on the console ("编码失败：...").
   std::optional<int> encode_to_sequence(std::span<const int> front_numbers, int back_number) const;
-  // The same for values read from text, which may lie anywhere in 64 bits.
+  // The same for values read from text, which may lie anywhere in 64 bits; a digit game's draw
+  // holds its digits first (see DrawRecord), its back number is not read.
   std::optional<int> encode_to_sequence(std::span<const std::int64_t> front_numbers,
                                         std::int64_t back_number) const;
 
@@ -53,6 +57,7 @@ class QXCSequenceNumberConverter {
 
  private:
   std::ostream* console_;
+  const Game* game_ = &kQxcGame;
 };
 
 }  // namespace tarvelio

@@ -68,6 +68,12 @@ constexpr int group_of(std::int64_t sequence_number) {
   return group_in(sequence_number, kGroupSize);
 }
 
+// The first and last sequence number of group g in blocks of `size`.
+constexpr std::pair<std::int64_t, std::int64_t> group_range_in(int group, std::int64_t size) {
+  const std::int64_t last = static_cast<std::int64_t>(group) * size;
+  return {last - size + 1, last};
+}
+
 // The first and last sequence number of group g: (g - 1) x 10,000 + 1 to g x 10,000.
 constexpr std::pair<std::int64_t, std::int64_t> group_range(int group) {
   const std::int64_t last = static_cast<std::int64_t>(group) * kGroupSize;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <span>
 
 namespace tarvelio {
 
@@ -20,14 +21,14 @@ std::string title_block(const std::string& title) {
 }  // namespace
 
 std::string sequencing_report(const std::vector<SequenceEntry>& entries,
-                              const std::vector<const DrawRecord*>& draws) {
-  // Sequencing only makes numbers 1-15,000,000: a bitmap of the groups, with a list for
-  // whatever else a caller may pass.
+                              const std::vector<const DrawRecord*>& draws, const Game& game) {
+  // Sequencing only makes numbers 1-15,000,000 (七星彩, the most groups of any game): a bitmap
+  // of the groups, with a list for whatever else a caller may pass.
   std::bitset<kGroupCount + 1> in_range;
   std::vector<int> others;
   int highest = 0;
   for (const auto& entry : entries) {
-    const int group = group_of(entry.sequence_number);
+    const int group = group_in(entry.sequence_number, game.group_size);
     if (group >= 1 && group <= kGroupCount) {
       in_range.set(static_cast<std::size_t>(group));
     } else {
@@ -37,23 +38,36 @@ std::string sequencing_report(const std::vector<SequenceEntry>& entries,
   }
   std::sort(others.begin(), others.end());
   const auto distinct_others = std::unique(others.begin(), others.end()) - others.begin();
-  const int total = group_of(highest);
+  const int total = group_in(highest, game.group_size);
   const int seen = static_cast<int>(in_range.count() + static_cast<std::size_t>(distinct_others));
 
   using text::pad_right;
-  std::string r = title_block("七星彩序列号化完成");
+  std::string r = title_block(std::string(game.name) + "序列号化完成");
   r += "共转换" + std::to_string(entries.size()) + "期数据\n";
   r += "\n";
-  r += "万位队伍统计:\n";
+  r += std::string(game.group_name) + "统计:\n";
   r += "理论总数：" + text::group_thousands(total) + "个\n";
   r += "已出现：" + std::to_string(seen) + "个\n";
   r += "空缺：" + std::to_string(total - seen) + "个\n";
   r += "\n";
   r += "最近10期:\n";
+  const std::size_t rows = std::min(entries.size(), kSequencingReportRows);
+  if (!game.back_number) {
+    // A digit game's draw is its digits alone.
+    r += pad_right("期号", 10) + " " + pad_right("号码", 10) + " " + pad_right("序列号", 12) + "\n";
+    r += std::string(35, '-') + "\n";
+    for (std::size_t i = 0; i < rows; ++i) {
+      const auto digits =
+          std::span(draws[i]->front_numbers)
+              .first(static_cast<std::size_t>(std::min<int>(game.digits, kFrontDigitCount)));
+      r += pad_right(entries[i].issue, 10) + " " + pad_right(front_text(digits), 10) + " " +
+           pad_right(text::group_thousands(entries[i].sequence_number), 12) + "\n";
+    }
+    return r;
+  }
   r += pad_right("期号", 10) + " " + pad_right("前区", 10) + " " + pad_right("后区", 4) + " " +
        pad_right("序列号", 12) + "\n";
   r += std::string(40, '-') + "\n";
-  const std::size_t rows = std::min(entries.size(), kSequencingReportRows);
   for (std::size_t i = 0; i < rows; ++i) {
     const DrawRecord& draw = *draws[i];
     r += pad_right(entries[i].issue, 10) + " " + pad_right(front_text(draw.front_numbers), 10) +
@@ -98,15 +112,16 @@ std::string prediction_report(std::span<const PredictedTicket> tickets) {
   return r;
 }
 
-std::string ten_thousand_report(const GroupCounts& counts) {
-  std::string r = title_block("万位队伍分析");
+std::string ten_thousand_report(const GroupCounts& counts, const Game& game) {
+  const std::string name(game.group_name);
+  std::string r = title_block(name + "分析");
   r += "\n";
-  r += "共" + std::to_string(counts.size()) + "个万位队伍出现\n";
+  r += "共" + std::to_string(counts.size()) + "个" + name + "出现\n";
   r += "\n";
   std::size_t rows = 0;
   for (const auto& [group, hits] : counts) {
     if (rows++ == 30) break;
-    const auto [start, end] = group_range(group);
+    const auto [start, end] = group_range_in(group, game.group_size);
     r += "第" + std::to_string(group) + "组 (" + text::group_thousands(start) + "-" +
          text::group_thousands(end) + "): " + std::to_string(hits) + "次\n";
   }

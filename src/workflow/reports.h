@@ -21,8 +21,10 @@ inline constexpr std::size_t kSequencingReportRows = 10;
 
 // `entries` are the numbered draws, newest first; `draws` the draw each of the first entries came
 // from (the report shows ten at most, so at least that many of them).
+// The groups and the columns are those of `game` (a digit game has no back number).
 std::string sequencing_report(const std::vector<SequenceEntry>& entries,
-                              const std::vector<const DrawRecord*>& draws);
+                              const std::vector<const DrawRecord*>& draws,
+                              const Game& game = kQxcGame);
 
 // The first 50 differences of the count.
 std::string absolute_value_report(std::span<const AbsoluteValueCount> stats);
@@ -30,7 +32,7 @@ std::string absolute_value_report(std::span<const AbsoluteValueCount> stats);
 // The first 100 tickets, then how many more there are.
 std::string prediction_report(std::span<const PredictedTicket> tickets);
 
-// The 30 lowest-numbered groups that occur.
-std::string ten_thousand_report(const GroupCounts& counts);
+// The 30 lowest-numbered groups that occur, in the groups of `game`.
+std::string ten_thousand_report(const GroupCounts& counts, const Game& game = kQxcGame);
 
 }  // namespace tarvelio

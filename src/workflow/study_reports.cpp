@@ -252,10 +252,12 @@ std::string position_stats_report(const PositionStats& stats) {
            chance_text(v.gap_chance) + "\n";
     }
   };
-  for (std::size_t p = 0; p < stats.front.size(); ++p) {
-    table(stats.front[p], "前区第" + std::to_string(p + 1) + "位：", "数字");
+  // A game without a back number has no front either: its positions are all there is.
+  const std::string position_name = stats.back_number ? "前区第" : "第";
+  for (std::size_t p = 0; p < static_cast<std::size_t>(stats.positions); ++p) {
+    table(stats.front[p], position_name + std::to_string(p + 1) + "位：", "数字");
   }
-  table(stats.back, "后区：", "号码");
+  if (stats.back_number) table(stats.back, "后区：", "号码");
 
   r += "\n和值与跨度（最近" + count_text(stats.latest.size()) + "期）：\n";
   r += pad_right("期号", 10) + pad_right("和值", 6) + "跨度\n";
@@ -301,9 +303,14 @@ std::string position_stats_json(const PositionStats& stats) {
       .value(stats.earlier_rule_draws)
       .key("front")
       .begin_array();
-  for (const auto& position : stats.front) values(position, "digit");
-  json.end_array().key("back");
-  values(stats.back, "number");
+  for (std::size_t p = 0; p < static_cast<std::size_t>(stats.positions); ++p) {
+    values(stats.front[p], "digit");
+  }
+  json.end_array();
+  if (stats.back_number) {
+    json.key("back");
+    values(stats.back, "number");
+  }
   json.key("sum_span").begin_object().key("latest").begin_array();
   for (const SumSpan& s : stats.latest) {
     json.begin_object()

@@ -88,9 +88,10 @@ TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, Rep
 }
 
 TaskEnd stats_task(const DrawList& draws, const std::string& period_text, ReportForm form,
-                   TaskSink& sink) {
+                   TaskSink& sink, const Game& game) {
   if (!draws || draws->empty()) return need_draws(form, sink);
-  const PositionStats stats = position_stats(*draws, parse_period(period_text).value_or(0));
+  const PositionStats stats =
+      position_stats(*draws, parse_period(period_text).value_or(0), kLatestSumSpanCount, {}, game);
   if (form == ReportForm::json) {
     log_json(sink, position_stats_json(stats));
   } else {

@@ -37,9 +37,9 @@ TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, Rep
                       TaskSink& sink);
 
 // Over the draws of `period_text` (all when it is not a whole number or not positive);
-// without draws, as the backtest.
+// without draws, as the backtest. The positions are those of `game`.
 TaskEnd stats_task(const DrawList& draws, const std::string& period_text, ReportForm form,
-                   TaskSink& sink);
+                   TaskSink& sink, const Game& game = kQxcGame);
 
 // The draws that the filter lets through, newest first; without draws, as the backtest. A field
 // that does not read fails with the filter's text (in JSON an object {"error":"…"}).

@@ -27,6 +27,7 @@ struct EngineSet {
   std::shared_ptr<const QXCAbsoluteValueAnalyzer> analyzer;
   std::shared_ptr<const QXCPredictionAnalyzer> predictor;
   std::shared_ptr<const QXCTenThousandAnalyzer> ten_thousand_analyzer;
+  const Game* game = &kQxcGame;  // the game they number, round and group for
 };
 
 class TaskSink {

@@ -59,16 +59,9 @@ class StepTrail {
 
 }  // namespace
 
-const char* rounding_mode(const AnalysisParameters& p) {
-  switch (p.rounding) {
-    case Rounding::ten_thousand:
-      return "万位";
-    case Rounding::thousand:
-      return "千位";
-    case Rounding::none:
-      break;
-  }
-  return "否";
+std::string rounding_mode(const AnalysisParameters& p, const Game& game) {
+  const std::string_view step = rounding_step_name(p.rounding, game);
+  return step.empty() ? "否" : std::string(step);
 }
 
 TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task) {
@@ -103,11 +96,12 @@ TaskEnd run_prediction_task(TaskSink& sink, const std::function<TaskEnd()>& task
   return TaskEnd::failed;
 }
 
-EngineSet make_engine_set(std::ostream& console) {
-  auto converter = std::make_shared<const QXCSequenceNumberConverter>(console);
-  return EngineSet{converter, std::make_shared<const QXCAbsoluteValueAnalyzer>(console),
-                   std::make_shared<const QXCPredictionAnalyzer>(converter, console),
-                   std::make_shared<const QXCTenThousandAnalyzer>(console)};
+EngineSet make_engine_set(std::ostream& console, const Game& game) {
+  auto converter = std::make_shared<const QXCSequenceNumberConverter>(console, game);
+  return EngineSet{
+      converter, std::make_shared<const QXCAbsoluteValueAnalyzer>(console, std::stop_token{}, game),
+      std::make_shared<const QXCPredictionAnalyzer>(converter, console),
+      std::make_shared<const QXCTenThousandAnalyzer>(console, game), &game};
 }
 
 namespace {
@@ -286,7 +280,7 @@ TaskEnd sequence_task(const DrawList& draws, const EngineSet& engines, TaskSink&
   });
   sink.store_sequences(entries);
   if (entries->empty()) throw TaskFailure("没有可以序列号化的开奖数据");
-  sink.log(sequencing_report(*entries, sources));
+  sink.log(sequencing_report(*entries, sources, *engines.game));
   return TaskEnd::completed;
 }
 
@@ -336,7 +330,7 @@ TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
     if (!max_predictions) throw TaskFailure(max_predictions.error());
 
     trail.enter("读取四舍五入设置");
-    sink.log("筛选条件：" + condition + " | 四舍五入：" + rounding_mode(parameters));
+    sink.log("筛选条件：" + condition + " | 四舍五入：" + rounding_mode(parameters, *engines.game));
 
     trail.enter("统计绝对值");
     const auto stats =
@@ -387,10 +381,11 @@ TaskEnd ten_thousand_task(const SequenceList& sequences, const EngineSet& engine
     return TaskEnd::notice;
   }
   if (!engines.ten_thousand_analyzer) {
-    throw TaskFailure("万位队伍分析器尚未创建，" + std::string(kNeedUpdate));
+    throw TaskFailure(std::string(engines.game->group_name) + "分析器尚未创建，" +
+                      std::string(kNeedUpdate));
   }
-  sink.log(
-      ten_thousand_report(engines.ten_thousand_analyzer->analyze_ten_thousand_groups(*sequences)));
+  sink.log(ten_thousand_report(
+      engines.ten_thousand_analyzer->analyze_ten_thousand_groups(*sequences), *engines.game));
   return TaskEnd::completed;
 }
 

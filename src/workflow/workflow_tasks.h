@@ -32,8 +32,8 @@ struct AnalysisParameters {
   Rounding rounding = Rounding::ten_thousand;  // the two check boxes, read with rounding_of
 };
 
-// "万位", "千位" or "否": the rounding chosen, as reports name it.
-const char* rounding_mode(const AnalysisParameters& parameters);
+// "万位", "千位" or "否": the rounding chosen, as reports name it (the steps of `game`).
+std::string rounding_mode(const AnalysisParameters& parameters, const Game& game = kQxcGame);
 
 // Runs a task; a failure becomes "错误：{message}" in the sink. Stopped passes through: a task
 // that was asked to stop has no outcome to report.
@@ -42,8 +42,8 @@ TaskEnd run_task(TaskSink& sink, const std::function<TaskEnd()>& task);
 // Runs the prediction task; a failure becomes "预测失败：{message}" followed by a trace.
 TaskEnd run_prediction_task(TaskSink& sink, const std::function<TaskEnd()>& task);
 
-// A fresh set of the four engines, printing their console lines to `console`.
-EngineSet make_engine_set(std::ostream& console);
+// A fresh set of the four engines for `game`, printing their console lines to `console`.
+EngineSet make_engine_set(std::ostream& console, const Game& game = kQxcGame);
 
 // "从本地加载N期数据": the line that reports the history file read at start-up.
 std::string loaded_history_text(std::size_t draws);

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The studies of every digit game on its real draws: the sequence numbers, the differences, the
+// groups and the position counts, each confirmed by a plain recount of the draws file.
+#include "cli/cli_runner.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tarvelio {
+namespace {
+
+using nlohmann::json;
+using test::read_bytes;
+using test::TempDir;
+
+struct Draw {
+  std::string issue;
+  std::string digits;  // "322"
+  std::int64_t sequence = 0;
+};
+
+std::string data_file(const std::string& name) {
+  return (std::filesystem::path(TARVELIO_REAL_DRAWS_FILE).parent_path() / name).string();
+}
+
+// The draws of a file of `issue date d1 ... dn` lines, newest first, numbered as the digits read
+// as one number plus 1.
+std::vector<Draw> read_draws(const std::string& path, int digits) {
+  std::vector<Draw> draws;
+  std::istringstream lines(read_bytes(path));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    Draw draw;
+    std::string date;
+    if (!(fields >> draw.issue >> date)) continue;
+    for (int i = 0; i < digits; ++i) {
+      int digit = 0;
+      fields >> digit;
+      draw.digits += static_cast<char>('0' + digit);
+      draw.sequence = draw.sequence * 10 + digit;
+    }
+    ++draw.sequence;
+    draws.push_back(draw);
+  }
+  std::reverse(draws.begin(), draws.end());
+  return draws;
+}
+
+// The whitespace-separated fields of each line of `text` that begins with `start`.
+std::vector<std::vector<std::string>> rows_starting(const std::string& text,
+                                                    const std::string& start) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(start)) continue;
+    std::istringstream fields(line);
+    std::vector<std::string> row;
+    for (std::string field; fields >> field;) row.push_back(field);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// "26,457" -> 26457.
+std::int64_t number_of(std::string text) {
+  std::erase(text, ',');
+  return std::stoll(text);
+}
+
+struct GameCase {
+  const char* game;
+  const char* name;
+  const char* draws_file;
+  int digits;
+  const char* group_name;
+  std::int64_t group_size;
+  const char* coarser_step;  // --round's name for it
+  std::int64_t coarser_unit;
+};
+
+const GameCase kGames[] = {
+    {"pl5", "排列5", "pl5_draws_2019_2021.txt", 5, "千位队伍", 1'000, "thousand", 1'000},
+    {"pl3", "排列3", "pl3_draws_2019_2021.txt", 3, "十位队伍", 10, "hundred", 100},
+    {"fc3d", "福彩3D", "fc3d_draws_2019_2021.txt", 3, "十位队伍", 10, "hundred", 100},
+};
+
+class GameStudy : public ::testing::TestWithParam<GameCase> {
+ protected:
+  void SetUp() override {
+    const GameCase& c = GetParam();
+    draws = read_draws(data_file(c.draws_file), c.digits);
+    ASSERT_GT(draws.size(), 1000u);
+    ASSERT_EQ(run({"update", "--from", data_file(c.draws_file)}).status, 0);
+  }
+
+  test::CliRun run(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--game", GetParam().game});
+    return test::run_cli_in(folder.path(), args);
+  }
+
+  // Every difference of consecutive draws, rounded half up to `unit`, and how often it occurs.
+  std::map<std::int64_t, std::int64_t> differences(std::int64_t unit) const {
+    std::map<std::int64_t, std::int64_t> counts;
+    for (std::size_t i = 0; i + 1 < draws.size(); ++i) {
+      const std::int64_t d = std::abs(draws[i].sequence - draws[i + 1].sequence);
+      ++counts[(d + unit / 2) / unit * unit];
+    }
+    return counts;
+  }
+
+  TempDir folder;
+  std::vector<Draw> draws;  // newest first
+};
+
+TEST_P(GameStudy, SequenceNumbersAreTheDigitsPlusOne) {
+  const GameCase& c = GetParam();
+  const test::CliRun r = run({"sequence"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(std::string(c.name) + "序列号化完成\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("共转换" + std::to_string(draws.size()) + "期数据\n"), std::string::npos);
+  EXPECT_NE(r.out.find(std::string(c.group_name) + "统计:\n理论总数：100个\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("后区"), std::string::npos);
+  const auto rows = rows_starting(r.out, "20");
+  ASSERT_EQ(rows.size(), 10u) << r.out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 3u);
+    EXPECT_EQ(rows[i][0], draws[i].issue);
+    EXPECT_EQ(rows[i][1], draws[i].digits);
+    EXPECT_EQ(number_of(rows[i][2]), draws[i].sequence);
+  }
+}
+
+// The differences unrounded and rounded to the game's coarser step: how many there are, and the
+// count of each listed.
+TEST_P(GameStudy, DifferencesCountAsARecountHasThem) {
+  const GameCase& c = GetParam();
+  for (const auto& [round, unit] :
+       {std::pair<std::string, std::int64_t>{"none", 1}, {c.coarser_step, c.coarser_unit}}) {
+    SCOPED_TRACE(round);
+    const test::CliRun r = run({"abs", "--round", round});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto counts = differences(unit);
+    EXPECT_NE(r.out.find("共" + std::to_string(counts.size()) + "个不同绝对值\n"),
+              std::string::npos)
+        << r.out;
+    const auto rows = rows_starting(r.out.substr(r.out.find("-----")), "");
+    std::size_t listed = 0;
+    std::int64_t previous = draws.size();
+    for (const auto& row : rows) {
+      if (row.size() != 2 || !row[1].ends_with("次")) continue;
+      const std::int64_t count = number_of(row[1].substr(0, row[1].size() - 3));
+      EXPECT_EQ(counts.at(number_of(row[0])), count) << row[0];
+      EXPECT_LE(count, previous);
+      previous = count;
+      ++listed;
+    }
+    EXPECT_EQ(listed, std::min<std::size_t>(counts.size(), 50));
+  }
+  EXPECT_NE(run({"abs", "--round", "ten-thousand"}).status, 0);
+}
+
+TEST_P(GameStudy, GroupsAreTheGamesBlocks) {
+  const GameCase& c = GetParam();
+  std::map<std::int64_t, std::int64_t> groups;
+  for (const Draw& draw : draws) ++groups[(draw.sequence - 1) / c.group_size + 1];
+  const test::CliRun r = run({"groups"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(std::string(c.group_name) + "分析\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("共" + std::to_string(groups.size()) + "个" + c.group_name + "出现\n"),
+            std::string::npos)
+      << r.out;
+  // "第1组 (1-1,000): 9次": the groups in order, their ranges and counts.
+  const auto rows = rows_starting(r.out, "第");
+  ASSERT_EQ(rows.size(), std::min<std::size_t>(groups.size(), 30));
+  auto group = groups.begin();
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(row[0], "第" + std::to_string(group->first) + "组");
+    const std::string range = row[1].substr(1, row[1].size() - 3);  // "(1-1,000):"
+    const std::size_t dash = range.find('-');
+    EXPECT_EQ(number_of(range.substr(0, dash)), (group->first - 1) * c.group_size + 1);
+    EXPECT_EQ(number_of(range.substr(dash + 1)), group->first * c.group_size);
+    EXPECT_EQ(row[2], std::to_string(group->second) + "次");
+    ++group;
+  }
+}
+
+// Each position's digits count and 遗漏 as the draws have them, with 1/10 expected; no back
+// number.
+TEST_P(GameStudy, PositionCountsAndGapsAreTheDraws) {
+  const GameCase& c = GetParam();
+  const test::CliRun r = run({"stats", "--period", "200", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json read = json::parse(r.out);
+  EXPECT_EQ(read["game"], c.game);
+  EXPECT_EQ(read["draws"], 200);
+  EXPECT_FALSE(read.contains("back"));
+  ASSERT_EQ(read["front"].size(), static_cast<std::size_t>(c.digits));
+  for (int p = 0; p < c.digits; ++p) {
+    for (int digit = 0; digit < 10; ++digit) {
+      std::int64_t count = 0;
+      for (std::size_t i = 0; i < 200; ++i) count += draws[i].digits[p] - '0' == digit;
+      std::int64_t gap = 0;
+      while (gap < static_cast<std::int64_t>(draws.size()) &&
+             draws[static_cast<std::size_t>(gap)].digits[p] - '0' != digit) {
+        ++gap;
+      }
+      const json& value = read["front"][p][digit];
+      EXPECT_EQ(value["count"], count) << p << " " << digit;
+      EXPECT_EQ(value["gap"], gap) << p << " " << digit;
+      EXPECT_DOUBLE_EQ(value["expected"].get<double>(), 20.0);
+    }
+  }
+  EXPECT_DOUBLE_EQ(read["sum_span"]["expected_sum"].get<double>(), 4.5 * c.digits);
+
+  const test::CliRun text = run({"stats"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\n第" + std::to_string(c.digits) + "位：\n"), std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find("第" + std::to_string(c.digits + 1) + "位"), std::string::npos);
+  EXPECT_EQ(text.out.find("后区"), std::string::npos);
+  EXPECT_EQ(text.out.find("规则"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, GameStudy, ::testing::ValuesIn(kGames),
+                         [](const auto& info) { return std::string(info.param.game); });
+
+}  // namespace
+}  // namespace tarvelio
