@@ -26,16 +26,20 @@ struct RoundingMode {
   int round_base;
 };
 
-RoundingMode rounding_mode(Rounding rounding) {
-  switch (rounding) {
-    case Rounding::ten_thousand:
-      return {4, 4, 10'000};
-    case Rounding::thousand:
-      return {5, 3, 1'000};
-    case Rounding::none:
-      break;
-  }
-  return {0, 0, 1};
+// How many decimal digits `number` has.
+int decimal_digits(std::int64_t number) {
+  int digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+// The rounded base keeps the leading digits of the game's largest sequence number and draws the
+// unit's digits at random (七星彩 万位: 4 kept, 4 random, base 10,000).
+RoundingMode rounding_mode(Rounding rounding, const Game& game) {
+  const std::int64_t unit = rounding_unit(rounding, game);
+  if (unit == 1) return {0, 0, 1};
+  const int random = decimal_digits(unit) - 1;
+  return {decimal_digits(game.ticket_count) - random, random, static_cast<int>(unit)};
 }
 
 int power_of_ten(int exponent) {
@@ -57,7 +61,9 @@ void swap_remove(std::vector<int>& items, std::vector<int>& position, std::size_
 UsedSuffixes::UsedSuffixes(int digits)
     : digits_(digits), modulus_(power_of_ten(digits)), used_(static_cast<std::size_t>(modulus_)) {}
 
-int random_suffix_digits(Rounding rounding) { return rounding_mode(rounding).random_digits; }
+int random_suffix_digits(Rounding rounding, const Game& game) {
+  return rounding_mode(rounding, game).random_digits;
+}
 
 SuffixWorkingState::SuffixWorkingState(int random_digits, const HistoricalSequences& history,
                                        std::mt19937_64 generator)
@@ -148,7 +154,7 @@ std::mt19937_64 QXCPredictionAnalyzer::make_generator() const {
 }
 
 bool QXCPredictionAnalyzer::_is_valid_sequence(std::optional<std::int64_t> sequence) const {
-  const std::int64_t highest = converter ? converter->total_combinations : kTicketCount;
+  const std::int64_t highest = converter ? converter->game().ticket_count : kTicketCount;
   return sequence && *sequence >= 1 && *sequence <= highest;
 }
 
@@ -184,7 +190,7 @@ std::vector<SequencePrediction> QXCPredictionAnalyzer::predict_next_sequence(
           << condition << ")\n";
   console << "当前序列号：" << text::group_thousands(current_sequence) << '\n';
 
-  const RoundingMode mode = rounding_mode(rounding);
+  const RoundingMode mode = rounding_mode(rounding, converter ? converter->game() : kQxcGame);
   std::optional<SuffixWorkingState> suffixes;
   if (mode.random_digits > 0) {
     suffixes.emplace(mode.random_digits, historical_sequences, make_generator());
@@ -288,10 +294,17 @@ std::vector<PredictedTicket> QXCPredictionAnalyzer::predict_next_lottery_numbers
   console << "\n预测到" << tickets.size() << "注号码\n";
   console << "\n前10个预测号码:\n";
   const std::size_t shown = std::min(tickets.size(), kTicketsListed);
+  const Game& game = converter->game();
   for (std::size_t i = 0; i < shown; ++i) {
     const PredictedTicket& t = tickets[i];
-    console << i + 1 << ". 前区：" << front_text(t.front_numbers) << " 后区：" << t.back_number
-            << " (序列号:" << text::group_thousands(t.seq_num) << ", 绝对值:" << t.abs_val << ")\n";
+    if (game.back_number) {
+      console << i + 1 << ". 前区：" << front_text(t.front_numbers) << " 后区：" << t.back_number;
+    } else {
+      console << i + 1 << ". 号码："
+              << front_text(
+                     std::span(t.front_numbers).first(static_cast<std::size_t>(game.digits)));
+    }
+    console << " (序列号:" << text::group_thousands(t.seq_num) << ", 绝对值:" << t.abs_val << ")\n";
   }
   return tickets;
 }

@@ -62,7 +62,7 @@ class UsedSuffixes {
 
 // How many low digits a prediction picks at random under a rounding: 4 for ten-thousands,
 // 3 for thousands, none without rounding.
-int random_suffix_digits(Rounding rounding);
+int random_suffix_digits(Rounding rounding, const Game& game = kQxcGame);
 
 // The draws whose low digits a prediction avoids: numbered draws, bare sequence numbers or the
 // suffixes such draws used, viewed (not copied) for the duration of one call.

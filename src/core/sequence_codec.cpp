@@ -99,6 +99,20 @@ std::optional<int> QXCSequenceNumberConverter::encode_to_sequence(
 
 std::optional<DecodedTicket> QXCSequenceNumberConverter::decode_from_sequence(
     std::int64_t sequence_number) const {
+  if (game_->numbering == Numbering::decimal_plus_one) {
+    if (sequence_number < 1 || sequence_number > game_->ticket_count) {
+      *console_ << "解码失败：序列号应在 [1, " << text::group_thousands(game_->ticket_count)
+                << "] 范围内" << '\n';
+      return std::nullopt;
+    }
+    DecodedTicket ticket;
+    std::int64_t rest = sequence_number - 1;
+    for (int i = game_->digits; i-- > 0;) {
+      ticket.front_numbers[static_cast<std::size_t>(i)] = static_cast<int>(rest % 10);
+      rest /= 10;
+    }
+    return ticket;
+  }
   if (sequence_number < 1 || sequence_number > total_combinations) {
     *console_ << "解码失败：序列号应在 [1, " << text::group_thousands(total_combinations)
               << "] 范围内" << '\n';

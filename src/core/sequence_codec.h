@@ -36,7 +36,8 @@ class QXCSequenceNumberConverter {
   std::optional<int> encode_to_sequence(std::span<const std::int64_t> front_numbers,
                                         std::int64_t back_number) const;
 
-  // Null after a failure, which is printed on the console ("解码失败：...").
+  // Null after a failure, which is printed on the console ("解码失败：..."). A digit game's
+  // ticket holds its digits first, zeros after them and no back number.
   std::optional<DecodedTicket> decode_from_sequence(std::int64_t sequence_number) const;
 
   // The fold of the digits plus one, whatever their number and values; no validation.
@@ -47,6 +48,9 @@ class QXCSequenceNumberConverter {
   std::array<int, 6> from_front_sequence_to_front_numbers(std::int64_t front_sequence) const;
 
   bool verify_conversion(std::span<const int> front_numbers, int back_number) const;
+
+  // The game it numbers.
+  const Game& game() const { return *game_; }
 
   const std::string lottery_type = "qxc";
   const int front_count = kFrontDigitCount;

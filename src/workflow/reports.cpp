@@ -91,9 +91,9 @@ std::string absolute_value_report(std::span<const AbsoluteValueCount> stats) {
   return r;
 }
 
-std::string prediction_report(std::span<const PredictedTicket> tickets) {
+std::string prediction_report(std::span<const PredictedTicket> tickets, const Game& game) {
   constexpr std::size_t kRows = 100;
-  std::string r = title_block("七星彩预测号码");
+  std::string r = title_block(std::string(game.name) + "预测号码");
   r += "共预测" + std::to_string(tickets.size()) + "注\n";
   r += "\n";
   const std::size_t rows = std::min(tickets.size(), kRows);
@@ -101,8 +101,13 @@ std::string prediction_report(std::span<const PredictedTicket> tickets) {
     const PredictedTicket& t = tickets[i];
     std::string index = std::to_string(i + 1);
     if (index.size() < 2) index.insert(0, "0");
-    r += "(" + index + ") " + front_text(t.front_numbers) + " + " + std::to_string(t.back_number) +
-         " (序列号:" + text::group_thousands(t.seq_num) + ")\n";
+    r += "(" + index + ") ";
+    if (game.back_number) {
+      r += front_text(t.front_numbers) + " + " + std::to_string(t.back_number);
+    } else {
+      r += front_text(std::span(t.front_numbers).first(static_cast<std::size_t>(game.digits)));
+    }
+    r += " (序列号:" + text::group_thousands(t.seq_num) + ")\n";
   }
   if (tickets.size() > kRows) {
     r += "\n... 还有" + std::to_string(tickets.size() - kRows) + "注\n";

@@ -29,8 +29,9 @@ std::string sequencing_report(const std::vector<SequenceEntry>& entries,
 // The first 50 differences of the count.
 std::string absolute_value_report(std::span<const AbsoluteValueCount> stats);
 
-// The first 100 tickets, then how many more there are.
-std::string prediction_report(std::span<const PredictedTicket> tickets);
+// The first 100 tickets, then how many more there are; a digit game's without a back number.
+std::string prediction_report(std::span<const PredictedTicket> tickets,
+                              const Game& game = kQxcGame);
 
 // The 30 lowest-numbered groups that occur, in the groups of `game`.
 std::string ten_thousand_report(const GroupCounts& counts, const Game& game = kQxcGame);

@@ -365,7 +365,7 @@ TaskEnd predict_task(const SequenceList& sequences, const EngineSet& engines,
     }
 
     trail.enter("生成预测报告");
-    sink.log(prediction_report(tickets));
+    sink.log(prediction_report(tickets, *engines.game));
     if (tickets_out) *tickets_out = tickets;
     return TaskEnd::completed;
   } catch (const Stopped&) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The studies of every digit game on its real draws: the sequence numbers, the differences, the
-// groups and the position counts, each confirmed by a plain recount of the draws file.
+// predictions, the groups and the position counts, each confirmed by a plain recount of the
+// draws file.
 #include "cli/cli_runner.h"
 #include "support/temp_dir.h"
 
@@ -85,12 +86,13 @@ struct GameCase {
   std::int64_t group_size;
   const char* coarser_step;  // --round's name for it
   std::int64_t coarser_unit;
+  std::int64_t tickets;
 };
 
 const GameCase kGames[] = {
-    {"pl5", "排列5", "pl5_draws_2019_2021.txt", 5, "千位队伍", 1'000, "thousand", 1'000},
-    {"pl3", "排列3", "pl3_draws_2019_2021.txt", 3, "十位队伍", 10, "hundred", 100},
-    {"fc3d", "福彩3D", "fc3d_draws_2019_2021.txt", 3, "十位队伍", 10, "hundred", 100},
+    {"pl5", "排列5", "pl5_draws_2019_2021.txt", 5, "千位队伍", 1'000, "thousand", 1'000, 100'000},
+    {"pl3", "排列3", "pl3_draws_2019_2021.txt", 3, "十位队伍", 10, "hundred", 100, 1'000},
+    {"fc3d", "福彩3D", "fc3d_draws_2019_2021.txt", 3, "十位队伍", 10, "hundred", 100, 1'000},
 };
 
 class GameStudy : public ::testing::TestWithParam<GameCase> {
@@ -167,6 +169,43 @@ TEST_P(GameStudy, DifferencesCountAsARecountHasThem) {
     EXPECT_EQ(listed, std::min<std::size_t>(counts.size(), 50));
   }
   EXPECT_NE(run({"abs", "--round", "ten-thousand"}).status, 0);
+}
+
+// Unrounded, the tickets are the newest draw's number plus and minus each difference that occurs
+// at least as often as the most frequent one, within the game's numbers, written as its digits.
+TEST_P(GameStudy, PredictionsAreTheNewestNumberPlusAndMinusTheFrequentDifferences) {
+  const GameCase& c = GetParam();
+  const auto counts = differences(1);
+  std::int64_t most = 0;
+  for (const auto& [difference, count] : counts) most = std::max(most, count);
+  std::vector<std::int64_t> expected;
+  for (const auto& [difference, count] : counts) {
+    if (count < most) continue;
+    for (const std::int64_t number :
+         {draws[0].sequence + difference, draws[0].sequence - difference}) {
+      if (number >= 1 && number <= c.tickets) expected.push_back(number);
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+
+  const test::CliRun r =
+      run({"predict", "--round", "none", "--condition", ">=" + std::to_string(most)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(std::string(c.name) + "预测号码\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("共预测" + std::to_string(expected.size()) + "注\n"), std::string::npos)
+      << r.out;
+  std::vector<std::int64_t> predicted;
+  for (const auto& row : rows_starting(r.out, "(")) {
+    ASSERT_EQ(row.size(), 3u) << r.out;
+    const std::string number = row[2].substr(std::string("(序列号:").size());
+    predicted.push_back(number_of(number.substr(0, number.size() - 1)));
+    std::string digits = std::to_string(predicted.back() - 1);
+    digits.insert(0, static_cast<std::size_t>(c.digits) - digits.size(), '0');
+    EXPECT_EQ(row[1], digits);
+  }
+  std::sort(predicted.begin(), predicted.end());
+  EXPECT_EQ(predicted, expected);
 }
 
 TEST_P(GameStudy, GroupsAreTheGamesBlocks) {

@@ -183,17 +183,18 @@ TEST(Games, ASourceFileOfAnotherGameNeverBecomesTheHistory) {
 // an unknown game is one too.
 TEST(Games, CommandsThatDoNotTakeTheGameYetRefuseIt) {
   const TempDir folder;
-  const test::CliRun predict = test::run_cli_in(folder.path(), {"--game", "pl5", "predict"});
-  EXPECT_EQ(predict.status, 2);
+  const test::CliRun exported =
+      test::run_cli_in(folder.path(), {"--game", "pl5", "export", "abs", "abs.txt"});
+  EXPECT_EQ(exported.status, 2);
   EXPECT_TRUE(
-      predict.err.starts_with("错误：排列5暂不支持子命令 predict，目前只能使用 update、"
-                              "history、sequence、abs、groups 与 stats\n"))
-      << predict.err;
+      exported.err.starts_with("错误：排列5暂不支持子命令 export，目前只能使用 update、"
+                               "history、sequence、abs、predict、groups 与 stats\n"))
+      << exported.err;
   const test::CliRun odds = test::run_cli_in(folder.path(), {"--game", "fc3d", "odds", "--json"});
   EXPECT_EQ(odds.status, 2);
   EXPECT_EQ(odds.out,
             "{\"game\":\"fc3d\",\"error\":\"福彩3D暂不支持子命令 odds，目前只能使用 update、"
-            "history、sequence、abs、groups 与 stats\"}\n");
+            "history、sequence、abs、predict、groups 与 stats\"}\n");
   const test::CliRun unknown = test::run_cli_in(folder.path(), {"--game", "dlt", "history"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_TRUE(
