@@ -25,14 +25,9 @@ namespace {
 constexpr const char* kNoData = "没有数据可供分析";
 constexpr const char* kSheetName = "万位队伍统计";
 
-// How many groups the game's sequence numbers fill: 1,500 for 七星彩, 100 for the others.
-int group_count(const Game& game) {
-  return static_cast<int>((game.ticket_count + game.group_size - 1) / game.group_size);
-}
-
 GroupCounts count_groups(const std::vector<SequenceEntry>& entries, const Game& game) {
-  // Real sequence numbers fall in groups 1-1,500: count those in an array and only the odd
-  // ones in the map, which keeps a million entries cheap.
+  // Real sequence numbers fall in the game's groups (1-1,500 for 七星彩): count those in an
+  // array and only the odd ones in the map, which keeps a million entries cheap.
   const int groups = group_count(game);
   std::vector<std::size_t> in_range(static_cast<std::size_t>(groups) + 1, 0);
   GroupCounts counts;

@@ -179,6 +179,11 @@ std::string game_codes();
 // What a play is called in the game: "直选" (福彩3D: "单选"), "组选3", "组选6".
 std::string_view play_name(const Game& game, PlayType type);
 
+// How many groups the game's sequence numbers fill: 1,500 for 七星彩, 100 for the others.
+constexpr int group_count(const Game& game) {
+  return static_cast<int>((game.ticket_count + game.group_size - 1) / game.group_size);
+}
+
 // The sequence number of a digit game's draw: its digits read as one decimal number, plus 1.
 // Not for 七星彩, whose codec (core/sequence_codec.h) numbers its draws.
 template <typename Digits>

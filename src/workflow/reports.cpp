@@ -5,7 +5,6 @@
 #include "core/ticket.h"
 
 #include <algorithm>
-#include <bitset>
 #include <span>
 
 namespace tarvelio {
@@ -22,15 +21,20 @@ std::string title_block(const std::string& title) {
 
 std::string sequencing_report(const std::vector<SequenceEntry>& entries,
                               const std::vector<const DrawRecord*>& draws, const Game& game) {
-  // Sequencing only makes numbers 1-15,000,000 (七星彩, the most groups of any game): a bitmap
-  // of the groups, with a list for whatever else a caller may pass.
-  std::bitset<kGroupCount + 1> in_range;
+  // Sequencing only makes numbers of the game's groups: a bitmap of them, with a list for
+  // whatever else a caller may pass.
+  const int groups = group_count(game);
+  std::vector<bool> in_range(static_cast<std::size_t>(groups) + 1);
+  std::size_t seen_in_range = 0;
   std::vector<int> others;
   int highest = 0;
   for (const auto& entry : entries) {
     const int group = group_in(entry.sequence_number, game.group_size);
-    if (group >= 1 && group <= kGroupCount) {
-      in_range.set(static_cast<std::size_t>(group));
+    if (group >= 1 && group <= groups) {
+      if (!in_range[static_cast<std::size_t>(group)]) {
+        in_range[static_cast<std::size_t>(group)] = true;
+        ++seen_in_range;
+      }
     } else {
       others.push_back(group);
     }
@@ -39,7 +43,7 @@ std::string sequencing_report(const std::vector<SequenceEntry>& entries,
   std::sort(others.begin(), others.end());
   const auto distinct_others = std::unique(others.begin(), others.end()) - others.begin();
   const int total = group_in(highest, game.group_size);
-  const int seen = static_cast<int>(in_range.count() + static_cast<std::size_t>(distinct_others));
+  const int seen = static_cast<int>(seen_in_range + static_cast<std::size_t>(distinct_others));
 
   using text::pad_right;
   std::string r = title_block(std::string(game.name) + "序列号化完成");
