@@ -410,7 +410,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   auto* export_groups = exports->add_subcommand("groups", "万位队伍统计（Excel 工作簿）");
   export_groups->add_option("FILE", options.export_file, "输出文件（.xlsx）")->required();
 
-  const StudyCommands study(app);
+  const StudyCommands study(app, *options.game);
 
   try {
     app.parse(argc, argv);

@@ -67,6 +67,11 @@ const std::vector<StudyCommand> kStudyCommands = {
      .task =
          [](const StudyInput& in, TaskSink& sink) {
            return stats_task(in.draws, in.request.parameters.period_text, in.form, sink, in.game);
+         },
+     .digit_game_footer =
+         [](const Game& game) {
+           return "期望次数与遗漏概率按每期独立、均匀开奖计算：" + std::string(game.name) +
+                  "每位每个数字1/10";
          }},
     {.name = "history",
      .help = "开奖历史：列出开奖数据（期号、日期、号码、序列号、万位队伍），从新到旧，可按期号、"
@@ -274,7 +279,7 @@ struct StudyCommands::State {
   StudyArguments arguments;
 };
 
-StudyCommands::StudyCommands(CLI::App& app) : state_(std::make_unique<State>()) {
+StudyCommands::StudyCommands(CLI::App& app, const Game& game) : state_(std::make_unique<State>()) {
   State& s = *state_;
   // The figures are for today's rules; each command's own help says so.
   const std::string rules = current_rules_since();
@@ -282,7 +287,8 @@ StudyCommands::StudyCommands(CLI::App& app) : state_(std::make_unique<State>()) 
     CLI::App* command = app.add_subcommand(std::string(row.name), std::string(row.help));
     for (const StudyOptionRow& option : row.options) add_option(*command, option, s.arguments);
     check_date_order(*command, s.arguments);
-    command->footer(row.footer(rules));
+    command->footer(!game.back_number && row.digit_game_footer ? row.digit_game_footer(game)
+                                                               : row.footer(rules));
     if (row.json) {
       CLI::Option* json =
           command->add_flag("--json", s.arguments.json, "以 JSON 输出同样的数据（一个对象）");

@@ -69,6 +69,9 @@ struct StudyCommand {
   // With --csv (StudyOption::csv): the window's CSV export of the same data, or why not; only
   // called with draws.
   Result<std::string> (*csv)(const StudyInput& input) = nullptr;
+  // The help's last lines for a game without a back number, where `footer`'s speak of it; null
+  // where they serve every game.
+  std::string (*digit_game_footer)(const Game& game) = nullptr;
 };
 
 // Every study command, in the order the help lists them.
@@ -76,8 +79,8 @@ std::span<const StudyCommand> study_commands();
 
 class StudyCommands {
  public:
-  // Adds every study command and its options to `app`.
-  explicit StudyCommands(CLI::App& app);
+  // Adds every study command and its options to `app`, their help for `game`.
+  explicit StudyCommands(CLI::App& app, const Game& game = kQxcGame);
   ~StudyCommands();
   StudyCommands(const StudyCommands&) = delete;
   StudyCommands& operator=(const StudyCommands&) = delete;

@@ -269,6 +269,11 @@ TEST_P(GameStudy, PositionCountsAndGapsAreTheDraws) {
   EXPECT_EQ(text.out.find("第" + std::to_string(c.digits + 1) + "位"), std::string::npos);
   EXPECT_EQ(text.out.find("后区"), std::string::npos);
   EXPECT_EQ(text.out.find("规则"), std::string::npos);
+  const test::CliRun help = run({"stats", "--help"});
+  EXPECT_NE(help.out.find(std::string("按每期独立、均匀开奖计算：") + c.name + "每位每个数字1/10"),
+            std::string::npos)
+      << help.out;
+  EXPECT_EQ(help.out.find("后区"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, GameStudy, ::testing::ValuesIn(kGames),
