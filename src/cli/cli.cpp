@@ -16,6 +16,7 @@
 #include "history/draw_source.h"
 #include "history/issue_number.h"
 #include "history/qxc_data_fetcher.h"
+#include "tickets/digit_tickets.h"
 #include "tickets/prize_check_messages.h"
 #include "tickets/prize_evaluation.h"
 #include "tickets/ticket_input.h"
@@ -140,11 +141,20 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err) {
   const auto input = read_input(options.input_file);
   if (!input) return failed(input.error(), err);
   if (options.draw_issue.empty() && !options.all_draws) {
-    return print_outcome(compare_tickets(text::sanitize_utf8(options.draw_entry), *input, err), out,
-                         err);
+    const std::string entry = text::sanitize_utf8(options.draw_entry);
+    return print_outcome(options.game->id == GameId::qxc
+                             ? compare_tickets(entry, *input, err)
+                             : compare_digit_tickets(*options.game, entry, *input, err),
+                         out, err);
   }
   const DrawList draws = load_draws(options, err);
-  if (options.all_draws) return print_outcome(check_against_history(*input, *draws), out, err);
+  const Game& game = *options.game;
+  const bool digits = game.id != GameId::qxc;
+  if (options.all_draws) {
+    return print_outcome(
+        digits ? check_digit_history(game, *input, *draws) : check_against_history(*input, *draws),
+        out, err);
+  }
   // 26096, 026096 and 2026096 name the same draw, as the history's merge has it.
   const std::string wanted = issue_identity(text::trim(options.draw_issue));
   const auto found = std::find_if(draws->begin(), draws->end(), [&](const DrawRecord& draw) {
@@ -155,9 +165,15 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err) {
         "历史数据中没有第" + std::string(text::visible(text::trim(options.draw_issue))) + "期",
         err);
   }
-  return print_outcome(compare_tickets(ticket_text(found->front_numbers, found->back_number),
-                                       *input, err, DrawContext{draws.get(), found->issue}),
-                       out, err);
+  const DrawContext context{draws.get(), found->issue};
+  if (digits) {
+    std::string entry;
+    for (const int digit : drawn_digits(*found, game)) entry += std::to_string(digit);
+    return print_outcome(compare_digit_tickets(game, entry, *input, err, context), out, err);
+  }
+  return print_outcome(
+      compare_tickets(ticket_text(found->front_numbers, found->back_number), *input, err, context),
+      out, err);
 }
 
 void add_period(CLI::App* command, Options& options) {
@@ -406,17 +422,18 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   if (!game_text.empty()) options.game = find_game(game_text);
   const Game& game = *options.game;
   if (history_option->count() == 0) options.history = std::string(game.history_file);
-  // The other games' analyses come later; until then only their data can be kept.
-  if (game.id != GameId::qxc && !update->parsed() && !study.history_parsed()) {
+  // The other games' analyses come later; until then only these commands take them.
+  constexpr std::string_view kCommandsForEveryGame[] = {"update", "history", "odds", "check"};
+  if (game.id != GameId::qxc) {
     for (const CLI::App* command : app.get_subcommands()) {
-      err << "错误：" << game.name << "暂不支持子命令 " << command->get_name()
-          << "，目前只能使用 update 与 history\n"
-          << help_hint(app) << '\n';
-      if (json) {
-        out << with_game(error_json(std::string(game.name) + "暂不支持子命令 " +
-                                    command->get_name() + "，目前只能使用 update 与 history"),
-                         game);
+      if (std::find(std::begin(kCommandsForEveryGame), std::end(kCommandsForEveryGame),
+                    command->get_name()) != std::end(kCommandsForEveryGame)) {
+        continue;
       }
+      const std::string refusal = std::string(game.name) + "暂不支持子命令 " + command->get_name() +
+                                  "，目前只能使用 update、history、odds 与 check";
+      err << "错误：" << refusal << '\n' << help_hint(app) << '\n';
+      if (json) out << with_game(error_json(refusal), game);
       return 2;
     }
   }
