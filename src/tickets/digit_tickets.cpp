@@ -267,6 +267,12 @@ DigitPastedTickets read_digit_tickets(std::string_view text, const Game& game) {
       }
       return;
     }
+    // As for 七星彩, the 复式 lines of one text together expand to at most kMaxPastedTickets 注.
+    if (pasted.tickets.size() + reading.tickets.size() > kMaxPastedTickets) {
+      pasted.unread.add(UnreadLine{number, std::string(line), UnreadLine::Reason::text_too_large,
+                                   reading.tickets.size()});
+      return;
+    }
     const std::size_t first = pasted.tickets.size();
     pasted.tickets.insert(pasted.tickets.end(), reading.tickets.begin(), reading.tickets.end());
     pasted.lines.push_back(

@@ -90,6 +90,18 @@ TEST(DigitTickets, TextListsLinesThatLookLikeTicketsAsUnread) {
   EXPECT_EQ(pasted.unread.first[1].line, 5u);
 }
 
+// 排列5 复式 lines of 100,000 注 each: the text takes ten, and names the eleventh as too large.
+TEST(DigitTickets, TextStopsAtItsLimitOfTickets) {
+  std::string text;
+  for (int i = 0; i < 11; ++i) text += "0123456789|0123456789|0123456789|0123456789|0123456789\n";
+  const DigitPastedTickets pasted = read_digit_tickets(text, kPl5Game);
+  EXPECT_EQ(pasted.tickets.size(), kMaxPastedTickets);
+  ASSERT_EQ(pasted.unread.count, 1u);
+  EXPECT_EQ(pasted.unread.first[0].line, 11u);
+  EXPECT_EQ(pasted.unread.first[0].reason, UnreadLine::Reason::text_too_large);
+  EXPECT_EQ(pasted.unread.first[0].count, 100'000u);
+}
+
 struct GradeCase {
   const char* ticket;
   std::vector<int> drawn;
