@@ -16,12 +16,17 @@ namespace tarvelio {
 
 namespace {
 
-// The 组选 kinds as written before the digits, longest first so that "组选" is not read as "组".
+// The 组选 kinds as written before the digits; the plays' own names ("组选3") come before "组选",
+// whose digit would otherwise join the ticket.
 struct KindWord {
   std::u32string_view word;
   std::optional<PlayType> type;  // none for "组选": the digits tell the kind
 };
-constexpr std::array<KindWord, 5> kKindWords = {{{U"组三", PlayType::group_three},
+constexpr std::array<KindWord, 9> kKindWords = {{{U"组选3", PlayType::group_three},
+                                                 {U"组选三", PlayType::group_three},
+                                                 {U"组选6", PlayType::group_six},
+                                                 {U"组选六", PlayType::group_six},
+                                                 {U"组三", PlayType::group_three},
                                                  {U"组3", PlayType::group_three},
                                                  {U"组六", PlayType::group_six},
                                                  {U"组6", PlayType::group_six},

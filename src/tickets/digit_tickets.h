@@ -41,8 +41,8 @@ struct DigitLineReading {
 // One line of pasted text for `game`. A "(序列号:…)" annotation, a leading "(01)" index and a
 // "第…期" issue are passed over; then the line is a 直选 ticket when it holds exactly the game's
 // number of digits, however they are separated; a 组选 ticket or 复式 when its kind ("组三",
-// "组3", "组六", "组6", "组选") comes before the digits; a 直选 复式 when "|" or "/" parts the
-// positions. 组选 is read only for the games that have it.
+// "组3", "组选3", "组六", "组6", "组选6", "组选") comes before the digits; a 直选 复式 when "|" or
+// "/" parts the positions. 组选 is read only for the games that have it.
 DigitLineReading read_digit_ticket_line(std::string_view line, const Game& game);
 
 // A pasted text's tickets for `game`, as read_pasted_tickets gives 七星彩's: the lines that gave
