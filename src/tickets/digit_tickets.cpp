@@ -11,6 +11,7 @@
 #include <array>
 #include <ctime>
 #include <map>
+#include <unordered_map>
 
 namespace tarvelio {
 
@@ -55,6 +56,11 @@ std::u32string without_issue(std::u32string_view text) {
     }
   }
   return kept;
+}
+
+// One number for a play and its digits, the same for a ticket and the draws it wins on.
+std::int64_t winning_key(PlayType type, const std::vector<int>& digits) {
+  return decimal_sequence_number(digits) * 3 + static_cast<std::int64_t>(type);
 }
 
 bool is_pair_form(const std::vector<int>& sorted) {
@@ -424,9 +430,26 @@ ComparisonOutcome check_digit_history(const Game& game, std::string_view predict
   std::int64_t prizes = 0;
   std::string best;
   std::size_t best_count = 0;
+  // The tickets by what they win on, so that each draw looks up its winners instead of grading
+  // every ticket: a 直选 ticket by its digits, a 组选 ticket by its kind and sorted digits.
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> by_key;
+  for (std::size_t i = 0; i < pasted.tickets.size(); ++i) {
+    by_key[winning_key(pasted.tickets[i].type, pasted.tickets[i].digits)].push_back(i);
+  }
+  std::vector<std::size_t> winners;
   for (const DrawRecord& draw : draws) {
     const std::vector<int> drawn = drawn_digits(draw, game);
-    for (std::size_t i = 0; i < pasted.tickets.size(); ++i) {
+    std::vector<int> sorted = drawn;
+    std::sort(sorted.begin(), sorted.end());
+    winners.clear();
+    for (const PlayPrize& play : game.plays) {
+      const auto found =
+          by_key.find(winning_key(play.type, play.type == PlayType::straight ? drawn : sorted));
+      if (found != by_key.end())
+        winners.insert(winners.end(), found->second.begin(), found->second.end());
+    }
+    std::sort(winners.begin(), winners.end());
+    for (const std::size_t i : winners) {
       const auto won = digit_prize(pasted.tickets[i], drawn);
       if (!won) continue;
       ++wins[*won];
