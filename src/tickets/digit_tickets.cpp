@@ -59,7 +59,8 @@ std::u32string without_issue(std::u32string_view text) {
 }
 
 // One number for a play and its digits, the same for a ticket and the draws it wins on.
-std::int64_t winning_key(PlayType type, const std::vector<int>& digits) {
+template <typename Digits>
+std::int64_t winning_key(PlayType type, const Digits& digits) {
   return decimal_sequence_number(digits) * 3 + static_cast<std::int64_t>(type);
 }
 
@@ -72,7 +73,8 @@ bool all_distinct(std::vector<int> digits) {
   return std::adjacent_find(digits.begin(), digits.end()) == digits.end();
 }
 
-std::string digits_text(const std::vector<int>& digits) {
+template <typename Digits>
+std::string digits_text(const Digits& digits) {
   std::string text;
   for (const int digit : digits) text += static_cast<char>('0' + digit);
   return text;
@@ -89,7 +91,7 @@ DigitLineReading group_line(std::optional<PlayType> kind, std::vector<int> digit
   if (!kind) return reading;
   if (*kind == PlayType::group_three) {
     if (is_pair_form(digits)) {
-      reading.tickets.push_back({PlayType::group_three, digits});
+      reading.tickets.push_back({PlayType::group_three, TicketDigits(digits)});
       return reading;
     }
     // 复式: every digit as the pair with every other as the single one, n(n-1) 注.
@@ -99,7 +101,7 @@ DigitLineReading group_line(std::optional<PlayType> kind, std::vector<int> digit
         if (pair == single) continue;
         std::vector<int> ticket = {pair, pair, single};
         std::sort(ticket.begin(), ticket.end());
-        reading.tickets.push_back({PlayType::group_three, ticket});
+        reading.tickets.push_back({PlayType::group_three, TicketDigits(ticket)});
       }
     }
     std::sort(reading.tickets.begin(), reading.tickets.end(),
@@ -260,7 +262,7 @@ DigitLineReading read_digit_ticket_line(std::string_view line, const Game& game)
   DigitLineReading reading;
   std::vector<int> digits = digits_in(text);
   if (digits.size() == static_cast<std::size_t>(game.digits)) {
-    reading.tickets.push_back({PlayType::straight, std::move(digits)});
+    reading.tickets.push_back({PlayType::straight, TicketDigits(digits)});
   }
   return reading;
 }
@@ -294,12 +296,12 @@ DigitPastedTickets read_digit_tickets(std::string_view text, const Game& game) {
 
 std::optional<PlayType> digit_prize(const DigitTicket& ticket, const std::vector<int>& drawn) {
   if (ticket.type == PlayType::straight) {
-    if (ticket.digits == drawn) return PlayType::straight;
+    if (ticket.digits.equals(drawn)) return PlayType::straight;
     return std::nullopt;
   }
   std::vector<int> sorted = drawn;
   std::sort(sorted.begin(), sorted.end());
-  if (sorted == ticket.digits) return ticket.type;
+  if (ticket.digits.equals(sorted)) return ticket.type;
   return std::nullopt;
 }
 

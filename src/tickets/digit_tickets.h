@@ -9,7 +9,11 @@
 #include "tickets/prize_evaluation.h"
 #include "tickets/ticket_recognition.h"
 
+#include <algorithm>
+#include <array>
+#include <compare>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,10 +22,40 @@
 
 namespace tarvelio {
 
+// A ticket's digits, at most five, kept in place: a text may hold a million tickets.
+class TicketDigits {
+ public:
+  static constexpr std::size_t kMost = 5;
+  TicketDigits() = default;
+  TicketDigits(std::initializer_list<int> digits) {
+    for (const int digit : digits) push_back(digit);
+  }
+  explicit TicketDigits(const std::vector<int>& digits) {
+    for (const int digit : digits) push_back(digit);
+  }
+  // A sixth digit is no part of any game's ticket and is not kept.
+  void push_back(int digit) {
+    if (size_ < kMost) digits_[size_++] = static_cast<std::int8_t>(digit);
+  }
+  const std::int8_t* begin() const { return digits_.data(); }
+  const std::int8_t* end() const { return digits_.data() + size_; }
+  std::size_t size() const { return size_; }
+  // The same digits in the same order as `other`.
+  bool equals(const std::vector<int>& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+
+  friend auto operator<=>(const TicketDigits&, const TicketDigits&) = default;
+
+ private:
+  std::array<std::int8_t, kMost> digits_{};
+  std::uint8_t size_ = 0;
+};
+
 // One 注 of a digit game: a 直选 ticket's digits in position order, a 组选 ticket's ascending.
 struct DigitTicket {
   PlayType type = PlayType::straight;
-  std::vector<int> digits;
+  TicketDigits digits;
 
   friend bool operator==(const DigitTicket&, const DigitTicket&) = default;
 };
