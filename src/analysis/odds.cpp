@@ -46,4 +46,17 @@ PrizeOdds prize_odds() {
   return odds;
 }
 
+std::vector<PlayOdds> play_odds(const Game& game) {
+  std::vector<PlayOdds> odds;
+  for (const PlayPrize& play : game.plays) {
+    const std::int64_t winning = winning_draws(play.type);
+    const double probability =
+        static_cast<double>(winning) / static_cast<double>(game.ticket_count);
+    const double expected = probability * static_cast<double>(play.yuan);
+    odds.push_back(PlayOdds{play.type, winning, probability, play.yuan, expected,
+                            expected / kTicketPriceYuan});
+  }
+  return odds;
+}
+
 }  // namespace tarvelio

@@ -4,10 +4,12 @@
 // and the back number matches in 1 way or misses in 14.
 #pragma once
 
+#include "core/game.h"
 #include "core/prize_tier.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tarvelio {
 
@@ -30,5 +32,19 @@ struct PrizeOdds {
 std::int64_t tickets_meeting(const PrizeRule& rule);
 
 PrizeOdds prize_odds();
+
+// One play of a fixed-prize game: of the game's equally likely draws, how many one ticket of the
+// play wins on, and what a 2 元 ticket of it returns on average.
+struct PlayOdds {
+  PlayType type;
+  std::int64_t winning_draws;
+  double probability;  // winning_draws / the game's draws
+  std::int64_t prize_yuan;
+  double expected_return_yuan;
+  double expected_return_share;  // of the 2 元 stake
+};
+
+// Every play of a fixed-prize game, in its table's order.
+std::vector<PlayOdds> play_odds(const Game& game);
 
 }  // namespace tarvelio

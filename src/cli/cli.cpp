@@ -16,6 +16,7 @@
 #include "history/draw_source.h"
 #include "history/issue_number.h"
 #include "history/qxc_data_fetcher.h"
+#include "tickets/digit_tickets.h"
 #include "tickets/prize_check_messages.h"
 #include "tickets/prize_evaluation.h"
 #include "tickets/ticket_input.h"
@@ -93,8 +94,8 @@ struct Options {
 };
 
 // The commands that take every game; the others are 七星彩's alone for now.
-constexpr std::string_view kEveryGameCommands[] = {"update",  "history", "sequence", "abs",
-                                                   "predict", "groups",  "stats"};
+constexpr std::string_view kEveryGameCommands[] = {
+    "update", "history", "sequence", "abs", "predict", "groups", "stats", "odds", "check"};
 
 // What a failed download suggests instead.
 constexpr std::string_view kImportHint = "可用 tarvelio-cli update --from 文件 从本地文件导入";
@@ -144,11 +145,20 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err) {
   const auto input = read_input(options.input_file);
   if (!input) return failed(input.error(), err);
   if (options.draw_issue.empty() && !options.all_draws) {
-    return print_outcome(compare_tickets(text::sanitize_utf8(options.draw_entry), *input, err), out,
-                         err);
+    const std::string entry = text::sanitize_utf8(options.draw_entry);
+    return print_outcome(options.game->id == GameId::qxc
+                             ? compare_tickets(entry, *input, err)
+                             : compare_digit_tickets(*options.game, entry, *input, err),
+                         out, err);
   }
   const DrawList draws = load_draws(options, err);
-  if (options.all_draws) return print_outcome(check_against_history(*input, *draws), out, err);
+  const Game& game = *options.game;
+  const bool digits = game.id != GameId::qxc;
+  if (options.all_draws) {
+    return print_outcome(
+        digits ? check_digit_history(game, *input, *draws) : check_against_history(*input, *draws),
+        out, err);
+  }
   // 26096, 026096 and 2026096 name the same draw, as the history's merge has it.
   const std::string wanted = issue_identity(text::trim(options.draw_issue));
   const auto found = std::find_if(draws->begin(), draws->end(), [&](const DrawRecord& draw) {
@@ -159,9 +169,15 @@ int run_check(const Options& options, std::ostream& out, std::ostream& err) {
         "历史数据中没有第" + std::string(text::visible(text::trim(options.draw_issue))) + "期",
         err);
   }
-  return print_outcome(compare_tickets(ticket_text(found->front_numbers, found->back_number),
-                                       *input, err, DrawContext{draws.get(), found->issue}),
-                       out, err);
+  const DrawContext context{draws.get(), found->issue};
+  if (digits) {
+    std::string entry;
+    for (const int digit : drawn_digits(*found, game)) entry += std::to_string(digit);
+    return print_outcome(compare_digit_tickets(game, entry, *input, err, context), out, err);
+  }
+  return print_outcome(
+      compare_tickets(ticket_text(found->front_numbers, found->back_number), *input, err, context),
+      out, err);
 }
 
 void add_period(CLI::App* command, Options& options) {
@@ -426,8 +442,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   if (!game_text.empty()) options.game = find_game(game_text);
   const Game& game = *options.game;
   if (history_option->count() == 0) options.history = std::string(game.history_file);
-  // The other games' prize checks, predictions and exports come later; their data and studies
-  // are there.
+  // The other games' exports and backtest come later; until then only these commands take them.
   if (game.id != GameId::qxc) {
     std::string open_list;
     for (std::size_t i = 0; i < std::size(kEveryGameCommands); ++i) {
@@ -439,7 +454,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
     for (const CLI::App* command : app.get_subcommands()) {
       if (std::ranges::find(kEveryGameCommands, command->get_name()) !=
           std::end(kEveryGameCommands)) {
-        break;
+        continue;
       }
       const std::string refusal = std::string(game.name) + "暂不支持子命令 " + command->get_name() +
                                   "，目前只能使用 " + open_list;

@@ -184,6 +184,20 @@ constexpr int group_count(const Game& game) {
   return static_cast<int>((game.ticket_count + game.group_size - 1) / game.group_size);
 }
 
+// Of the game's equally likely draws, how many one ticket of the play wins on: 1 for 直选, and
+// for 组选 its digits' orders, 3 for 组选3 and 6 for 组选6.
+constexpr std::int64_t winning_draws(PlayType type) {
+  switch (type) {
+    case PlayType::group_three:
+      return 3;
+    case PlayType::group_six:
+      return 6;
+    case PlayType::straight:
+      break;
+  }
+  return 1;
+}
+
 // The sequence number of a digit game's draw: its digits read as one decimal number, plus 1.
 // Not for 七星彩, whose codec (core/sequence_codec.h) numbers its draws.
 template <typename Digits>

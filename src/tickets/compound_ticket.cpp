@@ -16,19 +16,6 @@ bool is_list_comma(char32_t c) { return c == U',' || c == U'，' || c == U'、';
 
 bool is_structure(char32_t c) { return is_position_separator(c) || is_plus(c) || is_list_comma(c); }
 
-// Past a leading "(01)" or "（01）": a report line's index, no part of the ticket.
-std::u32string_view without_index(std::u32string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && text::is_white_space(text[pos])) ++pos;
-  if (pos == text.size() || (text[pos] != U'(' && text[pos] != U'（')) return text;
-  std::size_t end = pos + 1;
-  while (end < text.size() && text::digit_value(text[end])) ++end;
-  if (end == pos + 1 || end == text.size() || (text[end] != U')' && text[end] != U'）')) {
-    return text;
-  }
-  return text.substr(end + 1);
-}
-
 // Distinct and ascending, or nothing when a value repeats.
 std::optional<std::vector<int>> distinct(std::vector<int> values) {
   std::sort(values.begin(), values.end());
@@ -79,6 +66,18 @@ std::optional<std::vector<int>> back_numbers(std::u32string_view text) {
 }
 
 }  // namespace
+
+std::u32string_view without_index(std::u32string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text::is_white_space(text[pos])) ++pos;
+  if (pos == text.size() || (text[pos] != U'(' && text[pos] != U'（')) return text;
+  std::size_t end = pos + 1;
+  while (end < text.size() && text::digit_value(text[end])) ++end;
+  if (end == pos + 1 || end == text.size() || (text[end] != U')' && text[end] != U'）')) {
+    return text;
+  }
+  return text.substr(end + 1);
+}
 
 bool is_position_separator(char32_t c) {
   return c == U'|' || c == U'/' || c == U'｜' || c == U'／';

@@ -37,6 +37,9 @@ struct CompoundTicket {
 // Whether `c` separates the positions of a 复式 ticket: "|", "/", "｜" or "／".
 bool is_position_separator(char32_t c);
 
+// Past a leading "(01)" or "（01）": a report line's index, no part of the ticket.
+std::u32string_view without_index(std::u32string_view text);
+
 // Reads a 复式 ticket from text whose sequence-number annotations are already left out. A leading
 // index such as "(01)" and words before the first digit are passed over; anything else that is no
 // part of the notation, a repeated digit or back number, or a back number above 14 makes it

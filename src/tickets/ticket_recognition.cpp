@@ -66,34 +66,6 @@ void skip_grouped_number(std::string_view text, std::size_t& pos) {
   }
 }
 
-// The characters of `text` without its sequence-number annotations. In brackets
-// ("(序列号:1,851,842)" as the prediction report writes it) an annotation is left out up to the
-// closing bracket or the end of the text; bare ("最近一期序列号：2,091,836") the label, colon and
-// number are left out. Their digits would otherwise run into the ticket or make one up.
-std::u32string ticket_characters(std::string_view text) {
-  std::u32string kept;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t start = pos;
-    const char32_t c = text::next_code_point(text, pos);
-    if (is_open_paren(c)) {
-      if (const auto body = annotation_body(text, pos)) {
-        pos = *body;
-        while (pos < text.size()) {
-          if (is_close_paren(text::next_code_point(text, pos))) break;
-        }
-        continue;
-      }
-    } else if (const auto body = annotation_body(text, start)) {
-      pos = *body;
-      skip_grouped_number(text, pos);
-      continue;
-    }
-    kept.push_back(c);
-  }
-  return kept;
-}
-
 // What matters of a single ticket's text: digits, plus signs, and where white space parted the
 // digits. Commas and every other character vanish without a trace.
 std::vector<int> ticket_symbols(std::u32string_view chars) {
@@ -257,25 +229,38 @@ bool is_heading(std::string_view line) {
                      [&](std::string_view start) { return line.starts_with(start); });
 }
 
-// Calls `visit` with each line of `text`, cut at line feeds and trimmed.
-template <typename Visit>
-void for_each_trimmed_line(std::string_view text, Visit visit) {
-  while (true) {
-    const std::size_t end = text.find('\n');
-    visit(text::trim(text.substr(0, end)));
-    if (end == std::string_view::npos) return;
-    text.remove_prefix(end + 1);
-  }
-}
-
 }  // namespace
+
+std::u32string without_annotations(std::string_view text) {
+  std::u32string kept;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t c = text::next_code_point(text, pos);
+    if (is_open_paren(c)) {
+      if (const auto body = annotation_body(text, pos)) {
+        pos = *body;
+        while (pos < text.size()) {
+          if (is_close_paren(text::next_code_point(text, pos))) break;
+        }
+        continue;
+      }
+    } else if (const auto body = annotation_body(text, start)) {
+      pos = *body;
+      skip_grouped_number(text, pos);
+      continue;
+    }
+    kept.push_back(c);
+  }
+  return kept;
+}
 
 std::string normal_form(const Ticket& ticket) {
   return ticket_text(ticket.front_numbers, ticket.back_number);
 }
 
 LineReading read_ticket_line(std::string_view line) {
-  const std::u32string chars = ticket_characters(line);
+  const std::u32string chars = without_annotations(line);
   LineReading reading;
   // The 复式 notation has its own reader, and no other reading is tried: a line in it that
   // cannot be read must not become some single ticket made of its digits.
@@ -309,7 +294,7 @@ std::optional<Ticket> parse_qxc_number(std::string_view text) {
 }
 
 bool looks_like_ticket(std::string_view line) {
-  const std::u32string chars = ticket_characters(line);
+  const std::u32string chars = without_annotations(line);
   return std::count_if(chars.begin(), chars.end(), [](char32_t c) {
            return text::digit_value(c).has_value();
          }) >= kTicketLikeDigits;

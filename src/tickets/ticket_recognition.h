@@ -4,6 +4,7 @@
 // All are pure functions of their input text and accept any bytes (invalid UTF-8 included).
 #pragma once
 
+#include "core/text_utils.h"
 #include "core/ticket.h"
 #include "tickets/compound_ticket.h"
 
@@ -25,6 +26,23 @@ struct RecognizedTicket {
 
   friend bool operator==(const RecognizedTicket&, const RecognizedTicket&) = default;
 };
+
+// The characters of `text` without its sequence-number annotations. In brackets
+// ("(序列号:1,851,842)" as the prediction report writes it) an annotation is left out up to the
+// closing bracket or the end of the text; bare ("最近一期序列号：2,091,836") the label, colon and
+// number are left out. Their digits would otherwise run into the ticket or make one up.
+std::u32string without_annotations(std::string_view text);
+
+// Calls `visit` with each line of `text`, cut at line feeds and trimmed.
+template <typename Visit>
+void for_each_trimmed_line(std::string_view text, Visit visit) {
+  while (true) {
+    const std::size_t end = text.find('\n');
+    visit(text::trim(text.substr(0, end)));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
+}
 
 // "762913+11": the six front digits together, "+", the back number in decimal.
 std::string normal_form(const Ticket& ticket);

@@ -6,6 +6,7 @@
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "core/ticket.h"
+#include "tickets/digit_tickets.h"
 
 #include <array>
 #include <cmath>
@@ -20,10 +21,10 @@ std::string title_block(const std::string& title) {
   return "\n" + kRule60 + "\n" + title + "\n" + kRule60 + "\n";
 }
 
-// "1/15,000,000", "1/12.28": one in how many tickets.
-std::string one_in(std::int64_t winning) {
+// "1/15,000,000", "1/12.28": one in how many tickets (or draws) of `total`.
+std::string one_in(std::int64_t winning, std::int64_t total = kTicketCount) {
   if (winning <= 0) return "0";
-  const double n = static_cast<double>(kTicketCount) / static_cast<double>(winning);
+  const double n = static_cast<double>(total) / static_cast<double>(winning);
   if (n < 100) return "1/" + fixed_text(n, 2);
   return "1/" + count_text(std::llround(n));
 }
@@ -64,6 +65,73 @@ std::string odds_report(const PrizeOdds& odds) {
   r += "\n" + kRule60 + "\n";
   r += "温馨提示：每期开奖相互独立，任何选号方法的中奖概率都相同，请理性购彩\n";
   return r;
+}
+
+// What a ticket of the play must meet to win.
+std::string play_condition(const Game& game, PlayType type) {
+  switch (type) {
+    case PlayType::group_three:
+      return "两同一异，数字相同、顺序不限";
+    case PlayType::group_six:
+      return "三个不同，数字相同、顺序不限";
+    case PlayType::straight:
+      break;
+  }
+  return std::to_string(game.digits) + "位按位全中";
+}
+
+std::string play_odds_report(const Game& game, const std::vector<PlayOdds>& odds) {
+  using text::pad_right;
+  std::string r = title_block(std::string(game.name) + "中奖概率（精确计算）");
+  r += "按现行奖金表计算（" + std::to_string(game.digits) + "位各0-9；" + prize_table_text(game) +
+       "）\n";
+  r += "每注号码在全部" + count_text(game.ticket_count) + "种开奖号码中：\n\n";
+  r += pad_right("玩法", 8) + pad_right("中奖条件", 32) + pad_right("中奖开奖数", 12) +
+       pad_right("概率", 16) + "百分比\n";
+  r += std::string(80, '-') + "\n";
+  for (const PlayOdds& play : odds) {
+    r += pad_right(play_name(game, play.type), 8) + pad_right(play_condition(game, play.type), 32) +
+         pad_right(count_text(play.winning_draws), 12) +
+         pad_right(one_in(play.winning_draws, game.ticket_count), 16) +
+         chance_text(play.probability) + "\n";
+  }
+  r += "\n";
+  for (const PlayOdds& play : odds) {
+    r += std::string(play_name(game, play.type)) + "每注" + yuan_text(kTicketPriceYuan) +
+         "的期望回报：" + yuan_text(play.expected_return_yuan) + "，占投注额的" +
+         chance_text(play.expected_return_share) + "\n";
+  }
+  if (odds.size() > 1)
+    r += "（豹子号即三位相同的开奖号码，如111，只中" + std::string(game.straight_name) +
+         "，组选3、组选6均不中）\n";
+  r += "\n" + kRule60 + "\n";
+  r += "温馨提示：每期开奖相互独立，任何选号方法的中奖概率都相同，请理性购彩\n";
+  return r;
+}
+
+std::string play_odds_json(const Game& game, const std::vector<PlayOdds>& odds) {
+  JsonWriter json;
+  json.begin_object().key("total_draws").value(game.ticket_count).key("plays").begin_array();
+  for (const PlayOdds& play : odds) {
+    json.begin_object()
+        .key("play")
+        .value(play_name(game, play.type))
+        .key("conditions")
+        .value(play_condition(game, play.type))
+        .key("prize_yuan")
+        .value(play.prize_yuan)
+        .key("winning_draws")
+        .value(play.winning_draws)
+        .key("probability")
+        .value(play.probability)
+        .key("expected_return_yuan")
+        .value(play.expected_return_yuan)
+        .key("expected_return_share")
+        .value(play.expected_return_share)
+        .end_object();
+  }
+  json.end_array().end_object();
+  return json.finish();
 }
 
 std::string error_json(std::string_view message) {

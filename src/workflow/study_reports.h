@@ -18,6 +18,9 @@ namespace tarvelio {
 
 std::string odds_report(const PrizeOdds& odds);
 std::string odds_json(const PrizeOdds& odds);
+// The same for a fixed-prize game: every play's odds and expected return.
+std::string play_odds_report(const Game& game, const std::vector<PlayOdds>& odds);
+std::string play_odds_json(const Game& game, const std::vector<PlayOdds>& odds);
 
 // `settings` is the line that says which parameters the backtest ran with.
 std::string backtest_report(const BacktestResult& result, const std::string& settings);

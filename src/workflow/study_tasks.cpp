@@ -59,7 +59,16 @@ Result<BacktestParameters> backtest_parameters(const AnalysisParameters& p, std:
   return parameters;
 }
 
-TaskEnd odds_task(ReportForm form, TaskSink& sink) {
+TaskEnd odds_task(ReportForm form, TaskSink& sink, const Game& game) {
+  if (!game.plays.empty()) {
+    const std::vector<PlayOdds> odds = play_odds(game);
+    if (form == ReportForm::json) {
+      log_json(sink, play_odds_json(game, odds));
+    } else {
+      sink.log(play_odds_report(game, odds));
+    }
+    return TaskEnd::completed;
+  }
   const PrizeOdds odds = prize_odds();
   if (form == ReportForm::json) {
     log_json(sink, odds_json(odds));

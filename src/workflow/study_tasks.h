@@ -29,7 +29,7 @@ Result<BacktestParameters> backtest_parameters(const AnalysisParameters& paramet
                                                std::int64_t steps,
                                                std::optional<std::uint64_t> seed = std::nullopt);
 
-TaskEnd odds_task(ReportForm form, TaskSink& sink);
+TaskEnd odds_task(ReportForm form, TaskSink& sink, const Game& game = kQxcGame);
 
 // "请先更新数据" without draws; a maximum that is not a whole number fails as the prediction's
 // does. In JSON both are an object {"error":"…"}.

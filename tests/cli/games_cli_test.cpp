@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -188,19 +189,117 @@ TEST(Games, CommandsThatDoNotTakeTheGameYetRefuseIt) {
   EXPECT_EQ(exported.status, 2);
   EXPECT_TRUE(
       exported.err.starts_with("错误：排列5暂不支持子命令 export，目前只能使用 update、"
-                               "history、sequence、abs、predict、groups 与 stats\n"))
+                               "history、sequence、abs、predict、groups、stats、odds 与 "
+                               "check\n"))
       << exported.err;
-  const test::CliRun odds = test::run_cli_in(folder.path(), {"--game", "fc3d", "odds", "--json"});
-  EXPECT_EQ(odds.status, 2);
-  EXPECT_EQ(odds.out,
-            "{\"game\":\"fc3d\",\"error\":\"福彩3D暂不支持子命令 odds，目前只能使用 update、"
-            "history、sequence、abs、predict、groups 与 stats\"}\n");
+  const test::CliRun backtest =
+      test::run_cli_in(folder.path(), {"--game", "fc3d", "backtest", "--json"});
+  EXPECT_EQ(backtest.status, 2);
+  EXPECT_EQ(backtest.out,
+            "{\"game\":\"fc3d\",\"error\":\"福彩3D暂不支持子命令 backtest，目前只能使用 update、"
+            "history、sequence、abs、predict、groups、stats、odds 与 check\"}\n");
   const test::CliRun unknown = test::run_cli_in(folder.path(), {"--game", "dlt", "history"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_TRUE(
       unknown.err.starts_with("错误：选项 --game 的值须为 qxc、pl5、pl3、fc3d 或 "
                               "七星彩、排列5、排列3、福彩3D 之一，不能是“dlt”\n"))
       << unknown.err;
+}
+
+}  // namespace
+}  // namespace tarvelio
+
+namespace tarvelio {
+namespace {
+
+struct CheckCase {
+  const char* game;
+  const char* draws_file;
+  const char* history_file;
+  const char* tickets;
+  const char* counts;  // the report's count lines
+  const char* plays;   // its tally and total
+};
+
+// A check of each game's tickets, 组选 and 复式 among them, against its real draw 2021351 (排列5
+// 26456, 排列3 264, 福彩3D 747), graded by today's table, which the report says.
+TEST(Games, CheckGradesTicketsOfEveryGameAgainstARealDraw) {
+  const CheckCase cases[] = {
+      {"pl5", "pl5_draws_2019_2021.txt", "pl5_history_data.txt", "2 6 4 5 6\n2|6|4|5|56\n",
+       "提取号码总数：3注\n中奖号码数：2注\n", "直选：2注\n\n预估总奖金：200,000元\n"},
+      {"pl3", "pl3_draws_2019_2021.txt", "pl3_history_data.txt",
+       "264\n组六 2 4 6\n组选 426\n组三 1234\n", "提取号码总数：15注\n中奖号码数：3注\n",
+       "直选：1注\n组选6：2注\n\n预估总奖金：1,386元\n"},
+      {"fc3d", "fc3d_draws_2019_2021.txt", "fc3d_history_data.txt",
+       "747\n组三 47\n组三 0123456789\n组六 4567\n", "提取号码总数：97注\n中奖号码数：3注\n",
+       "单选：1注\n组选3：2注\n\n预估总奖金：1,732元\n"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.game);
+    const TempDir folder;
+    ASSERT_EQ(test::run_cli_in(folder.path(),
+                               {"--game", c.game, "update", "--from", data_file(c.draws_file)})
+                  .status,
+              0);
+    const test::CliRun run = test::run_cli_in(
+        folder.path(), {"--game", c.game, "check", "--issue", "2021351"}, c.tickets);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("（第2021351期，2021-12-31）\n注意：按现行奖金表比对（"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(c.counts), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.plays), std::string::npos) << run.out;
+  }
+}
+
+// 历史比对 of 排列3 tickets: each play's wins recounted from the draws file itself.
+TEST(Games, CheckAllDrawsCountsEveryPlayAsARecountDoes) {
+  const TempDir folder;
+  ASSERT_EQ(test::run_cli_in(folder.path(), {"--game", "pl3", "update", "--from",
+                                             data_file("pl3_draws_2019_2021.txt")})
+                .status,
+            0);
+  std::size_t straight = 0, group_three = 0, group_six = 0, draws = 0;
+  for (const std::string& line : lines_of(read_bytes(data_file("pl3_draws_2019_2021.txt")))) {
+    if (line.empty() || line[0] == '#') continue;
+    ++draws;
+    std::string digits = line.substr(line.size() - 5);
+    digits.erase(std::remove(digits.begin(), digits.end(), ' '), digits.end());
+    straight += digits == "123" ? 1 : 0;
+    std::sort(digits.begin(), digits.end());
+    group_six += digits == "123" ? 1 : 0;
+    group_three += digits == "334" ? 1 : 0;
+  }
+  ASSERT_EQ(draws, 1014u);
+  const test::CliRun run = test::run_cli_in(
+      folder.path(), {"--game", "pl3", "check", "--all-draws"}, "1 2 3\n组六 321\n组三 343\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("比对次数：3,042次（3注 × 1,014期）\n"), std::string::npos) << run.out;
+  const auto line = [](const char* play, std::size_t wins, const char* expected) {
+    return std::string(play) + "：" + std::to_string(wins) + "次 / " + expected + "次\n";
+  };
+  EXPECT_NE(run.out.find(line("直选", straight, "1.01") + line("组选3", group_three, "3.04") +
+                         line("组选6", group_six, "6.08")),
+            std::string::npos)
+      << run.out;
+}
+
+// The odds of each game in JSON, with its game, plays and prizes.
+TEST(Games, OddsOfEachGame) {
+  const TempDir folder;
+  const test::CliRun fc3d = test::run_cli_in(folder.path(), {"--game", "福彩3D", "odds", "--json"});
+  ASSERT_EQ(fc3d.status, 0) << fc3d.err;
+  EXPECT_TRUE(fc3d.out.starts_with(
+      "{\"game\":\"fc3d\",\"total_draws\":1000,\"plays\":[{\"play\":\"单选\","))
+      << fc3d.out;
+  EXPECT_NE(fc3d.out.find("\"play\":\"组选6\",\"conditions\":\"三个不同，数字相同、顺序不限\","
+                          "\"prize_yuan\":173,\"winning_draws\":6,\"probability\":0.006,"),
+            std::string::npos);
+  const test::CliRun pl5 = test::run_cli_in(folder.path(), {"--game", "pl5", "odds"});
+  ASSERT_EQ(pl5.status, 0) << pl5.err;
+  EXPECT_NE(pl5.out.find("排列5中奖概率（精确计算）"), std::string::npos);
+  EXPECT_NE(pl5.out.find("直选每注2元的期望回报：1元，占投注额的50.00%\n"), std::string::npos)
+      << pl5.out;
 }
 
 }  // namespace
