@@ -95,10 +95,18 @@ struct Options {
 
 // The commands that take every game; the others are 七星彩's alone for now.
 constexpr std::string_view kEveryGameCommands[] = {
-    "update", "history", "sequence", "abs", "predict", "groups", "stats", "odds", "check"};
+    "update", "history", "sequence", "abs", "predict", "groups", "stats", "odds", "check", "clean"};
 
 // What a failed download suggests instead.
 constexpr std::string_view kImportHint = "可用 tarvelio-cli update --from 文件 从本地文件导入";
+
+// A ticket in the normal form the cleaning writes for `game`: "762913+11", "26456", "264、组三
+// 112".
+std::string clean_example(const Game& game) {
+  if (game.id == GameId::qxc) return "762913+11";
+  std::string example = std::string("26456").substr(0, static_cast<std::size_t>(game.digits));
+  return game.plays.size() > 1 ? example + "、组三 112" : example;
+}
 
 void add_input_file(CLI::App* command, Options& options) {
   command->add_option("FILE", options.input_file, "输入文件（UTF-8；省略或 - 为标准输入）");
@@ -120,7 +128,9 @@ int failed(const std::string& failure, std::ostream& err) {
 int run_clean(const Options& options, std::ostream& out, std::ostream& err) {
   const auto input = read_input(options.input_file);
   if (!input) return failed(input.error(), err);
-  const FormatCleaning cleaning = clean_format(*input);
+  const FormatCleaning cleaning = options.game->id == GameId::qxc
+                                      ? clean_format(*input)
+                                      : clean_digit_format(*input, *options.game);
   out << cleaning.text << '\n';
   err << cleaning_message(cleaning).text << '\n';
   return 0;
@@ -397,8 +407,8 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   add_prediction_options(predict, options);
   auto* groups = app.add_subcommand("groups", std::string(options.game->group_name) + "分析报告");
 
-  auto* clean =
-      app.add_subcommand("clean", "自动清理格式：能识别的号码行改写为标准格式（如 762913+11）");
+  auto* clean = app.add_subcommand("clean", "自动清理格式：能识别的号码行改写为标准格式（如 " +
+                                                clean_example(*options.game) + "）");
   add_input_file(clean, options);
   auto* check = app.add_subcommand("check", "开奖比对：逐行识别号码，与开奖号码比对并输出中奖报告");
   auto* check_draw =

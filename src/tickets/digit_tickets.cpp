@@ -294,6 +294,23 @@ DigitPastedTickets read_digit_tickets(std::string_view text, const Game& game) {
   return pasted;
 }
 
+FormatCleaning clean_digit_format(std::string_view text, const Game& game) {
+  return clean_lines(
+      text,
+      [&](std::string_view line, std::size_t, const auto& keep, FormatCleaning& result) {
+        const DigitLineReading reading = read_digit_ticket_line(line, game);
+        if (!reading.recognized()) return false;
+        if (!reading.compound.empty()) {
+          keep(reading.compound);
+        } else {
+          for (const DigitTicket& ticket : reading.tickets) keep(normal_form(ticket));
+        }
+        result.recognized += static_cast<std::int64_t>(reading.tickets.size());
+        return true;
+      },
+      [&](std::string_view line) { return looks_like_digit_ticket(ticket_text_of(line), game); });
+}
+
 std::optional<PlayType> digit_prize(const DigitTicket& ticket, const std::vector<int>& drawn) {
   if (ticket.type == PlayType::straight) {
     if (ticket.digits.equals(drawn)) return PlayType::straight;

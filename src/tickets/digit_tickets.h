@@ -95,6 +95,12 @@ struct DigitPastedTickets {
 };
 DigitPastedTickets read_digit_tickets(std::string_view text, const Game& game);
 
+// The prize dialog's cleaning for `game`, as clean_format does it for 七星彩: each recognised line
+// in normal form, a 复式 line as one line ("12|3|456", "组三 1234"), blank lines and the example's
+// headings dropped, unrecognised lines that begin like tickets dropped and counted, every other
+// line kept.
+FormatCleaning clean_digit_format(std::string_view text, const Game& game);
+
 // The play a ticket wins against the drawn digits, or nothing: 直选 when every digit is at its
 // position; a 组选 ticket when the draw holds the same digits in any order (never a 豹子 draw,
 // whose three equal digits no 组选 ticket holds).

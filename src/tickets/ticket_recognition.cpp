@@ -204,15 +204,6 @@ std::optional<Ticket> count_form(const std::vector<int>& symbols) {
 // digits count too.
 bool is_digit_in_wider_sense(char32_t c) { return QChar::digitValue(c) >= 0; }
 
-// Whether an unrecognised line begins like a ticket (an indexed report line, or digits); such a
-// line is dropped by the cleaning.
-bool begins_like_ticket(std::string_view line) {
-  if (line.empty()) return false;
-  std::size_t pos = 0;
-  const char32_t first = text::next_code_point(line, pos);
-  return first == U'(' || is_digit_in_wider_sense(first);
-}
-
 // At most 40 characters of a line, so that a long one does not flood a message.
 std::string shortened(std::string_view line) {
   constexpr std::size_t kShown = 40;
@@ -224,12 +215,21 @@ std::string shortened(std::string_view line) {
   return std::string(line.substr(0, pos)) + "…";
 }
 
+}  // namespace
+
+// Whether an unrecognised line begins like a ticket (an indexed report line, or digits); such a
+// line is dropped by the cleaning.
+bool begins_like_ticket(std::string_view line) {
+  if (line.empty()) return false;
+  std::size_t pos = 0;
+  const char32_t first = text::next_code_point(line, pos);
+  return first == U'(' || is_digit_in_wider_sense(first);
+}
+
 bool is_heading(std::string_view line) {
   return std::any_of(kHeadingStarts.begin(), kHeadingStarts.end(),
                      [&](std::string_view start) { return line.starts_with(start); });
 }
-
-}  // namespace
 
 std::u32string without_annotations(std::string_view text) {
   std::u32string kept;
@@ -344,43 +344,28 @@ std::vector<RecognizedTicket> extract_all_numbers(std::string_view text) {
 }
 
 FormatCleaning clean_format(std::string_view text) {
-  FormatCleaning result;
-  bool first = true;
-  const auto keep = [&](std::string_view line) {
-    if (!first) result.text += '\n';
-    result.text += line;
-    first = false;
-  };
-  std::size_t number = 0;
-  for_each_trimmed_line(text, [&](std::string_view line) {
-    ++number;
-    // Headings go before recognition: "预测 762913+11" is a heading, not a ticket.
-    if (line.empty() || is_heading(line)) return;
-    const LineReading reading = read_ticket_line(line);
-    if (reading.compound) {
-      const std::uint64_t count = ticket_count(*reading.compound);
-      if (count > kMaxCompoundTickets) {
-        // Kept as typed: it is no mistake, only too large to compare.
-        result.unread.add(
-            UnreadLine{number, std::string(line), UnreadLine::Reason::compound_too_large, count});
-        keep(line);
-        return;
-      }
-      keep(normal_form(*reading.compound));
-      result.recognized += static_cast<std::int64_t>(count);
-      return;
-    }
-    for (const Ticket& ticket : reading.tickets) keep(normal_form(ticket));
-    result.recognized += static_cast<std::int64_t>(reading.tickets.size());
-    if (reading.recognized()) return;
-    if (looks_like_ticket(line)) result.unread.add(UnreadLine{number, std::string(line)});
-    if (begins_like_ticket(line)) {
-      ++result.skipped;
-    } else {
-      keep(line);
-    }
-  });
-  return result;
+  return clean_lines(
+      text,
+      [](std::string_view line, std::size_t number, const auto& keep, FormatCleaning& result) {
+        const LineReading reading = read_ticket_line(line);
+        if (reading.compound) {
+          const std::uint64_t count = ticket_count(*reading.compound);
+          if (count > kMaxCompoundTickets) {
+            // Kept as typed: it is no mistake, only too large to compare.
+            result.unread.add(UnreadLine{number, std::string(line),
+                                         UnreadLine::Reason::compound_too_large, count});
+            keep(line);
+            return true;
+          }
+          keep(normal_form(*reading.compound));
+          result.recognized += static_cast<std::int64_t>(count);
+          return true;
+        }
+        for (const Ticket& ticket : reading.tickets) keep(normal_form(ticket));
+        result.recognized += static_cast<std::int64_t>(reading.tickets.size());
+        return reading.recognized();
+      },
+      [](std::string_view line) { return looks_like_ticket(line); });
 }
 
 std::string unread_lines_text(const UnreadLines& unread) {

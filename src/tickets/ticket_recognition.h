@@ -71,6 +71,14 @@ std::optional<Ticket> parse_qxc_number(std::string_view text);
 // holds four digits or more outside sequence-number annotations.
 bool looks_like_ticket(std::string_view line);
 
+// Whether a line that gave no ticket begins like one (an indexed report line, or digits): the
+// cleaning drops such a line.
+bool begins_like_ticket(std::string_view line);
+
+// Whether a line is one of the example text's headings ("支持…", "标准…", "预测…", "空格…"),
+// which the cleaning drops before reading it: "预测 762913+11" is a heading, not a ticket.
+bool is_heading(std::string_view line);
+
 // A line of pasted text that gave no ticket although it looks like one.
 struct UnreadLine {
   enum class Reason {
@@ -135,6 +143,34 @@ struct FormatCleaning {
 
   friend bool operator==(const FormatCleaning&, const FormatCleaning&) = default;
 };
+
+// The cleaning's walk over the lines of `text`, for any game: blank lines and headings dropped;
+// `read(line, number, keep, result)` writes a recognised line through `keep` and returns true;
+// a line it does not recognise is named when `looks_like(line)`, then dropped and counted when
+// it begins like a ticket, kept otherwise.
+template <typename Read, typename LooksLike>
+FormatCleaning clean_lines(std::string_view text, Read read, LooksLike looks_like) {
+  FormatCleaning result;
+  bool first = true;
+  const auto keep = [&](std::string_view line) {
+    if (!first) result.text += '\n';
+    result.text += line;
+    first = false;
+  };
+  std::size_t number = 0;
+  for_each_trimmed_line(text, [&](std::string_view line) {
+    ++number;
+    if (line.empty() || is_heading(line)) return;
+    if (read(line, number, keep, result)) return;
+    if (looks_like(line)) result.unread.add(UnreadLine{number, std::string(line)});
+    if (begins_like_ticket(line)) {
+      ++result.skipped;
+    } else {
+      keep(line);
+    }
+  });
+  return result;
+}
 
 // Rewrites each recognised line in normal form (a line of several tickets as one line each),
 // drops blank lines and the example's headings, drops (and counts) unrecognised lines that begin

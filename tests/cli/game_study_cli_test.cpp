@@ -276,6 +276,41 @@ TEST_P(GameStudy, PositionCountsAndGapsAreTheDraws) {
   EXPECT_EQ(help.out.find("后区"), std::string::npos);
 }
 
+// 排列3's real draws pasted in the shapes a player has them (an indexed report line with its
+// annotation, a line with its issue, bare digits) among 组选 and 复式 tickets, a heading, a note
+// and a broken line: one ticket a line in normal form, the broken line dropped and named.
+TEST(GameCommands, CleanWritesThePastedDrawsOfPl3OnePerLine) {
+  const std::vector<Draw> draws = read_draws(data_file("pl3_draws_2019_2021.txt"), 3);
+  std::string pasted = "预测号码如下\n";
+  std::string expected;
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const std::string& d = draws[i].digits;
+    const std::string spaced = {d[0], ' ', d[1], ' ', d[2]};
+    switch (i % 3) {
+      case 0:
+        pasted += "(01) " + d + " (序列号:" + std::to_string(draws[i].sequence) + ")\n";
+        break;
+      case 1:
+        pasted += "第" + draws[i].issue + "期 " + spaced + "\n";
+        break;
+      default:
+        pasted += "  " + std::string{d[0], ',', d[1], ',', d[2]} + "\n\n";
+    }
+    expected += d + "\n";
+  }
+  pasted += "组3 211\n组选 321\n12|3|456\n组三 1234\n12 34\n备注：明天再买\n";
+  expected += "组三 112\n组六 123\n12|3|456\n组三 1234\n备注：明天再买\n";
+  const std::size_t broken_line = 1 + draws.size() + draws.size() / 3 + 5;
+
+  const TempDir folder;
+  const test::CliRun r = test::run_cli_in(folder.path(), {"--game", "pl3", "clean"}, pasted);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "已识别 " + std::to_string(draws.size() + 2 + 6 + 12) +
+                       " 注号码\n跳过 1 行无效数据\n\n未能识别的号码行（共1行）：\n第" +
+                       std::to_string(broken_line) + "行：12 34\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Games, GameStudy, ::testing::ValuesIn(kGames),
                          [](const auto& info) { return std::string(info.param.game); });
 
