@@ -26,17 +26,17 @@ namespace {
 // and its newest pair, which orders equal counts as a scan from the newest pair meets them.
 class WindowCounts {
  public:
-  explicit WindowCounts(Rounding rounding) : rounding_(rounding) {}
+  WindowCounts(Rounding rounding, const Game& game) : rounding_(rounding), game_(&game) {}
 
   void add(std::int64_t difference, std::int64_t pair) {
-    Slot& slot = slots_[round_half_up(difference, rounding_)];
+    Slot& slot = slots_[round_half_up(difference, rounding_, *game_)];
     ++slot.count;
     slot.newest_pair = pair;  // pairs join newest last
   }
 
   // Only the oldest pair of the window leaves, so the newest pair of its difference stays.
   void remove(std::int64_t difference) {
-    const auto found = slots_.find(round_half_up(difference, rounding_));
+    const auto found = slots_.find(round_half_up(difference, rounding_, *game_));
     if (found != slots_.end() && --found->second.count == 0) slots_.erase(found);
   }
 
@@ -63,6 +63,7 @@ class WindowCounts {
     std::int64_t newest_pair = 0;
   };
   Rounding rounding_;
+  const Game* game_;
   std::unordered_map<std::int64_t, Slot> slots_;
 };
 
@@ -95,10 +96,10 @@ std::int64_t binomial_quantile(std::int64_t n, double p, double q) {
 }
 
 BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
-                            const BacktestParameters& parameters) {
+                            const BacktestParameters& parameters, const Game& game) {
   std::ostream quiet(nullptr);  // the engines' progress lines are not wanted here
   StopCheck check(parameters.stop);
-  const auto converter = std::make_shared<const QXCSequenceNumberConverter>(quiet);
+  const auto converter = std::make_shared<const QXCSequenceNumberConverter>(quiet, game);
 
   // The steps need only the sequence numbers of the numbered draws and, for the draws they
   // predict, the draw itself; no copy of every issue text.
@@ -114,13 +115,14 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
     check();
     numbers.push_back(number);
     if (targets == wanted) return;
-    const bool target = rule_era(draw.date) == RuleEra::current;
+    const bool target = !game.eras || rule_era(draw.date) == RuleEra::current;
     predicted.push_back(target ? &draw : nullptr);
     if (target) ++targets;
   });
   while (!predicted.empty() && predicted.back() == nullptr) predicted.pop_back();
 
   BacktestResult result;
+  result.game = &game;
   for (const PrizeTier tier : kPrizeTiers) result.tiers[tier_index(tier)].tier = tier;
   const auto total = static_cast<std::int64_t>(numbers.size());
   result.steps = targets;
@@ -134,7 +136,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
 
   // The window of the first step (target `first`): pairs first + 1 to first + period, added
   // oldest first.
-  WindowCounts counts(parameters.rounding);
+  WindowCounts counts(parameters.rounding, game);
   const auto first = static_cast<std::int64_t>(predicted.size()) - 1;  // the oldest target
   auto window_end = [&](std::int64_t target) {  // the oldest pair a step counts
     return period > last_pair - target ? last_pair : target + period;
@@ -144,7 +146,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
     counts.add(pair_difference(numbers, pair), pair);
   }
   // The suffixes that the draws before the first step used; each step adds the draw before it.
-  const int suffix_digits = random_suffix_digits(parameters.rounding);
+  const int suffix_digits = random_suffix_digits(parameters.rounding, game);
   std::optional<UsedSuffixes> used;
   if (suffix_digits > 0) {
     used.emplace(suffix_digits);
@@ -157,6 +159,9 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   std::array<double, kPrizeTiers.size()> chance{};
   const PrizeOdds odds = prize_odds();
   for (const TierOdds& tier : odds.tiers) chance[tier_index(tier.tier)] = tier.probability;
+  // A digit game's predicted tickets are 直选 tickets, its table's first play.
+  const PlayOdds straight =
+      game.plays.empty() ? PlayOdds{PlayType::straight, 0, 0, 0, 0, 0} : play_odds(game).front();
 
   result.per_step.reserve(static_cast<std::size_t>(result.steps));
   for (std::int64_t target = first; target >= 0; --target) {
@@ -171,6 +176,7 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
     if (predicted[static_cast<std::size_t>(target)] == nullptr) continue;
     const DrawRecord& draw = *predicted[static_cast<std::size_t>(target)];
     BacktestStep step{draw.issue, 0, 0, 0};
+    if (result.per_step.empty()) result.first_year = draw.date.year;
     const auto history =
         std::span<const int>(numbers).subspan(static_cast<std::size_t>(target + 1));
     if (history.size() >= 2) {
@@ -184,20 +190,33 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
         const auto tickets = predictor.predict_next_lottery_numbers(
             history.front(), kept, ">=3", max_predictions, parameters.rounding,
             used ? HistoricalSequences(*used) : HistoricalSequences(history));
-        // A numbered draw's numbers are digits, so they fit a ticket.
-        Ticket actual;
-        for (std::size_t i = 0; i < actual.front_numbers.size(); ++i) {
-          actual.front_numbers[i] = static_cast<int>(draw.front_numbers[i]);
-        }
-        actual.back_number = static_cast<int>(draw.back_number);
-        for (const PredictedTicket& ticket : tickets) {
-          check();
-          const auto rule = grade(ticket.front_numbers, ticket.back_number, actual.front_numbers,
-                                  actual.back_number);
-          if (!rule) continue;
-          ++result.tiers[tier_index(rule->tier)].won;
-          ++step.any_prize;
-          step.fixed_prize_yuan += facts(rule->tier).fixed_yuan;
+        if (!game.plays.empty()) {
+          const auto digits = static_cast<std::size_t>(game.digits);
+          for (const PredictedTicket& ticket : tickets) {
+            check();
+            if (!std::equal(ticket.front_numbers.begin(), ticket.front_numbers.begin() + digits,
+                            draw.front_numbers.begin())) {
+              continue;
+            }
+            ++step.any_prize;
+            step.fixed_prize_yuan += straight.prize_yuan;
+          }
+        } else {
+          // A numbered draw's numbers are digits, so they fit a ticket.
+          Ticket actual;
+          for (std::size_t i = 0; i < actual.front_numbers.size(); ++i) {
+            actual.front_numbers[i] = static_cast<int>(draw.front_numbers[i]);
+          }
+          actual.back_number = static_cast<int>(draw.back_number);
+          for (const PredictedTicket& ticket : tickets) {
+            check();
+            const auto rule = grade(ticket.front_numbers, ticket.back_number, actual.front_numbers,
+                                    actual.back_number);
+            if (!rule) continue;
+            ++result.tiers[tier_index(rule->tier)].won;
+            ++step.any_prize;
+            step.fixed_prize_yuan += facts(rule->tier).fixed_yuan;
+          }
         }
         step.tickets = static_cast<std::int64_t>(tickets.size());
       }
@@ -209,15 +228,24 @@ BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
   }
 
   const auto tickets = static_cast<double>(result.tickets);
-  for (BacktestTier& tier : result.tiers) tier.expected = tickets * chance[tier_index(tier.tier)];
-  result.cost_yuan = result.tickets * kTicketPriceYuan;
+  double any_prize_probability = odds.any_prize_probability;
   result.expected_fixed_prize_yuan = tickets * odds.expected_fixed_return_yuan;
+  if (game.plays.empty()) {
+    for (BacktestTier& tier : result.tiers) {
+      tier.expected = tickets * chance[tier_index(tier.tier)];
+    }
+  } else {
+    any_prize_probability = straight.probability;
+    result.expected_fixed_prize_yuan = tickets * straight.expected_return_yuan;
+    result.plays.push_back({straight.type, result.any_prize, tickets * straight.probability});
+  }
+  result.cost_yuan = result.tickets * kTicketPriceYuan;
   result.return_rate = result.cost_yuan > 0 ? static_cast<double>(result.fixed_prize_yuan) /
                                                   static_cast<double>(result.cost_yuan)
                                             : 0.0;
-  result.expected_any_prize = tickets * odds.any_prize_probability;
-  result.any_prize_range = {binomial_quantile(result.tickets, odds.any_prize_probability, 0.025),
-                            binomial_quantile(result.tickets, odds.any_prize_probability, 0.975)};
+  result.expected_any_prize = tickets * any_prize_probability;
+  result.any_prize_range = {binomial_quantile(result.tickets, any_prize_probability, 0.025),
+                            binomial_quantile(result.tickets, any_prize_probability, 0.975)};
   result.verdict = result.any_prize < result.any_prize_range.first ? BacktestVerdict::below_random
                    : result.any_prize > result.any_prize_range.second
                        ? BacktestVerdict::above_random

@@ -4,6 +4,7 @@
 // same number of uniformly random tickets would win.
 #pragma once
 
+#include "core/game.h"
 #include "core/prize_tier.h"
 #include "core/rounding.h"
 #include "history/draw_record.h"
@@ -34,6 +35,14 @@ struct BacktestTier {
   double expected = 0;  // for as many uniformly random tickets
 };
 
+// A play of a fixed-prize game: the predicted tickets' wins, and what as many random tickets of
+// the play would win.
+struct BacktestPlay {
+  PlayType type;
+  std::int64_t won = 0;
+  double expected = 0;
+};
+
 struct BacktestStep {
   std::string issue;  // of the draw predicted
   std::int64_t tickets = 0;
@@ -50,7 +59,9 @@ struct BacktestResult {
   // (the prize table grades draws of the current rules only).
   bool limited_by_rules = false;
   std::int64_t tickets = 0;
-  std::array<BacktestTier, kPrizeTiers.size()> tiers{};
+  const Game* game = &kQxcGame;
+  std::array<BacktestTier, kPrizeTiers.size()> tiers{};  // 七星彩's tiers
+  std::vector<BacktestPlay> plays;  // a fixed-prize game's: the predicted tickets are 直选
   std::int64_t cost_yuan = 0;
   std::int64_t fixed_prize_yuan = 0;
   double expected_fixed_prize_yuan = 0;
@@ -60,14 +71,16 @@ struct BacktestResult {
   std::pair<std::int64_t, std::int64_t> any_prize_range{};  // central 95 % under random tickets
   BacktestVerdict verdict = BacktestVerdict::like_random;
   std::vector<BacktestStep> per_step;  // oldest first
+  int first_year = 0;                  // of the oldest draw predicted; 0 without steps
 };
 
 // `draws` newest first. Draws that cannot be numbered are left out, as sequencing leaves them
 // out. The steps are the `steps` newest of the rest that follow the current rules (fewer when
 // there are fewer), taken oldest first; each numbers, counts and predicts from all the draws
-// older than it, earlier-rule ones included, as the prediction does.
+// older than it, earlier-rule ones included, as the prediction does. A digit game's tickets are
+// graded by its prize table as 直选 tickets, beside random tickets of that play.
 BacktestResult run_backtest(const std::vector<DrawRecord>& draws,
-                            const BacktestParameters& parameters);
+                            const BacktestParameters& parameters, const Game& game = kQxcGame);
 
 // The smallest k with P(X <= k) >= q for X ~ Binomial(n, p).
 std::int64_t binomial_quantile(std::int64_t n, double p, double q);

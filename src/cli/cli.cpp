@@ -94,8 +94,9 @@ struct Options {
 };
 
 // The commands that take every game; the others are 七星彩's alone for now.
-constexpr std::string_view kEveryGameCommands[] = {
-    "update", "history", "sequence", "abs", "predict", "groups", "stats", "odds", "check", "clean"};
+constexpr std::string_view kEveryGameCommands[] = {"update",  "history", "sequence", "abs",
+                                                   "predict", "groups",  "stats",    "odds",
+                                                   "check",   "clean",   "backtest"};
 
 // What a failed download suggests instead.
 constexpr std::string_view kImportHint = "可用 tarvelio-cli update --from 文件 从本地文件导入";

@@ -4,10 +4,12 @@
 #include "analysis/draw_listing.h"
 #include "cli/rounding_option.h"
 #include "cli/usage_errors.h"
+#include "core/number_text.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
 #include "history/draw_source.h"
 #include "history/qxc_data_fetcher.h"
+#include "tickets/digit_tickets.h"
 #include "workflow/workflow_tasks.h"
 
 #include <CLI/CLI.hpp>
@@ -52,8 +54,17 @@ const std::vector<StudyCommand> kStudyCommands = {
          },
      .needs_history = true,
      .json = true,
-     .task = [](const StudyInput& in,
-                TaskSink& sink) { return backtest_task(in.draws, in.request, in.form, sink); }},
+     .task =
+         [](const StudyInput& in, TaskSink& sink) {
+           return backtest_task(in.draws, in.request, in.form, sink, in.game);
+         },
+     .digit_game_footer =
+         [](const Game& game) {
+           const std::string straight(play_name(game, PlayType::straight));
+           return "预测号码均为" + straight + "，按现行奖金表计奖（" + straight +
+                  count_text(play_prize_yuan(game, PlayType::straight)) + "元），与同样注数的随机" +
+                  straight + "号码的期望比较";
+         }},
     {.name = "stats",
      .help = "号码位置统计：各位置数字的出现次数、遗漏、和值与跨度",
      .options = {{StudyOption::period, "统计期数（默认全部）"}},
@@ -175,7 +186,8 @@ CLI::Validator date_text() {
       "");
 }
 
-void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& into) {
+void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& into,
+                const Game& game) {
   const std::string help(row.help);
   switch (row.option) {
     case StudyOption::steps:
@@ -186,7 +198,7 @@ void add_option(CLI::App& command, const StudyOptionRow& row, StudyArguments& in
       command.add_option("--period", into.request.parameters.period_text, help);
       return;
     case StudyOption::rounding:
-      add_rounding_option(command, into.request.parameters.rounding);
+      add_rounding_option(command, into.request.parameters.rounding, game);
       return;
     case StudyOption::condition:
       command.add_option("--condition", into.request.parameters.min_text, help);
@@ -286,7 +298,8 @@ StudyCommands::StudyCommands(CLI::App& app, const Game& game) : state_(std::make
   const std::string rules = current_rules_since();
   for (const StudyCommand& row : kStudyCommands) {
     CLI::App* command = app.add_subcommand(std::string(row.name), std::string(row.help));
-    for (const StudyOptionRow& option : row.options) add_option(*command, option, s.arguments);
+    for (const StudyOptionRow& option : row.options)
+      add_option(*command, option, s.arguments, game);
     check_date_order(*command, s.arguments);
     command->footer(!game.back_number && row.digit_game_footer ? row.digit_game_footer(game)
                                                                : row.footer(rules));

@@ -2,6 +2,7 @@
 #include "workflow/study_reports.h"
 
 #include "core/json_writer.h"
+#include "core/local_time.h"
 #include "core/number_text.h"
 #include "core/rule_era.h"
 #include "core/text_utils.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 namespace tarvelio {
 
@@ -216,15 +218,28 @@ std::string backtest_report(const BacktestResult& result, const std::string& set
   }
   r += "\n";
   if (result.limited_by_rules) r += backtest_rules_line(result) + "\n";
+  const Game& game = *result.game;
+  if (!game.plays.empty() && result.first_year > 0 &&
+      result.first_year < local_date(std::time(nullptr)).year) {
+    r += "注意：按现行奖金表计奖（" + prize_table_text(game) + "），与当时的兑奖规则未必相同\n";
+  }
   r += settings + "\n";
-  r += "预测总注数：" + count_text(result.tickets) + "注\n";
+  r += "预测总注数：" + count_text(result.tickets) + "注";
+  if (!game.plays.empty()) r += "（均为" + std::string(play_name(game, PlayType::straight)) + "）";
+  r += "\n";
   r += "投注成本：" + yuan_text(static_cast<double>(result.cost_yuan)) + "（每注" +
        yuan_text(kTicketPriceYuan) + "）\n\n";
-  r += pad_right("奖级", 8) + pad_right("中奖注数", 12) + "随机选号期望\n";
+  r += pad_right(game.plays.empty() ? "奖级" : "玩法", 8) + pad_right("中奖注数", 12) +
+       "随机选号期望\n";
   r += std::string(36, '-') + "\n";
   for (const BacktestTier& tier : result.tiers) {
+    if (!game.plays.empty()) break;
     r += pad_right(facts(tier.tier).name, 8) + pad_right(count_text(tier.won), 12) +
          expected_count_text(tier.expected) + "\n";
+  }
+  for (const BacktestPlay& play : result.plays) {
+    r += pad_right(play_name(game, play.type), 8) + pad_right(count_text(play.won), 12) +
+         expected_count_text(play.expected) + "\n";
   }
   r += "\n";
   r += "固定奖金：" + yuan_text(static_cast<double>(result.fixed_prize_yuan)) + "（随机选号期望：" +
@@ -254,10 +269,12 @@ std::string backtest_json(const BacktestResult& result) {
       .key("limited_by_rules")
       .value(result.limited_by_rules)
       .key("tickets")
-      .value(result.tickets)
-      .key("tiers")
-      .begin_array();
+      .value(result.tickets);
+  // A fixed-prize game's plays in place of 七星彩's tiers.
+  const Game& game = *result.game;
+  json.key(game.plays.empty() ? "tiers" : "plays").begin_array();
   for (const BacktestTier& tier : result.tiers) {
+    if (!game.plays.empty()) break;
     json.begin_object()
         .key("tier")
         .value(facts(tier.tier).name)
@@ -265,6 +282,18 @@ std::string backtest_json(const BacktestResult& result) {
         .value(tier.won)
         .key("expected")
         .value(tier.expected)
+        .end_object();
+  }
+  for (const BacktestPlay& play : result.plays) {
+    json.begin_object()
+        .key("play")
+        .value(play_name(game, play.type))
+        .key("prize_yuan")
+        .value(play_prize_yuan(game, play.type))
+        .key("won")
+        .value(play.won)
+        .key("expected")
+        .value(play.expected)
         .end_object();
   }
   json.end_array()

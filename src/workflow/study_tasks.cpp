@@ -20,11 +20,12 @@ void log_json(TaskSink& sink, std::string json) {
   sink.log(json);
 }
 
-std::string settings_line(const AnalysisParameters& p, const BacktestParameters& backtest) {
+std::string settings_line(const AnalysisParameters& p, const BacktestParameters& backtest,
+                          const Game& game) {
   std::string line = "参数：分析期数：";
   line += period_limit(backtest.period) ? std::string(text::trim(p.period_text)) + "期" : "全部";
   line += " | 筛选条件：" + backtest.condition;
-  line += std::string(" | 四舍五入：") + rounding_mode(p);
+  line += std::string(" | 四舍五入：") + rounding_mode(p, game);
   line += " | 最大预测：" + count_text(backtest.max_predictions);
   line += " | 随机种子：" + (backtest.seed ? std::to_string(*backtest.seed) : std::string("无"));
   return line;
@@ -79,7 +80,7 @@ TaskEnd odds_task(ReportForm form, TaskSink& sink, const Game& game) {
 }
 
 TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, ReportForm form,
-                      TaskSink& sink) {
+                      TaskSink& sink, const Game& game) {
   if (!draws || draws->empty()) return need_draws(form, sink);
   const auto parameters = backtest_parameters(request.parameters, request.steps, request.seed);
   if (!parameters && form == ReportForm::json) {
@@ -87,11 +88,11 @@ TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, Rep
     return TaskEnd::failed;
   }
   if (!parameters) throw TaskFailure(parameters.error());
-  const BacktestResult result = run_backtest(*draws, *parameters);
+  const BacktestResult result = run_backtest(*draws, *parameters, game);
   if (form == ReportForm::json) {
     log_json(sink, backtest_json(result));
   } else {
-    sink.log(backtest_report(result, settings_line(request.parameters, *parameters)));
+    sink.log(backtest_report(result, settings_line(request.parameters, *parameters, game)));
   }
   return TaskEnd::completed;
 }

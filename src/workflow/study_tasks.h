@@ -32,9 +32,10 @@ Result<BacktestParameters> backtest_parameters(const AnalysisParameters& paramet
 TaskEnd odds_task(ReportForm form, TaskSink& sink, const Game& game = kQxcGame);
 
 // "请先更新数据" without draws; a maximum that is not a whole number fails as the prediction's
-// does. In JSON both are an object {"error":"…"}.
+// does. In JSON both are an object {"error":"…"}. The draws and the rounding steps are those of
+// `game`.
 TaskEnd backtest_task(const DrawList& draws, const BacktestRequest& request, ReportForm form,
-                      TaskSink& sink);
+                      TaskSink& sink, const Game& game = kQxcGame);
 
 // Over the draws of `period_text` (all when it is not a whole number or not positive);
 // without draws, as the backtest. The positions are those of `game`.

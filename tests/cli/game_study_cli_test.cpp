@@ -3,6 +3,7 @@
 // predictions, the groups and the position counts, each confirmed by a plain recount of the
 // draws file.
 #include "cli/cli_runner.h"
+#include "core/number_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,85 @@ TEST(GameCommands, CleanWritesThePastedDrawsOfPl3OnePerLine) {
   EXPECT_EQ(r.err, "已识别 " + std::to_string(draws.size() + 2 + 6 + 12) +
                        " 注号码\n跳过 1 行无效数据\n\n未能识别的号码行（共1行）：\n第" +
                        std::to_string(broken_line) + "行：12 34\n");
+}
+
+// 福彩3D's backtest without rounding on its real draws: each step's tickets are the draw before it
+// plus and minus every difference of the older draws seen at least 4 times, graded as 单选 by
+// today's table, beside as many random 单选 tickets.
+TEST(GameCommands, BacktestOfFc3dGradesEachStepAsARecountDoes) {
+  const std::vector<Draw> draws = read_draws(data_file("fc3d_draws_2019_2021.txt"), 3);
+  constexpr std::size_t kSteps = 300;
+  ASSERT_GT(draws.size(), kSteps + 2);
+  std::int64_t tickets = 0, won = 0;
+  std::vector<json> steps;
+  for (std::size_t target = kSteps; target-- > 0;) {
+    std::map<std::int64_t, std::int64_t> counts;
+    for (std::size_t i = target + 1; i + 1 < draws.size(); ++i) {
+      ++counts[std::abs(draws[i].sequence - draws[i + 1].sequence)];
+    }
+    std::vector<std::int64_t> numbers;
+    for (const auto& [difference, count] : counts) {
+      if (count < 4) continue;
+      for (const std::int64_t n :
+           {draws[target + 1].sequence + difference, draws[target + 1].sequence - difference}) {
+        if (n >= 1 && n <= 1'000) numbers.push_back(n);
+      }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    const auto hits = std::count(numbers.begin(), numbers.end(), draws[target].sequence);
+    tickets += static_cast<std::int64_t>(numbers.size());
+    won += hits;
+    steps.push_back({{"issue", draws[target].issue},
+                     {"tickets", numbers.size()},
+                     {"fixed_prize_yuan", hits * 1'040},
+                     {"any_prize", hits}});
+  }
+  ASSERT_GT(won, 0);
+
+  const TempDir folder;
+  const auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--game", "fc3d"});
+    return test::run_cli_in(folder.path(), args);
+  };
+  ASSERT_EQ(run({"update", "--from", data_file("fc3d_draws_2019_2021.txt")}).status, 0);
+  const std::vector<std::string> backtest = {"backtest",    "--round", "none",  "--steps", "300",
+                                             "--condition", ">=4",     "--max", "1000"};
+  std::vector<std::string> as_json = backtest;
+  as_json.push_back("--json");
+  const test::CliRun r = run(as_json);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json read = json::parse(r.out);
+  EXPECT_EQ(read["game"], "fc3d");
+  EXPECT_EQ(read["steps"], kSteps);
+  EXPECT_EQ(read["limited_by_rules"], false);
+  EXPECT_EQ(read["tickets"], tickets);
+  EXPECT_FALSE(read.contains("tiers"));
+  ASSERT_EQ(read["plays"].size(), 1u);
+  EXPECT_EQ(read["plays"][0]["play"], "单选");
+  EXPECT_EQ(read["plays"][0]["prize_yuan"], 1'040);
+  EXPECT_EQ(read["plays"][0]["won"], won);
+  EXPECT_NEAR(read["plays"][0]["expected"].get<double>(), tickets / 1'000.0, 1e-9);
+  EXPECT_EQ(read["cost_yuan"], 2 * tickets);
+  EXPECT_EQ(read["fixed_prize_yuan"], 1'040 * won);
+  EXPECT_NEAR(read["expected_fixed_prize_yuan"].get<double>(), tickets * 1.04, 1e-6);
+  EXPECT_EQ(read["any_prize"], won);
+  EXPECT_EQ(read["per_step"], json(steps));
+
+  const test::CliRun text = run(backtest);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("预测总注数：" + count_text(tickets) + "注（均为单选）\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("注意：按现行奖金表计奖（单选1,040元、组选3 346元、组选6 "
+                          "173元），与当时的兑奖规则未必相同\n"),
+            std::string::npos);
+  EXPECT_NE(text.out.find("\n单选      " + std::to_string(won)), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("一等奖"), std::string::npos);
+  EXPECT_EQ(text.out.find("现行规则"), std::string::npos);
+  // The steps are named by the game's own: 十位 and 百位.
+  EXPECT_EQ(run({"backtest", "--round", "ten-thousand"}).status, 2);
+  EXPECT_EQ(run({"backtest", "--round", "hundred", "--steps", "5", "--seed", "1"}).status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, GameStudy, ::testing::ValuesIn(kGames),

@@ -190,14 +190,8 @@ TEST(Games, CommandsThatDoNotTakeTheGameYetRefuseIt) {
   EXPECT_TRUE(
       exported.err.starts_with("错误：排列5暂不支持子命令 export，目前只能使用 update、"
                                "history、sequence、abs、predict、groups、stats、odds、"
-                               "check 与 clean\n"))
+                               "check、clean 与 backtest\n"))
       << exported.err;
-  const test::CliRun backtest =
-      test::run_cli_in(folder.path(), {"--game", "fc3d", "backtest", "--json"});
-  EXPECT_EQ(backtest.status, 2);
-  EXPECT_EQ(backtest.out,
-            "{\"game\":\"fc3d\",\"error\":\"福彩3D暂不支持子命令 backtest，目前只能使用 update、"
-            "history、sequence、abs、predict、groups、stats、odds、check 与 clean\"}\n");
   const test::CliRun unknown = test::run_cli_in(folder.path(), {"--game", "dlt", "history"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_TRUE(
