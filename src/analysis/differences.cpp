@@ -204,7 +204,7 @@ bool QXCAbsoluteValueAnalyzer::export_analysis_result(
   std::string out;
   out.reserve(256 + absolute_value_stats.size() * 28);
   out += rule + '\n';
-  out += "七星彩序列号差值绝对值统计\n";
+  out += std::string(game_->name) + "序列号差值绝对值统计\n";
   out += "分析时间：" + local_time_now() + '\n';
   out += rule + '\n';
   out += '\n';

@@ -312,27 +312,30 @@ std::vector<PredictedTicket> QXCPredictionAnalyzer::predict_next_lottery_numbers
 bool QXCPredictionAnalyzer::export_predictions(std::span<const PredictedTicket> predictions,
                                                const std::string& filename) const {
   const std::string rule(80, '=');
-  auto row = [](std::string_view number, std::string_view front, std::string_view back,
-                std::string_view sequence, std::string_view value) {
+  const Game& game = converter ? converter->game() : kQxcGame;
+  // A game without a back number has no column for it.
+  auto row = [&](std::string_view number, std::string_view front, std::string_view back,
+                 std::string_view sequence, std::string_view value) {
     return text::pad_right(number, 6) + ' ' + text::pad_right(front, 10) + ' ' +
-           text::pad_right(back, 6) + ' ' + text::pad_right(sequence, 12) + ' ' +
-           text::pad_right(value, 8) + '\n';
+           (game.back_number ? text::pad_right(back, 6) + ' ' : std::string()) +
+           text::pad_right(sequence, 12) + ' ' + text::pad_right(value, 8) + '\n';
   };
   std::string out;
   out.reserve(512 + predictions.size() * 48);
   out += rule + '\n';
-  out += "七星彩下期预测号码\n";
+  out += std::string(game.name) + "下期预测号码\n";
   out += "预测时间：" + local_time_now() + '\n';
   out += rule + '\n';
   out += '\n';
   out += "共预测" + std::to_string(predictions.size()) + "注号码\n";
   out += '\n';
-  out += row("序号", "前区", "后区", "序列号", "绝对值");
+  out += row("序号", game.back_number ? "前区" : "号码", "后区", "序列号", "绝对值");
   out += std::string(50, '-') + '\n';
   for (std::size_t i = 0; i < predictions.size(); ++i) {
     const PredictedTicket& t = predictions[i];
-    out += row(std::to_string(i + 1), front_text(t.front_numbers), std::to_string(t.back_number),
-               std::to_string(t.seq_num), std::to_string(t.abs_val));
+    out += row(std::to_string(i + 1),
+               front_text(std::span(t.front_numbers).first(static_cast<std::size_t>(game.digits))),
+               std::to_string(t.back_number), std::to_string(t.seq_num), std::to_string(t.abs_val));
   }
   out += '\n';
   out += rule + '\n';

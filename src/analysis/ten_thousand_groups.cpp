@@ -23,7 +23,6 @@ namespace tarvelio {
 namespace {
 
 constexpr const char* kNoData = "没有数据可供分析";
-constexpr const char* kSheetName = "万位队伍统计";
 
 GroupCounts count_groups(const std::vector<SequenceEntry>& entries, const Game& game) {
   // Real sequence numbers fall in the game's groups (1-1,500 for 七星彩): count those in an
@@ -100,9 +99,12 @@ std::string errno_description(int error) { return std::generic_category().messag
 constexpr std::string_view kScratchPrefix = "tarvelio-workbook-";
 constexpr std::string_view kScratchFile = "workbook.xlsx";
 
-void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
-                    const GroupSummary& summary) {
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, kSheetName);
+// The workbook of `game`, its groups named by its step: "七星彩万位队伍分析" on sheet
+// "万位队伍统计".
+void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts, const GroupSummary& summary,
+                    const Game& game) {
+  const std::string name(game.group_name);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, (name + "统计").c_str());
 
   lxw_format* title = workbook_add_format(workbook);
   format_set_bold(title);
@@ -118,14 +120,15 @@ void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
   format_set_bg_color(header, 0x4472C4);
   format_set_pattern(header, LXW_PATTERN_SOLID);
 
-  worksheet_merge_range(sheet, 0, 0, 0, 4, "七星彩万位队伍分析", title);
+  worksheet_merge_range(sheet, 0, 0, 0, 4, (std::string(game.name) + name + "分析").c_str(), title);
   const std::string time_text = "分析时间：" + local_time_now();
   worksheet_merge_range(sheet, 1, 0, 1, 4, time_text.c_str(), time_line);
   worksheet_merge_range(sheet, 3, 0, 3, 4, "统计摘要", section);
 
+  const std::string groups_label = name + "总数:";
   const std::pair<const char*, std::size_t> summary_rows[] = {
       {"总序列号数:", summary.total_sequences},
-      {"万位队伍总数:", summary.total_groups},
+      {groups_label.c_str(), summary.total_groups},
       {"最多出现次数:", summary.max_count},
       {"最少出现次数:", summary.min_count},
   };
@@ -136,13 +139,13 @@ void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
     ++row;
   }
 
-  const char* headings[] = {"万位队伍", "起始序列号", "结束序列号", "出现次数", "百分比"};
+  const char* headings[] = {name.c_str(), "起始序列号", "结束序列号", "出现次数", "百分比"};
   for (lxw_col_t col = 0; col < 5; ++col)
     worksheet_write_string(sheet, 9, col, headings[col], header);
 
   row = 10;
   for (const auto& [group, count] : counts) {
-    const auto [first, last] = group_range(group);
+    const auto [first, last] = group_range_in(group, game.group_size);
     worksheet_write_string(sheet, row, 0, group_label(group).c_str(), nullptr);
     worksheet_write_number(sheet, row, 1, static_cast<double>(first), nullptr);
     worksheet_write_number(sheet, row, 2, static_cast<double>(last), nullptr);
@@ -155,7 +158,7 @@ void fill_worksheet(lxw_workbook* workbook, const GroupCounts& counts,
 
 // Builds the workbook in a scratch folder, then puts its bytes in place with an atomic replace:
 // whatever fails, an existing file under `filename` is either the old one or the new one whole.
-Result<void> save_workbook(const GroupCounts& counts, const GroupSummary& summary,
+Result<void> save_workbook(const GroupCounts& counts, const GroupSummary& summary, const Game& game,
                            const std::string& filename) {
   const auto failure = [&](const std::string& description) {
     return Failure{filename + ": " + description};
@@ -171,7 +174,7 @@ Result<void> save_workbook(const GroupCounts& counts, const GroupSummary& summar
   std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> workbook(
       workbook_new_opt(scratch->file().c_str(), &options), &lxw_workbook_free);
   if (!workbook) return failure(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-  fill_worksheet(workbook.get(), counts, summary);
+  fill_worksheet(workbook.get(), counts, summary, game);
 
   errno = 0;
   const lxw_error closed = workbook_close(workbook.release());  // frees the workbook too
@@ -251,7 +254,8 @@ Result<bool> QXCTenThousandAnalyzer::write_workbook(
   // alone, and before the workbook is written: a failed save reaches the caller after it.
   const std::string report = group_report(counts, sequence_numbers.size(), *game_);
   *console_ << report << report;
-  if (auto saved = save_workbook(counts, summary, filename); !saved) return Failure{saved.error()};
+  if (auto saved = save_workbook(counts, summary, *game_, filename); !saved)
+    return Failure{saved.error()};
   *console_ << "Excel文件已保存：" << filename << '\n';
   return true;
 }

@@ -96,7 +96,7 @@ struct Options {
 // The commands that take every game; the others are 七星彩's alone for now.
 constexpr std::string_view kEveryGameCommands[] = {"update",  "history", "sequence", "abs",
                                                    "predict", "groups",  "stats",    "odds",
-                                                   "check",   "clean",   "backtest"};
+                                                   "check",   "clean",   "backtest", "export"};
 
 // What a failed download suggests instead.
 constexpr std::string_view kImportHint = "可用 tarvelio-cli update --from 文件 从本地文件导入";
@@ -430,11 +430,12 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   auto* export_abs = exports->add_subcommand("abs", "绝对值统计（文本文件）");
   export_abs->add_option("FILE", options.export_file, "输出文件")->required();
   add_period(export_abs, options);
-  add_rounding_option(*export_abs, options.parameters.rounding);
+  add_rounding_option(*export_abs, options.parameters.rounding, *options.game);
   auto* export_predictions = exports->add_subcommand("predictions", "预测号码（文本文件）");
   export_predictions->add_option("FILE", options.export_file, "输出文件")->required();
   add_prediction_options(export_predictions, options);
-  auto* export_groups = exports->add_subcommand("groups", "万位队伍统计（Excel 工作簿）");
+  auto* export_groups = exports->add_subcommand(
+      "groups", std::string(options.game->group_name) + "统计（Excel 工作簿）");
   export_groups->add_option("FILE", options.export_file, "输出文件（.xlsx）")->required();
 
   const StudyCommands study(app, *options.game);
@@ -453,7 +454,7 @@ int run_command_line(int argc, const char* const* argv, std::ostream& out, std::
   if (!game_text.empty()) options.game = find_game(game_text);
   const Game& game = *options.game;
   if (history_option->count() == 0) options.history = std::string(game.history_file);
-  // The other games' exports and backtest come later; until then only these commands take them.
+  // The other games' trend comes later; until then only these commands take them.
   if (game.id != GameId::qxc) {
     std::string open_list;
     for (std::size_t i = 0; i < std::size(kEveryGameCommands); ++i) {

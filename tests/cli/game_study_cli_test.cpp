@@ -5,6 +5,7 @@
 #include "cli/cli_runner.h"
 #include "core/number_text.h"
 #include "support/temp_dir.h"
+#include "support/xlsx_reader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -120,6 +121,23 @@ class GameStudy : public ::testing::TestWithParam<GameCase> {
     return counts;
   }
 
+  // The newest number plus and minus each difference counted at least `least` times, within the
+  // game's numbers, ascending.
+  std::vector<std::int64_t> predicted_numbers(const std::map<std::int64_t, std::int64_t>& counts,
+                                              std::int64_t least) const {
+    std::vector<std::int64_t> numbers;
+    for (const auto& [difference, count] : counts) {
+      if (count < least) continue;
+      for (const std::int64_t n :
+           {draws[0].sequence + difference, draws[0].sequence - difference}) {
+        if (n >= 1 && n <= GetParam().tickets) numbers.push_back(n);
+      }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+  }
+
   TempDir folder;
   std::vector<Draw> draws;  // newest first
 };
@@ -179,16 +197,7 @@ TEST_P(GameStudy, PredictionsAreTheNewestNumberPlusAndMinusTheFrequentDifference
   const auto counts = differences(1);
   std::int64_t most = 0;
   for (const auto& [difference, count] : counts) most = std::max(most, count);
-  std::vector<std::int64_t> expected;
-  for (const auto& [difference, count] : counts) {
-    if (count < most) continue;
-    for (const std::int64_t number :
-         {draws[0].sequence + difference, draws[0].sequence - difference}) {
-      if (number >= 1 && number <= c.tickets) expected.push_back(number);
-    }
-  }
-  std::sort(expected.begin(), expected.end());
-  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  const std::vector<std::int64_t> expected = predicted_numbers(counts, most);
 
   const test::CliRun r =
       run({"predict", "--round", "none", "--condition", ">=" + std::to_string(most)});
@@ -275,6 +284,82 @@ TEST_P(GameStudy, PositionCountsAndGapsAreTheDraws) {
             std::string::npos)
       << help.out;
   EXPECT_EQ(help.out.find("后区"), std::string::npos);
+}
+
+// The three exports of each game: the differences and the predictions as text files, the groups as
+// a workbook named by the game's groups, each as a recount of the draws has them.
+TEST_P(GameStudy, ExportsWriteTheGamesReports) {
+  const GameCase& c = GetParam();
+  const auto counts = differences(1);
+  ASSERT_EQ(run({"export", "abs", "abs.txt", "--round", "none"}).status, 0);
+  const std::string abs = read_bytes(folder.path() / "abs.txt");
+  EXPECT_TRUE(abs.starts_with(std::string(60, '=') + "\n" + c.name + "序列号差值绝对值统计\n"))
+      << abs;
+  EXPECT_NE(abs.find("总共有" + std::to_string(counts.size()) + "个不同的绝对值\n"),
+            std::string::npos);
+  std::map<std::int64_t, std::int64_t> exported;
+  bool past_rule = false;
+  std::istringstream lines(abs);
+  for (std::string line; std::getline(lines, line);) {
+    if (line == std::string(25, '-')) {
+      past_rule = true;
+    } else if (past_rule) {
+      std::istringstream fields(line);
+      std::int64_t value = 0, count = 0;
+      ASSERT_TRUE(fields >> value >> count) << line;
+      exported[value] = count;
+    }
+  }
+  EXPECT_EQ(exported, counts);
+
+  std::int64_t most = 0;
+  for (const auto& [difference, count] : counts) most = std::max(most, count);
+  const std::vector<std::int64_t> expected = predicted_numbers(counts, most);
+  ASSERT_EQ(run({"export", "predictions", "p.txt", "--round", "none", "--condition",
+                 ">=" + std::to_string(most)})
+                .status,
+            0);
+  const std::string predictions = read_bytes(folder.path() / "p.txt");
+  EXPECT_NE(predictions.find(std::string(c.name) + "下期预测号码\n"), std::string::npos)
+      << predictions;
+  EXPECT_NE(predictions.find("\n序号     号码         序列号          绝对值"), std::string::npos)
+      << predictions;
+  EXPECT_EQ(predictions.find("后区"), std::string::npos);
+  std::vector<std::int64_t> predicted;
+  std::istringstream rows(predictions.substr(predictions.find(std::string(50, '-'))));
+  for (std::string line; std::getline(rows, line) && !line.empty();) {
+    std::istringstream fields(line);
+    std::string index, digits;
+    std::int64_t sequence = 0, difference = 0;
+    if (!(fields >> index >> digits >> sequence >> difference)) continue;
+    std::string written = std::to_string(sequence - 1);
+    written.insert(0, static_cast<std::size_t>(c.digits) - written.size(), '0');
+    EXPECT_EQ(digits, written);
+    EXPECT_EQ(std::abs(sequence - draws[0].sequence), difference);
+    predicted.push_back(sequence);
+  }
+  std::sort(predicted.begin(), predicted.end());
+  EXPECT_EQ(predicted, expected);
+
+  std::map<std::int64_t, std::int64_t> groups;
+  for (const Draw& draw : draws) ++groups[(draw.sequence - 1) / c.group_size + 1];
+  ASSERT_EQ(run({"export", "groups", "g.xlsx"}).status, 0);
+  const auto workbook = test::XlsxWorkbook::read((folder.path() / "g.xlsx").string());
+  ASSERT_EQ(workbook.sheets.size(), 1u);
+  const test::XlsxSheet& sheet = workbook.sheets[0];
+  EXPECT_EQ(sheet.name, std::string(c.group_name) + "统计");
+  EXPECT_EQ(sheet.cell("A1")->text, std::string(c.name) + c.group_name + "分析");
+  EXPECT_EQ(sheet.cell("A6")->text, std::string(c.group_name) + "总数:");
+  EXPECT_EQ(sheet.cell("B6")->number, static_cast<double>(groups.size()));
+  EXPECT_EQ(sheet.cell("A10")->text, c.group_name);
+  int row = 11;
+  for (const auto& [group, count] : groups) {
+    const std::string at = std::to_string(row++);
+    EXPECT_EQ(sheet.cell("A" + at)->text, "第" + std::to_string(group) + "组");
+    EXPECT_EQ(sheet.cell("B" + at)->number, static_cast<double>((group - 1) * c.group_size + 1));
+    EXPECT_EQ(sheet.cell("C" + at)->number, static_cast<double>(group * c.group_size));
+    EXPECT_EQ(sheet.cell("D" + at)->number, static_cast<double>(count));
+  }
 }
 
 // 排列3's real draws pasted in the shapes a player has them (an indexed report line with its

@@ -184,14 +184,20 @@ TEST(Games, ASourceFileOfAnotherGameNeverBecomesTheHistory) {
 // an unknown game is one too.
 TEST(Games, CommandsThatDoNotTakeTheGameYetRefuseIt) {
   const TempDir folder;
-  const test::CliRun exported =
-      test::run_cli_in(folder.path(), {"--game", "pl5", "export", "abs", "abs.txt"});
-  EXPECT_EQ(exported.status, 2);
+  const test::CliRun trend = test::run_cli_in(folder.path(), {"--game", "pl5", "trend"});
+  EXPECT_EQ(trend.status, 2);
   EXPECT_TRUE(
-      exported.err.starts_with("错误：排列5暂不支持子命令 export，目前只能使用 update、"
-                               "history、sequence、abs、predict、groups、stats、odds、"
-                               "check、clean 与 backtest\n"))
-      << exported.err;
+      trend.err.starts_with("错误：排列5暂不支持子命令 trend，目前只能使用 update、"
+                            "history、sequence、abs、predict、groups、stats、odds、"
+                            "check、clean、backtest 与 export\n"))
+      << trend.err;
+  const test::CliRun trend_json =
+      test::run_cli_in(folder.path(), {"--game", "fc3d", "trend", "--json"});
+  EXPECT_EQ(trend_json.status, 2);
+  EXPECT_EQ(trend_json.out,
+            "{\"game\":\"fc3d\",\"error\":\"福彩3D暂不支持子命令 trend，目前只能使用 update、"
+            "history、sequence、abs、predict、groups、stats、odds、check、clean、backtest 与 "
+            "export\"}\n");
   const test::CliRun unknown = test::run_cli_in(folder.path(), {"--game", "dlt", "history"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_TRUE(
