@@ -25,6 +25,11 @@ const Game* find_game(std::string_view id_or_name) {
   return nullptr;
 }
 
+std::optional<SharedDraw> shared_draw(const Game& game) {
+  if (game.id == GameId::pl3 || game.id == GameId::pl5) return SharedDraw{&kPl3Game, &kPl5Game};
+  return std::nullopt;
+}
+
 std::string game_codes() {
   std::string codes;
   for (const Game* each : kGames) {

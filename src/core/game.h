@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -178,6 +179,15 @@ std::string game_codes();
 
 // What a play is called in the game: "直选" (福彩3D: "单选"), "组选3", "组选6".
 std::string_view play_name(const Game& game, PlayType type);
+
+// Two games drawn as one: `front`'s digits are the first digits of `whole`'s draw (排列3 of 排列5).
+struct SharedDraw {
+  const Game* front;
+  const Game* whole;
+};
+
+// The pair a game belongs to, either as its front or as its whole; nothing for the others.
+std::optional<SharedDraw> shared_draw(const Game& game);
 
 // How many groups the game's sequence numbers fill: 1,500 for 七星彩, 100 for the others.
 constexpr int group_count(const Game& game) {

@@ -16,6 +16,7 @@
 #include "workflow/history_notes.h"
 #include "workflow/manual_entry.h"
 #include "workflow/reports.h"
+#include "workflow/shared_draw_check.h"
 
 #include <cxxabi.h>
 
@@ -136,6 +137,11 @@ TaskEnd write_draws(std::vector<DrawRecord> incoming, HistoryWrite how,
     const std::string summary = merge_summary(*written->merged);
     sink.log(summary);
     message += "\n" + summary;
+  }
+  if (const std::string shared = shared_draw_note(fetcher.game(), *draws, history_file);
+      !shared.empty()) {
+    sink.log(shared);
+    message += "\n" + shared;
   }
   if (report.checked_on) {
     for (const std::string& note : history_notes(*draws, *report.checked_on)) sink.log(note);

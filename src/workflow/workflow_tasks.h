@@ -72,11 +72,11 @@ TaskEnd load_history_task(const QXCDataFetcher& fetcher, TaskSink& sink,
 // Downloads the history, merges it into the history file (write_history: every held draw the
 // download lacks is kept, a changed draw is listed), stores the merged draws and makes new
 // engines; the success line counts the downloaded draws, the line after it what the merge added,
-// kept and changed. A download that fails or brings no draws, or a history that cannot be read
-// or saved, fails with its cause and changes nothing: the draws, engines and sequences held stay
-// in use.
-// When the download itself is at fault, `fallback_hint` (how to import a file instead, in the
-// caller's words) follows the cause on a line of its own. A stop requested through the sink
+// kept and changed, then for 排列3 or 排列5 the issues where the other's history beside it
+// disagrees (shared_draw_note). A download that fails or brings no draws, or a history that cannot
+// be read or saved, fails with its cause and changes nothing: the draws, engines and sequences held
+// stay in use. When the download itself is at fault, `fallback_hint` (how to import a file instead,
+// in the caller's words) follows the cause on a line of its own. A stop requested through the sink
 // ends the download within moments; the task then throws Stopped, having written nothing.
 // With `checked_on` (the window's today) the lines of history_notes follow the merge's: how old
 // the newest draw is and which issues are missing. The command line, which has `history --gaps`,

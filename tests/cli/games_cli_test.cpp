@@ -302,5 +302,31 @@ TEST(Games, OddsOfEachGame) {
       << pl5.out;
 }
 
+// 排列3 is drawn as 排列5's first three digits: with both histories in the folder, an update of
+// either names the issues where they differ, and says nothing where they agree.
+TEST(Games, AnUpdateNamesTheIssuesWherePl3DiffersFromPl5) {
+  const TempDir folder;
+  const test::CliRun pl5 = test::run_cli_in(
+      folder.path(), {"--game", "pl5", "update", "--from", data_file("pl5_draws_2019_2021.txt")});
+  ASSERT_EQ(pl5.status, 0) << pl5.err;
+  write_bytes(folder.file("pl3.txt"),
+              "2019003 2019-01-03 5 4 2\n2019002 2019-01-02 7 5 5\n2019001 2019-01-01 3 2 2\n");
+  const test::CliRun pl3 =
+      test::run_cli_in(folder.path(), {"--game", "pl3", "update", "--from", "pl3.txt"});
+  ASSERT_EQ(pl3.status, 0) << pl3.err;
+  EXPECT_EQ(pl3.out, "✓ 成功更新3期数据\n排列3与排列5前三位不一致：第2019002期\n");
+
+  // The real draws agree throughout.
+  write_bytes(folder.file("pl3.txt"), "2019002 2019-01-02 7 5 4\n");
+  const test::CliRun fixed =
+      test::run_cli_in(folder.path(), {"--game", "pl3", "update", "--from", "pl3.txt"});
+  ASSERT_EQ(fixed.status, 0) << fixed.err;
+  EXPECT_EQ(fixed.out.find("不一致"), std::string::npos) << fixed.out;
+  const test::CliRun again = test::run_cli_in(
+      folder.path(), {"--game", "pl5", "update", "--from", data_file("pl5_draws_2019_2021.txt")});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out.find("不一致"), std::string::npos) << again.out;
+}
+
 }  // namespace
 }  // namespace tarvelio
