@@ -35,17 +35,22 @@ std::string issue_gaps_text(const std::vector<YearGaps>& gaps) {
   for (std::size_t y = 0; y < gaps.size(); ++y) {
     const YearGaps& year = gaps[y];
     if (y > 0) text += "；";
-    text += std::to_string(year.year) + "年缺第";
-    const std::size_t listed = std::min(year.missing.size(), kListedGaps);
-    for (std::size_t i = 0; i < listed; ++i) {
-      if (i > 0) text += "、";
-      text += std::to_string(year.missing[i]);
-    }
-    if (listed < year.missing.size()) {
-      text += "等" + count_text(static_cast<std::int64_t>(year.missing.size()));
-    }
-    text += "期";
+    std::vector<std::string> numbers;
+    numbers.reserve(year.missing.size());
+    for (const int number : year.missing) numbers.push_back(std::to_string(number));
+    text += std::to_string(year.year) + "年缺第" + capped_list(numbers) + "期";
   }
+  return text;
+}
+
+std::string capped_list(const std::vector<std::string>& items) {
+  const std::size_t listed = std::min(items.size(), kListedGaps);
+  std::string text;
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (i > 0) text += "、";
+    text += items[i];
+  }
+  if (listed < items.size()) text += "等" + count_text(static_cast<std::int64_t>(items.size()));
   return text;
 }
 

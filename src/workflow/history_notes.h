@@ -24,6 +24,10 @@ std::string staleness_text(const std::vector<DrawRecord>& draws, const Date& tod
 inline constexpr std::size_t kListedGaps = 10;
 std::string issue_gaps_text(const std::vector<YearGaps>& gaps);
 
+// The first kListedGaps of `items` joined by "、", then "等N" with how many there are in all when
+// some are left out: "198、207、208", "1、2、…、10等804". The notes' lists of issues use it.
+std::string capped_list(const std::vector<std::string>& items);
+
 // "期号连续：没有缺少的期号": what `history --gaps` says of a history without gaps.
 inline constexpr const char* kNoGapsText = "期号连续：没有缺少的期号";
 

@@ -2,7 +2,6 @@
 #include "workflow/shared_draw_check.h"
 
 #include "core/file_path.h"
-#include "core/number_text.h"
 #include "history/history_file.h"
 #include "history/issue_gaps.h"
 #include "history/issue_number.h"
@@ -56,13 +55,7 @@ std::string disagreeing_issues_text(const SharedDraw& pair,
   std::string text = std::string(pair.front->name) + "与" + std::string(pair.whole->name) + "前" +
                      std::string(kNumerals[static_cast<std::size_t>(pair.front->digits % 10)]) +
                      "位不一致：第";
-  const std::size_t listed = std::min(issues.size(), kListedGaps);
-  for (std::size_t i = 0; i < listed; ++i) {
-    if (i > 0) text += "、";
-    text += issues[i];
-  }
-  if (listed < issues.size()) text += "等" + count_text(static_cast<std::int64_t>(issues.size()));
-  return text + "期";
+  return text + capped_list(issues) + "期";
 }
 
 std::string shared_draw_note(const Game& game, const std::vector<DrawRecord>& written,
